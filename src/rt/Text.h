@@ -1,0 +1,45 @@
+// Text helpers on UTF-8 strings. Upper-casing and case-insensitive comparison
+// know the Spanish letters (á é í ó ú ñ ü and the rest of Latin-1), not only
+// ASCII; other characters pass through unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
+// Equal without regard to case.
+bool SameText(std::string_view a, std::string_view b);
+// <0, 0, >0 comparing without regard to case.
+int CompareText(std::string_view a, std::string_view b);
+bool StartsText(std::string_view prefix, std::string_view text);
+bool ContainsText(std::string_view text, std::string_view part);
+
+// Blanks and control characters (<= ' ') removed.
+std::string Trim(std::string_view text);
+std::string TrimLeft(std::string_view text);
+std::string TrimRight(std::string_view text);
+
+// Every occurrence of `from` replaced by `to` (from must not be empty).
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+// Every occurrence without regard to case.
+std::string ReplaceAllText(std::string_view text, std::string_view from, std::string_view to);
+std::vector<std::string> Split(std::string_view text, char separator);
+
+// Hash and equality for maps keyed without regard to case.
+struct CaseInsensitiveHash {
+  size_t operator()(std::string_view s) const;
+};
+struct CaseInsensitiveEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+};
+
+// UTF-8 <-> UTF-16 at the boundaries that need it. Invalid UTF-8 bytes become
+// U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+}  // namespace rt
