@@ -178,6 +178,41 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
   return out;
 }
 
+namespace {
+
+// Bytes of `text` from `start` that equal `part` without regard to case, or
+// npos when it does not start there.
+size_t MatchTextAt(std::string_view text, size_t start, std::string_view part) {
+  size_t i = start, j = 0;
+  while (j < part.size()) {
+    if (i >= text.size()) return std::string_view::npos;
+    if (ToUpper(NextCodePoint(text, i)) != ToUpper(NextCodePoint(part, j)))
+      return std::string_view::npos;
+  }
+  return i - start;
+}
+
+// ReplaceAllText for texts holding bytes that are not UTF-8 (upper-casing
+// changes their length): compares code point by code point in place.
+std::string ReplaceAllTextByCodePoints(std::string_view text, std::string_view from,
+                                       std::string_view to) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t matched = MatchTextAt(text, i, from);
+    if (matched != std::string_view::npos) {
+      out.append(to);
+      i += matched;
+      continue;
+    }
+    const size_t start = i;
+    NextCodePoint(text, i);
+    out.append(text.substr(start, i - start));
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string ReplaceAllText(std::string_view text, std::string_view from, std::string_view to) {
   if (from.empty()) return std::string(text);
   // Upper-casing keeps byte lengths for the letters it maps (Latin-1 range), so
@@ -185,7 +220,7 @@ std::string ReplaceAllText(std::string_view text, std::string_view from, std::st
   const std::string upperText = UpperCase(text);
   const std::string upperFrom = UpperCase(from);
   if (upperText.size() != text.size() || upperFrom.size() != from.size()) {
-    return ReplaceAll(text, from, to);
+    return ReplaceAllTextByCodePoints(text, from, to);
   }
   std::string out;
   size_t pos = 0;

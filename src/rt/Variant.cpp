@@ -1,15 +1,13 @@
 #include "rt/Variant.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <cctype>
 #include <strings.h>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "rt/Exception.h"
+#include "rt/Format.h"
 #include "rt/FormatSettings.h"
 
 namespace rt {
@@ -21,52 +19,32 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-std::string TwoDigits(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
+// Reads a non-negative number of at most two digits at text[i], advancing i.
+bool ReadTwoDigits(std::string_view text, size_t& i, int& value) {
+  size_t digits = 0;
+  value = 0;
+  while (i < text.size() && digits < 2 && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    value = value * 10 + (text[i++] - '0');
+    ++digits;
+  }
+  return digits > 0;
 }
 
-// Short date of the settings ("dd/mm/yyyy" and its kin: d, dd, m, mm, yy, yyyy).
-std::string ShortDate(TDateTime value) {
-  const DateParts d = DecodeDate(value);
-  const FormatSettings& fs = GetFormatSettings();
-  const std::string& f = fs.ShortDateFormat;
-  std::string out;
-  for (size_t i = 0; i < f.size();) {
-    auto run = [&](char c) {
-      size_t n = 0;
-      while (i + n < f.size() && (f[i + n] == c || f[i + n] == c - 32)) ++n;
-      return n;
-    };
-    const char c = f[i];
-    if (c == 'd' || c == 'D') {
-      const size_t n = run('d');
-      out += n >= 2 ? TwoDigits(d.Day) : std::to_string(d.Day);
-      i += n;
-    } else if (c == 'm' || c == 'M') {
-      const size_t n = run('m');
-      out += n >= 2 ? TwoDigits(d.Month) : std::to_string(d.Month);
-      i += n;
-    } else if (c == 'y' || c == 'Y') {
-      const size_t n = run('y');
-      if (n <= 2) {
-        out += TwoDigits(d.Year % 100);
-      } else {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%04d", d.Year);
-        out += buf;
-      }
-      i += n;
-    } else if (c == '/') {
-      out += fs.DateSeparator;
-      ++i;
-    } else {
-      out += c;
-      ++i;
-    }
+// Parses "h:n" or "h:n:s" and nothing else, in the settings' separator or ':'.
+bool TryParseTime(std::string_view text, double& result) {
+  const char sep = GetFormatSettings().TimeSeparator;
+  int parts[3] = {0, 0, 0};
+  size_t i = 0;
+  int count = 0;
+  while (count < 3) {
+    if (!ReadTwoDigits(text, i, parts[count++])) return false;
+    if (i == text.size()) break;
+    if (count == 3 || (text[i] != ':' && text[i] != sep)) return false;
+    ++i;
   }
-  return out;
+  if (count < 2 || parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return false;
+  result = EncodeTime(parts[0], parts[1], parts[2]).Value;
+  return true;
 }
 
 // Parses a date written in the short date order (day, month, year), with any
@@ -110,22 +88,15 @@ bool TryParseDate(std::string_view text, TDateTime& result) {
   TDateTime date;
   if (!TryEncodeDate(year, month, day, date)) return false;
   double time = 0;
-  std::string_view rest = TrimBlanks(text.substr(i));
-  if (!rest.empty()) {
-    int h = 0, m = 0, s = 0;
-    char tail[8] = {0};
-    const std::string r(rest);
-    const int got = std::sscanf(r.c_str(), "%d:%d:%d%7s", &h, &m, &s, tail);
-    if (got < 2 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
-    time = EncodeTime(h, m, s).Value;
-  }
+  const std::string_view rest = TrimBlanks(text.substr(i));
+  if (!rest.empty() && !TryParseTime(rest, time)) return false;
   result = TDateTime(date.Value + time);
   return true;
 }
 
 [[noreturn]] void CannotConvert(const char* from, const char* to) {
-  throw EConvertError(std::string("Could not convert variant of type (") + from +
-                      ") into type (" + to + ")");
+  throw EConvertError(std::string("Could not convert variant of type (") + from + ") into type (" +
+                      to + ")");
 }
 
 }  // namespace
@@ -152,10 +123,14 @@ bool TryStrToInt(std::string_view text, int64_t& result) {
   for (; i < text.size(); ++i) {
     const char c = text[i];
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
     if (value > (std::numeric_limits<uint64_t>::max() - digit) / base) return false;
     value = value * base + digit;
   }
@@ -173,14 +148,23 @@ bool TryStrToFloat(std::string_view text, double& result) {
   std::string buf;
   buf.reserve(text.size());
   for (char c : text) {
-    if (c == sep || c == '.') buf += '.';
-    else if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E') buf += c;
-    else return false;
+    if (c == sep || c == '.')
+      buf += '.';
+    else if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E')
+      buf += c;
+    else
+      return false;
   }
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(buf.c_str(), &end);
-  if (end != buf.c_str() + buf.size() || errno == ERANGE) return false;
+  // Read in the C locale's terms whatever locale the process runs in.
+  const char* first = buf.data();
+  const char* last = buf.data() + buf.size();
+  if (*first == '+') {
+    ++first;
+    if (first == last || *first == '-') return false;
+  }
+  double value;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last) return false;
   result = value;
   return true;
 }
@@ -202,39 +186,50 @@ double StrToFloat(std::string_view text) {
 std::string FloatToStr(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", value);
-    return std::strcmp(buf, "-0") == 0 ? "0" : buf;
-  }
+  if (value == std::trunc(value) && std::fabs(value) < 1e15)
+    return std::to_string(static_cast<int64_t>(value));
+  // Written in the C locale's terms whatever locale the process runs in.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15G", value);
-  std::string out = buf;
+  const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  std::string out(buf, written.ptr);
   const char sep = GetFormatSettings().DecimalSeparator;
-  for (char& c : out)
+  for (char& c : out) {
     if (c == '.') c = sep;
+    if (c == 'e') c = 'E';
+  }
+  // The exponent as the class library writes it: "1E20", "1.5E-5".
+  const size_t e = out.find('E');
+  if (e != std::string::npos) {
+    size_t digits = e + 1;
+    if (out[digits] == '+') out.erase(digits, 1);
+    if (out[digits] == '-') ++digits;
+    while (digits + 1 < out.size() && out[digits] == '0') out.erase(digits, 1);
+  }
   return out;
 }
 
 std::string Variant::AsString() const {
   switch (kind()) {
     case Kind::Empty:
-    case Kind::Null: return {};
-    case Kind::Bool: return std::get<bool>(v_) ? "True" : "False";
-    case Kind::Int: return std::to_string(std::get<int64_t>(v_));
-    case Kind::Double: return FloatToStr(std::get<double>(v_));
-    case Kind::String: return std::get<std::string>(v_);
+    case Kind::Null:
+      return {};
+    case Kind::Bool:
+      return std::get<bool>(v_) ? "True" : "False";
+    case Kind::Int:
+      return std::to_string(std::get<int64_t>(v_));
+    case Kind::Double:
+      return FloatToStr(std::get<double>(v_));
+    case Kind::String:
+      return std::get<std::string>(v_);
     case Kind::Date: {
       const TDateTime d = std::get<TDateTime>(v_);
-      std::string out = ShortDate(d);
+      std::string out = FormatDateTime(GetFormatSettings().ShortDateFormat, d);
       const TimeParts t = DecodeTime(d);
-      if (t.Hour || t.Minute || t.Second) {
-        const char sep = GetFormatSettings().TimeSeparator;
-        out += ' ' + TwoDigits(t.Hour) + sep + TwoDigits(t.Minute) + sep + TwoDigits(t.Second);
-      }
+      if (t.Hour || t.Minute || t.Second) out += FormatDateTime(" hh:nn:ss", d);
       return out;
     }
-    case Kind::Array: CannotConvert("Array", "String");
+    case Kind::Array:
+      CannotConvert("Array", "String");
   }
   return {};
 }
@@ -242,12 +237,16 @@ std::string Variant::AsString() const {
 int64_t Variant::AsInteger() const {
   switch (kind()) {
     case Kind::Empty:
-    case Kind::Null: return 0;
-    case Kind::Bool: return std::get<bool>(v_) ? -1 : 0;
-    case Kind::Int: return std::get<int64_t>(v_);
+    case Kind::Null:
+      return 0;
+    case Kind::Bool:
+      return std::get<bool>(v_) ? -1 : 0;
+    case Kind::Int:
+      return std::get<int64_t>(v_);
     case Kind::Double:
     case Kind::Date: {
-      const double d = kind() == Kind::Double ? std::get<double>(v_) : std::get<TDateTime>(v_).Value;
+      const double d =
+          kind() == Kind::Double ? std::get<double>(v_) : std::get<TDateTime>(v_).Value;
       if (!std::isfinite(d) || std::fabs(d) > 9.2e18) CannotConvert("Double", "Int64");
       return static_cast<int64_t>(std::nearbyint(d));  // round half to even
     }
@@ -260,7 +259,8 @@ int64_t Variant::AsInteger() const {
         return static_cast<int64_t>(std::nearbyint(d));
       throw EConvertError("'" + s + "' is not a valid integer value");
     }
-    case Kind::Array: CannotConvert("Array", "Int64");
+    case Kind::Array:
+      CannotConvert("Array", "Int64");
   }
   return 0;
 }
@@ -268,13 +268,20 @@ int64_t Variant::AsInteger() const {
 double Variant::AsFloat() const {
   switch (kind()) {
     case Kind::Empty:
-    case Kind::Null: return 0;
-    case Kind::Bool: return std::get<bool>(v_) ? -1 : 0;
-    case Kind::Int: return static_cast<double>(std::get<int64_t>(v_));
-    case Kind::Double: return std::get<double>(v_);
-    case Kind::Date: return std::get<TDateTime>(v_).Value;
-    case Kind::String: return StrToFloat(std::get<std::string>(v_));
-    case Kind::Array: CannotConvert("Array", "Double");
+    case Kind::Null:
+      return 0;
+    case Kind::Bool:
+      return std::get<bool>(v_) ? -1 : 0;
+    case Kind::Int:
+      return static_cast<double>(std::get<int64_t>(v_));
+    case Kind::Double:
+      return std::get<double>(v_);
+    case Kind::Date:
+      return std::get<TDateTime>(v_).Value;
+    case Kind::String:
+      return StrToFloat(std::get<std::string>(v_));
+    case Kind::Array:
+      CannotConvert("Array", "Double");
   }
   return 0;
 }
@@ -282,11 +289,16 @@ double Variant::AsFloat() const {
 bool Variant::AsBoolean() const {
   switch (kind()) {
     case Kind::Empty:
-    case Kind::Null: return false;
-    case Kind::Bool: return std::get<bool>(v_);
-    case Kind::Int: return std::get<int64_t>(v_) != 0;
-    case Kind::Double: return std::get<double>(v_) != 0;
-    case Kind::Date: return std::get<TDateTime>(v_).Value != 0;
+    case Kind::Null:
+      return false;
+    case Kind::Bool:
+      return std::get<bool>(v_);
+    case Kind::Int:
+      return std::get<int64_t>(v_) != 0;
+    case Kind::Double:
+      return std::get<double>(v_) != 0;
+    case Kind::Date:
+      return std::get<TDateTime>(v_).Value != 0;
     case Kind::String: {
       const std::string& s = std::get<std::string>(v_);
       if (strcasecmp(s.c_str(), "true") == 0) return true;
@@ -295,14 +307,16 @@ bool Variant::AsBoolean() const {
       if (TryStrToFloat(s, d)) return d != 0;
       throw EConvertError("'" + s + "' is not a valid boolean value");
     }
-    case Kind::Array: CannotConvert("Array", "Boolean");
+    case Kind::Array:
+      CannotConvert("Array", "Boolean");
   }
   return false;
 }
 
 TDateTime Variant::AsDateTime() const {
   switch (kind()) {
-    case Kind::Date: return std::get<TDateTime>(v_);
+    case Kind::Date:
+      return std::get<TDateTime>(v_);
     case Kind::String: {
       const std::string& s = std::get<std::string>(v_);
       TDateTime d;
@@ -311,7 +325,8 @@ TDateTime Variant::AsDateTime() const {
       if (TryStrToFloat(s, f)) return TDateTime(f);
       throw EConvertError("'" + s + "' is not a valid date");
     }
-    default: return TDateTime(AsFloat());
+    default:
+      return TDateTime(AsFloat());
   }
 }
 

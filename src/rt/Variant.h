@@ -57,6 +57,11 @@ class Variant {
   int64_t AsInteger() const;
   double AsFloat() const;
   bool AsBoolean() const;
+  // Text reads as a date in the short date format's order of day, month and
+  // year (separated by '/', '-', '.' or the settings' date separator; years of
+  // two figures below 50 in the 2000s), optionally followed by "h:n" or
+  // "h:n:s", or else as a day number; anything else raises EConvertError
+  // "'<text>' is not a valid date". Null and empty read as the zero date.
   TDateTime AsDateTime() const;
 
   // REQUIRES: IsArray(). Raises rt::Exception otherwise.
@@ -91,8 +96,9 @@ bool TryStrToFloat(std::string_view text, double& result);
 // "'<text>' is not a valid floating point value".
 int64_t StrToInt(std::string_view text);
 double StrToFloat(std::string_view text);
-// Up to 15 significant digits, the settings' decimal separator, no exponent for
-// ordinary magnitudes, whole values without decimals.
+// Up to 15 significant digits, the settings' decimal separator, whole values
+// without decimals; an exponent only from 1E15 up and below 1E-4 ("1E20",
+// "1.5E-5"). The same text whatever C locale the process runs in.
 std::string FloatToStr(double value);
 
 }  // namespace rt
