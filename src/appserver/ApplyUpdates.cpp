@@ -1,0 +1,266 @@
+// Applying a client's delta to the provider's main table.
+#include <algorithm>
+#include <map>
+
+#include "appserver/Database.h"
+#include "appserver/SqliteAppServer.h"
+#include "rt/Text.h"
+
+namespace appserver {
+namespace {
+
+// A column of the delta as the table knows it.
+struct TargetColumn {
+  std::string Quoted;
+  StorageKind Kind = StorageKind::Other;
+};
+
+data::TApplyErrorKind KindOf(int code) {
+  switch (code) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_ROWID:
+      return data::TApplyErrorKind::KeyViolation;
+    default:
+      return (code & 0xFF) == SQLITE_CONSTRAINT ? data::TApplyErrorKind::Constraint
+                                                : data::TApplyErrorKind::Other;
+  }
+}
+
+bool IsUnassigned(const rt::Variant& v) {
+  return v.IsNullOrEmpty() || (v.IsNumeric() && v.AsFloat() == 0.0);
+}
+
+class DeltaApplier {
+ public:
+  DeltaApplier(Database& db, const Provider& provider, const data::TDelta& delta)
+      : db_(db), delta_(delta) {
+    table_ = delta.MainTable.empty() ? provider.MainTable : delta.MainTable;
+    if (table_.empty())
+      throw rt::Exception("Provider '" + provider.Name + "' has no main table to apply changes to");
+    if (!db_.TableExists(table_)) throw rt::Exception("Table '" + table_ + "' not found");
+    quotedTable_ = QuoteName(table_);
+    DescribeColumns();
+    FindKeys(provider);
+    FindIdentity(provider);
+  }
+
+  // Applies one record; raises ESqlError for a database error, or reports a
+  // row that is not there by its old key.
+  void Apply(size_t index, data::TApplyResult& result) {
+    const data::TDeltaRecord& record = delta_.Records[index];
+    if (record.Kind != data::TUpdateKind::Insert && record.KeyValues.size() != keys_.size())
+      throw rt::Exception("Record " + std::to_string(index) + " carries " +
+                          std::to_string(record.KeyValues.size()) + " key values for " +
+                          std::to_string(keys_.size()) + " key columns");
+    switch (record.Kind) {
+      case data::TUpdateKind::Insert:
+        return Insert(index, record, result);
+      case data::TUpdateKind::Modify:
+        return Modify(index, record, result);
+      case data::TUpdateKind::Delete:
+        return Delete(index, record, result);
+    }
+  }
+
+ private:
+  void DescribeColumns() {
+    for (const data::TColumnDesc& column : delta_.Columns) {
+      const char* declared = nullptr;
+      if (sqlite3_table_column_metadata(db_.Handle(), "main", table_.c_str(), column.Name.c_str(),
+                                        &declared, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw rt::Exception("Column '" + column.Name + "' not found in table '" + table_ + "'");
+      columns_.push_back({QuoteName(column.Name), StorageOf(declared)});
+    }
+  }
+
+  int ColumnIndex(const std::string& name) const {
+    for (size_t c = 0; c < delta_.Columns.size(); ++c)
+      if (rt::SameText(delta_.Columns[c].Name, name)) return static_cast<int>(c);
+    return -1;
+  }
+
+  void FindKeys(const Provider& provider) {
+    keys_ = delta_.KeyColumns;
+    if (keys_.empty())
+      for (const std::string& key : provider.KeyFields) {
+        const int c = ColumnIndex(key);
+        if (c < 0) throw rt::Exception("Key column '" + key + "' is missing from the changes");
+        keys_.push_back(c);
+      }
+    for (int c : keys_)
+      if (c < 0 || c >= static_cast<int>(columns_.size()))
+        throw rt::Exception("Key column index " + std::to_string(c) + " is out of range");
+    bool anyRowChange = false;
+    for (const data::TDeltaRecord& r : delta_.Records)
+      anyRowChange = anyRowChange || r.Kind != data::TUpdateKind::Insert;
+    if (keys_.empty() && anyRowChange)
+      throw rt::Exception("No key columns to find the rows of '" + table_ + "'");
+    where_ = " WHERE ";
+    for (size_t k = 0; k < keys_.size(); ++k)
+      where_ += (k ? " AND " : "") + columns_[keys_[k]].Quoted + " = ?";
+  }
+
+  void FindIdentity(const Provider& provider) {
+    for (size_t c = 0; c < delta_.Columns.size(); ++c)
+      if (delta_.Columns[c].AutoIncrement ||
+          (!provider.IdentityField.empty() &&
+           rt::SameText(delta_.Columns[c].Name, provider.IdentityField)))
+        identity_ = static_cast<int>(c);
+    if (identity_ >= 0)
+      nextIdentity_ =
+          "SELECT COALESCE(MAX(" + columns_[identity_].Quoted + "), 0) + 1 FROM " + quotedTable_;
+  }
+
+  // The columns of `changes` in column order, kept in `shape_` and
+  // `values_`; the statement of that shape is prepared once per apply.
+  void TakeShape(const std::vector<data::TDeltaChange>& changes) {
+    order_.clear();
+    for (const data::TDeltaChange& change : changes) {
+      if (change.Column < 0 || change.Column >= static_cast<int>(columns_.size()))
+        throw rt::Exception("Changed column index " + std::to_string(change.Column) +
+                            " is out of range");
+      order_.push_back(&change);
+    }
+    std::sort(order_.begin(), order_.end(),
+              [](const data::TDeltaChange* a, const data::TDeltaChange* b) {
+                return a->Column < b->Column;
+              });
+    shape_.clear();
+    for (const data::TDeltaChange* change : order_) shape_.push_back(change->Column);
+  }
+
+  StatementPtr& Statement(std::map<std::vector<int>, StatementPtr>& cache,
+                          const std::string& (DeltaApplier::*build)()) {
+    StatementPtr& s = cache[shape_];
+    if (!s) s = db_.Prepare((this->*build)());
+    return s;
+  }
+
+  const std::string& InsertText() {
+    text_ = "INSERT INTO " + quotedTable_ + " (";
+    std::string values;
+    for (size_t k = 0; k < shape_.size(); ++k) {
+      text_ += (k ? ", " : "") + columns_[shape_[k]].Quoted;
+      values += k ? ", ?" : "?";
+    }
+    text_ += ") VALUES (" + values + ")";
+    return text_;
+  }
+
+  const std::string& UpdateText() {
+    text_ = "UPDATE " + quotedTable_ + " SET ";
+    for (size_t k = 0; k < shape_.size(); ++k)
+      text_ += (k ? ", " : "") + columns_[shape_[k]].Quoted + " = ?";
+    text_ += where_;
+    return text_;
+  }
+
+  void Insert(size_t index, const data::TDeltaRecord& record, data::TApplyResult& result) {
+    TakeShape(record.Changes);
+    rt::Variant assigned;
+    bool identitySent = false;
+    if (identity_ >= 0) {
+      for (const data::TDeltaChange* change : order_)
+        if (change->Column == identity_) identitySent = !IsUnassigned(change->NewValue);
+      if (!identitySent) {
+        assigned = NextIdentity();
+        if (std::find(shape_.begin(), shape_.end(), identity_) == shape_.end()) {
+          const auto at =
+              std::upper_bound(shape_.begin(), shape_.end(), identity_) - shape_.begin();
+          shape_.insert(shape_.begin() + at, identity_);
+          order_.insert(order_.begin() + at, nullptr);
+        }
+      }
+    }
+    if (shape_.empty())
+      throw rt::Exception("Record " + std::to_string(index) + " inserts no column");
+    StatementUse use(Statement(inserts_, &DeltaApplier::InsertText));
+    for (size_t k = 0; k < shape_.size(); ++k) {
+      const int column = shape_[k];
+      const rt::Variant& value =
+          (column == identity_ && !identitySent) ? assigned : order_[k]->NewValue;
+      BindForColumn(*use, static_cast<int>(k + 1), value, columns_[column].Kind);
+    }
+    db_.Run(*use);
+    if (!identitySent && identity_ >= 0)
+      result.AssignedValues.push_back({index, identity_, assigned});
+  }
+
+  rt::Variant NextIdentity() {
+    StatementUse use(db_.Prepare(nextIdentity_));
+    db_.StepRow(*use);
+    return rt::Variant(static_cast<long long>(sqlite3_column_int64(*use, 0)));
+  }
+
+  void BindKeys(sqlite3_stmt* stmt, int first, const data::TDeltaRecord& record) {
+    for (size_t k = 0; k < keys_.size(); ++k)
+      BindForColumn(stmt, first + static_cast<int>(k), record.KeyValues[k],
+                    columns_[keys_[k]].Kind);
+  }
+
+  void Modify(size_t index, const data::TDeltaRecord& record, data::TApplyResult& result) {
+    TakeShape(record.Changes);
+    if (shape_.empty()) {
+      // Nothing changed: the row must still be there.
+      StatementUse use(db_.Prepare("SELECT 1 FROM " + quotedTable_ + where_));
+      BindKeys(*use, 1, record);
+      if (!db_.StepRow(*use)) NotFound(index, result);
+      return;
+    }
+    StatementUse use(Statement(updates_, &DeltaApplier::UpdateText));
+    for (size_t k = 0; k < shape_.size(); ++k)
+      BindForColumn(*use, static_cast<int>(k + 1), order_[k]->NewValue, columns_[shape_[k]].Kind);
+    BindKeys(*use, static_cast<int>(shape_.size() + 1), record);
+    db_.Run(*use);
+    if (sqlite3_changes(db_.Handle()) == 0) NotFound(index, result);
+  }
+
+  void Delete(size_t index, const data::TDeltaRecord& record, data::TApplyResult& result) {
+    StatementUse use(db_.Prepare("DELETE FROM " + quotedTable_ + where_));
+    BindKeys(*use, 1, record);
+    db_.Run(*use);
+    if (sqlite3_changes(db_.Handle()) == 0) NotFound(index, result);
+  }
+
+  void NotFound(size_t index, data::TApplyResult& result) {
+    result.Errors.push_back({index, data::TApplyErrorKind::RowNotFound, 0,
+                             "Record not found or changed by another user"});
+  }
+
+  Database& db_;
+  const data::TDelta& delta_;
+  std::string table_, quotedTable_, where_, nextIdentity_, text_;
+  std::vector<TargetColumn> columns_;
+  std::vector<int> keys_;
+  int identity_ = -1;
+  std::vector<const data::TDeltaChange*> order_;
+  std::vector<int> shape_;
+  std::map<std::vector<int>, StatementPtr> inserts_, updates_;
+};
+
+}  // namespace
+
+data::TApplyResult SqliteAppServer::ApplyUpdates(const std::string& providerName,
+                                                 const data::TDelta& delta, int maxErrors) {
+  const Provider& provider = FindProvider(providerName);
+  WriteScope scope(*db_);
+  DeltaApplier applier(*db_, provider, delta);
+  data::TApplyResult result;
+  for (size_t r = 0; r < delta.Records.size(); ++r) {
+    try {
+      applier.Apply(r, result);
+    } catch (const ESqlError& e) {
+      result.Errors.push_back({r, KindOf(e.Code()), e.Code(), e.Message()});
+    }
+    if (maxErrors >= 0 && result.ErrorCount() > maxErrors) {
+      scope.Rollback();
+      result.AssignedValues.clear();
+      return result;
+    }
+  }
+  scope.Commit();
+  return result;
+}
+
+}  // namespace appserver

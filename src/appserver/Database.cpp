@@ -1,0 +1,344 @@
+#include "appserver/Database.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "appserver/Dialect.h"
+#include "appserver/SqlFunctions.h"
+#include "rt/Text.h"
+
+namespace appserver {
+namespace {
+
+bool StartsWith(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// A new connection with the server's functions (the schema's collation among
+// them) registered.
+sqlite3* OpenConnection(const std::string& path, const std::function<rt::TDateTime()>* clock) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(
+      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    throw rt::Exception("Cannot open the database " + path + ": " + message);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 5000);
+  try {
+    RegisterSqlFunctions(db, clock);
+  } catch (...) {
+    sqlite3_close(db);
+    throw;
+  }
+  return db;
+}
+
+bool HasTables(sqlite3* db, const char* schema) {
+  const std::string sql =
+      std::string("SELECT 1 FROM ") + schema + ".sqlite_master WHERE type = 'table' LIMIT 1";
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return false;
+  const bool any = sqlite3_step(stmt) == SQLITE_ROW;
+  sqlite3_finalize(stmt);
+  return any;
+}
+
+void ExecOn(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error ? error : sqlite3_errmsg(db);
+    sqlite3_free(error);
+    throw ESqlError(message, sqlite3_extended_errcode(db));
+  }
+}
+
+// The number's shortest decimal text that reads back as the same double.
+std::string NumberText(double value) {
+  char buffer[32];
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    if (std::strtod(buffer, nullptr) == value) break;
+  }
+  return buffer;
+}
+
+void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
+  sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void BindDate(sqlite3_stmt* stmt, int index, rt::TDateTime date) {
+  char out[32];
+  const size_t n = FormatDateText(date, out);
+  sqlite3_bind_text(stmt, index, out, static_cast<int>(n), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+StorageKind StorageOf(const char* declared) {
+  if (!declared) return StorageKind::Other;
+  const std::string type = rt::UpperCase(declared);
+  const char* t = type.c_str();
+  if (StartsWith(t, "DATE") || StartsWith(t, "SMALLDATETIME") || StartsWith(t, "TIME"))
+    return StorageKind::Date;
+  if (StartsWith(t, "INT") || StartsWith(t, "SMALLINT") || StartsWith(t, "BIGINT") ||
+      StartsWith(t, "TINYINT"))
+    return StorageKind::Integer;
+  if (StartsWith(t, "FLOAT") || StartsWith(t, "REAL") || StartsWith(t, "DOUBLE") ||
+      StartsWith(t, "NUMERIC") || StartsWith(t, "DECIMAL") || StartsWith(t, "MONEY"))
+    return StorageKind::Float;
+  if (StartsWith(t, "CHAR") || StartsWith(t, "VARCHAR") || StartsWith(t, "NCHAR") ||
+      StartsWith(t, "NVARCHAR") || StartsWith(t, "TEXT") || StartsWith(t, "CLOB"))
+    return StorageKind::Text;
+  return StorageKind::Other;
+}
+
+Database::Database(const std::string& path, const std::function<rt::TDateTime()>* clock,
+                   size_t cacheSize)
+    : db_(OpenConnection(path, clock)), clock_(clock), cacheSize_(cacheSize ? cacheSize : 1) {
+  if (path != ":memory:" && !path.empty()) {
+    try {
+      ExecOn(db_, "PRAGMA journal_mode = WAL");
+    } catch (...) {
+      sqlite3_close(db_);
+      throw;
+    }
+  }
+}
+
+Database::~Database() {
+  cache_.clear();
+  lru_.clear();
+  sqlite3_close_v2(db_);
+}
+
+void Database::Exec(const std::string& sql) {
+  ExecOn(db_, sql);
+}
+
+void Database::Raise() const {
+  throw ESqlError(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
+}
+
+StatementPtr Database::PrepareModule(const std::string& text) {
+  return Cached(text, true);
+}
+
+StatementPtr Database::Prepare(const std::string& sql) {
+  return Cached(sql, false);
+}
+
+StatementPtr Database::Cached(const std::string& key, bool translate) {
+  // Module texts and server SQL never share an entry: server SQL is keyed with
+  // a leading NUL, which no module text has.
+  const std::string cacheKey = translate ? key : std::string(1, '\0') + key;
+  if (const auto it = cache_.find(cacheKey); it != cache_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second);
+    return it->second->second;
+  }
+  auto prepared = std::make_shared<PreparedStatement>();
+  std::string sql = key;
+  if (translate) {
+    TranslatedSql translated = TranslateSql(key, attached_);
+    if (translated.StatementCount > 1)
+      throw rt::Exception("The SQL text holds " + std::to_string(translated.StatementCount) +
+                          " statements; only one statement may be sent at a time");
+    sql = std::move(translated.Text);
+    prepared->ParamNames = std::move(translated.ParamNames);
+  }
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &prepared->Stmt, &tail) !=
+      SQLITE_OK)
+    Raise();
+  if (!prepared->Stmt) throw rt::Exception("The SQL text holds no statement");
+  lru_.emplace_front(cacheKey, prepared);
+  cache_.emplace(cacheKey, lru_.begin());
+  if (lru_.size() > cacheSize_) {
+    cache_.erase(lru_.back().first);
+    lru_.pop_back();
+  }
+  return prepared;
+}
+
+void Database::Run(sqlite3_stmt* stmt) {
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) Raise();
+}
+
+bool Database::StepRow(sqlite3_stmt* stmt) {
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc != SQLITE_DONE) Raise();
+  return false;
+}
+
+void Database::Attach(const std::string& name, const std::string& path,
+                      const std::string& schemaSql) {
+  const bool memory = path.empty() || path == ":memory:";
+  if (!memory && !schemaSql.empty()) {
+    // A new file gets its tables on a connection of its own, so that the
+    // schema's plain table names land in it.
+    sqlite3* file = OpenConnection(path, clock_);
+    try {
+      if (!HasTables(file, "main")) ExecOn(file, schemaSql);
+    } catch (...) {
+      sqlite3_close(file);
+      throw;
+    }
+    sqlite3_close(file);
+  }
+  const StatementPtr attach = Prepare("ATTACH DATABASE ?1 AS " + QuoteName(name));
+  {
+    StatementUse use(attach);
+    const std::string target = memory ? ":memory:" : path;
+    sqlite3_bind_text(*use, 1, target.c_str(), -1, SQLITE_TRANSIENT);
+    Run(*use);
+  }
+  attached_.push_back(name);
+  if (!memory) Exec("PRAGMA " + QuoteName(name) + ".journal_mode = WAL");
+  if (memory && !schemaSql.empty()) {
+    // A memory database is built apart and loaded into the attached schema.
+    sqlite3* built = OpenConnection(":memory:", clock_);
+    sqlite3_int64 size = 0;
+    unsigned char* image = nullptr;
+    try {
+      ExecOn(built, schemaSql);
+      image = sqlite3_serialize(built, "main", &size, 0);
+    } catch (...) {
+      sqlite3_close(built);
+      throw;
+    }
+    sqlite3_close(built);
+    if (!image) throw rt::Exception("Cannot build the attached database " + name);
+    if (sqlite3_deserialize(db_, name.c_str(), image, size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) !=
+        SQLITE_OK)
+      Raise();
+  }
+}
+
+void Database::BeginWrite() {
+  if (writeDepth_ == 0 && !clientTransaction_)
+    Exec("BEGIN IMMEDIATE");
+  else
+    Exec("SAVEPOINT zn_write" + std::to_string(writeDepth_));
+  ++writeDepth_;
+}
+
+void Database::CommitWrite() {
+  --writeDepth_;
+  if (writeDepth_ == 0 && !clientTransaction_) {
+    try {
+      Exec("COMMIT");
+    } catch (...) {
+      if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+      throw;
+    }
+  } else {
+    Exec("RELEASE zn_write" + std::to_string(writeDepth_));
+  }
+}
+
+void Database::RollbackWrite() {
+  --writeDepth_;
+  if (sqlite3_get_autocommit(db_)) return;  // the database already undid it
+  if (writeDepth_ == 0 && !clientTransaction_) {
+    Exec("ROLLBACK");
+  } else {
+    const std::string name = "zn_write" + std::to_string(writeDepth_);
+    Exec("ROLLBACK TO " + name + "; RELEASE " + name);
+  }
+}
+
+void Database::BeginClient() {
+  if (clientTransaction_) throw rt::Exception("A transaction is already active");
+  Exec("BEGIN IMMEDIATE");
+  clientTransaction_ = true;
+}
+
+void Database::CommitClient() {
+  if (!clientTransaction_) throw rt::Exception("No transaction is active");
+  if (sqlite3_get_autocommit(db_)) {
+    clientTransaction_ = false;
+    throw rt::Exception("The transaction was undone by the database");
+  }
+  Exec("COMMIT");
+  clientTransaction_ = false;
+}
+
+void Database::RollbackClient() {
+  if (!clientTransaction_) throw rt::Exception("No transaction is active");
+  clientTransaction_ = false;
+  if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+}
+
+bool Database::TableExists(const std::string& table) {
+  const StatementPtr s =
+      Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+  StatementUse use(s);
+  sqlite3_bind_text(*use, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  return StepRow(*use);
+}
+
+void BindVariant(sqlite3_stmt* stmt, int index, const rt::Variant& value) {
+  using K = rt::Variant::Kind;
+  switch (value.kind()) {
+    case K::Empty:
+    case K::Null:
+      sqlite3_bind_null(stmt, index);
+      return;
+    case K::Bool:
+      sqlite3_bind_int(stmt, index, value.AsBoolean() ? 1 : 0);
+      return;
+    case K::Int:
+      sqlite3_bind_int64(stmt, index, value.IntRef());
+      return;
+    case K::Double:
+      sqlite3_bind_double(stmt, index, value.DoubleRef());
+      return;
+    case K::String:
+      BindText(stmt, index, value.StringRef());
+      return;
+    case K::Date:
+      BindDate(stmt, index, value.AsDateTime());
+      return;
+    case K::Array:
+      break;
+  }
+  throw rt::Exception("An array cannot be bound as a statement value");
+}
+
+void BindForColumn(sqlite3_stmt* stmt, int index, const rt::Variant& value, StorageKind kind) {
+  using K = rt::Variant::Kind;
+  if (value.IsNullOrEmpty()) return void(sqlite3_bind_null(stmt, index));
+  if (kind == StorageKind::Date && value.IsNumeric())
+    return BindDate(stmt, index, rt::TDateTime(value.AsFloat()));
+  if (kind == StorageKind::Text) {
+    if (value.kind() == K::Int) return BindText(stmt, index, std::to_string(value.IntRef()));
+    if (value.kind() == K::Double) return BindText(stmt, index, NumberText(value.DoubleRef()));
+  }
+  BindVariant(stmt, index, value);
+}
+
+void BindParam(sqlite3_stmt* stmt, int index, const data::TParam& param) {
+  using data::TFieldType;
+  if (param.IsNull()) return void(sqlite3_bind_null(stmt, index));
+  const TFieldType type = param.DataType;
+  if (data::IsIntegerType(type)) return void(sqlite3_bind_int64(stmt, index, param.AsInteger()));
+  if (data::IsFloatType(type)) return void(sqlite3_bind_double(stmt, index, param.AsFloat()));
+  if (data::IsDateType(type)) return BindDate(stmt, index, param.AsDateTime());
+  if (type == TFieldType::Boolean)
+    return void(sqlite3_bind_int(stmt, index, param.Value.AsBoolean() ? 1 : 0));
+  if (data::IsTextType(type)) return BindForColumn(stmt, index, param.Value, StorageKind::Text);
+  BindVariant(stmt, index, param.Value);
+}
+
+std::string QuoteName(const std::string& name) {
+  return "\"" + rt::ReplaceAll(name, "\"", "\"\"") + "\"";
+}
+
+}  // namespace appserver

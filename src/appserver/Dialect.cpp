@@ -1,0 +1,349 @@
+#include "appserver/Dialect.h"
+
+#include <cstdint>
+
+#include "rt/Exception.h"
+#include "rt/Text.h"
+
+namespace appserver {
+namespace {
+
+// ---- Dialect sections ------------------------------------------------------
+
+bool MatchText(std::string_view text, size_t at, std::string_view word) {
+  return text.size() - at >= word.size() && rt::SameText(text.substr(at, word.size()), word);
+}
+
+// Resolves {IF MSSQL}...{FI} (kept) and {IF other}...{FI} (dropped).
+std::string ResolveSections(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t open = text.find('{', i);
+    if (open == std::string_view::npos) break;
+    if (!MatchText(text, open, "{IF ")) {
+      out.append(text.substr(i, open + 1 - i));
+      i = open + 1;
+      continue;
+    }
+    const size_t close = text.find('}', open);
+    if (close == std::string_view::npos) throw rt::Exception("Unterminated {IF} section in SQL");
+    const std::string dialect = rt::Trim(text.substr(open + 4, close - open - 4));
+    size_t end = close + 1;
+    while (end < text.size() && !MatchText(text, end, "{FI}")) ++end;
+    if (end >= text.size()) throw rt::Exception("{IF " + dialect + "} section without {FI} in SQL");
+    out.append(text.substr(i, open - i));
+    if (rt::SameText(dialect, "MSSQL")) out.append(text.substr(close + 1, end - close - 1));
+    i = end + 4;
+  }
+  if (i < text.size()) out.append(text.substr(i));
+  return out;
+}
+
+// ---- Tokens ----------------------------------------------------------------
+
+enum class Tok : uint8_t { Space, Word, Number, Literal, Param, Punct };
+
+struct Token {
+  Tok Kind;
+  std::string_view Text;
+};
+
+bool IsWordChar(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$' || c == '#' || c == '@' || c >= 0x80;
+}
+
+std::vector<Token> Tokenize(std::string_view s) {
+  std::vector<Token> tokens;
+  size_t i = 0;
+  auto add = [&](Tok kind, size_t from) { tokens.push_back({kind, s.substr(from, i - from)}); };
+  while (i < s.size()) {
+    const size_t from = i;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c <= ' ') {
+      while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+      add(Tok::Space, from);
+    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+      while (i < s.size() && s[i] != '\n') ++i;
+      add(Tok::Space, from);
+    } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+      const size_t end = s.find("*/", i + 2);
+      i = end == std::string_view::npos ? s.size() : end + 2;
+      add(Tok::Space, from);
+    } else if (c == '\'' || c == '"' || c == '[') {
+      const char close = c == '[' ? ']' : static_cast<char>(c);
+      ++i;
+      while (i < s.size()) {
+        if (s[i] == close) {
+          if (i + 1 < s.size() && s[i + 1] == close && c != '[') {
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        ++i;
+      }
+      add(Tok::Literal, from);
+    } else if (c == ':' && i + 1 < s.size() && IsWordChar(static_cast<unsigned char>(s[i + 1]))) {
+      ++i;
+      while (i < s.size() && IsWordChar(static_cast<unsigned char>(s[i]))) ++i;
+      add(Tok::Param, from);
+    } else if (c >= '0' && c <= '9') {
+      while (i < s.size() && (IsWordChar(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+      add(Tok::Number, from);
+    } else if (IsWordChar(c)) {
+      while (i < s.size() && IsWordChar(static_cast<unsigned char>(s[i]))) ++i;
+      add(Tok::Word, from);
+    } else {
+      ++i;
+      add(Tok::Punct, from);
+    }
+  }
+  return tokens;
+}
+
+bool IsWord(const Token& t, std::string_view word) {
+  return t.Kind == Tok::Word && rt::SameText(t.Text, word);
+}
+bool IsPunct(const Token& t, char c) {
+  return t.Kind == Tok::Punct && t.Text.size() == 1 && t.Text[0] == c;
+}
+
+// ---- Rewriting ---------------------------------------------------------------
+
+class Translator {
+ public:
+  Translator(std::vector<Token> tokens, const std::vector<std::string>& attached)
+      : tokens_(std::move(tokens)), attached_(attached) {}
+
+  TranslatedSql Run() {
+    frames_.push_back({});
+    for (i_ = 0; i_ < tokens_.size(); ++i_) {
+      if (!pendingCasts_.empty() && i_ == pendingCasts_.back().As) FinishCast();
+      Step();
+    }
+    CloseStatement();
+    result_.Text = std::move(out_);
+    return std::move(result_);
+  }
+
+ private:
+  // One level of parentheses (the statement itself is level 0); `Limit` is the
+  // TOP count of a SELECT at this level, written when the level closes.
+  struct Frame {
+    std::string Limit;
+  };
+
+  // Index of the next token that is not blank or comment, or tokens_.size().
+  size_t Next(size_t from) const {
+    while (from < tokens_.size() && tokens_[from].Kind == Tok::Space) ++from;
+    return from;
+  }
+  bool NextIsPunct(size_t from, char c) const {
+    const size_t n = Next(from);
+    return n < tokens_.size() && IsPunct(tokens_[n], c);
+  }
+
+  void Step() {
+    const Token& t = tokens_[i_];
+    switch (t.Kind) {
+      case Tok::Space:
+      case Tok::Number:
+      case Tok::Literal:
+        out_.append(t.Text);
+        return;
+      case Tok::Param:
+        return Param(t);
+      case Tok::Punct:
+        return Punct(t);
+      case Tok::Word:
+        return Word(t);
+    }
+  }
+
+  void Punct(const Token& t) {
+    if (IsPunct(t, '(')) {
+      frames_.push_back({});
+    } else if (IsPunct(t, ')')) {
+      if (frames_.size() > 1) {
+        WriteLimit(frames_.back());
+        frames_.pop_back();
+      }
+    } else if (IsPunct(t, ';')) {
+      CloseStatement();
+      statementStart_ = true;
+      out_.append(t.Text);
+      return;
+    }
+    out_.append(t.Text);
+    MarkContent();
+  }
+
+  void MarkContent() {
+    if (!inStatement_) {
+      inStatement_ = true;
+      ++result_.StatementCount;
+    }
+  }
+
+  void CloseStatement() {
+    while (frames_.size() > 1) frames_.pop_back();
+    WriteLimit(frames_.back());
+    inStatement_ = false;
+  }
+
+  void WriteLimit(Frame& frame) {
+    if (frame.Limit.empty()) return;
+    // On a line of its own, so that a line comment before it cannot swallow it.
+    out_.append("\nLIMIT ").append(frame.Limit);
+    frame.Limit.clear();
+  }
+
+  void Param(const Token& t) {
+    const std::string_view name = t.Text.substr(1);
+    size_t index = 0;
+    while (index < result_.ParamNames.size() && !rt::SameText(result_.ParamNames[index], name))
+      ++index;
+    if (index == result_.ParamNames.size()) result_.ParamNames.emplace_back(name);
+    out_.append("?").append(std::to_string(index + 1));
+    MarkContent();
+  }
+
+  void Word(const Token& t) {
+    const bool first = statementStart_;
+    statementStart_ = false;
+    MarkContent();
+    if (IsWord(t, "SELECT")) return Select(t);
+    if (first && IsWord(t, "DELETE")) return Delete(t);
+    if (IsWord(t, "CAST") && NextIsPunct(i_ + 1, '(')) return Cast();
+    if (IsWord(t, "CONVERT") && NextIsPunct(i_ + 1, '(')) return Convert();
+    if (IsWord(t, "ISNULL") && NextIsPunct(i_ + 1, '(')) return void(out_.append("IFNULL"));
+    if (IsAttachedPrefix()) return;
+    out_.append(t.Text);
+  }
+
+  // SELECT [DISTINCT] TOP n: drop "TOP n" and remember n for this level.
+  void Select(const Token& t) {
+    out_.append(t.Text);
+    size_t n = Next(i_ + 1);
+    if (n < tokens_.size() && IsWord(tokens_[n], "DISTINCT")) n = Next(n + 1);
+    if (n >= tokens_.size() || !IsWord(tokens_[n], "TOP")) return;
+    size_t count = Next(n + 1);
+    bool paren = false;
+    if (count < tokens_.size() && IsPunct(tokens_[count], '('))
+      paren = true, count = Next(count + 1);
+    if (count >= tokens_.size() || tokens_[count].Kind != Tok::Number) return;
+    size_t last = count;
+    if (paren) {
+      last = Next(count + 1);
+      if (last >= tokens_.size() || !IsPunct(tokens_[last], ')')) return;
+    }
+    // Copy what stands between SELECT and TOP (blanks, DISTINCT), skip TOP n.
+    for (size_t k = i_ + 1; k < n; ++k) out_.append(tokens_[k].Text);
+    frames_.back().Limit = std::string(tokens_[count].Text);
+    i_ = last;
+  }
+
+  void Delete(const Token& t) {
+    out_.append(t.Text);
+    const size_t n = Next(i_ + 1);
+    if (n < tokens_.size() && !IsWord(tokens_[n], "FROM")) out_.append(" FROM");
+  }
+
+  // Text of tokens [from, to) without blanks and comments.
+  std::string Compact(size_t from, size_t to) const {
+    std::string text;
+    for (size_t k = from; k < to; ++k)
+      if (tokens_[k].Kind != Tok::Space) text.append(tokens_[k].Text);
+    return text;
+  }
+
+  // Index of the ")" closing the "(" at `open`, or of the first "," at its
+  // level when `stopAtComma`; tokens_.size() when there is none.
+  size_t Closing(size_t open, bool stopAtComma, std::string_view stopWord = {}) const {
+    int depth = 0;
+    for (size_t k = open; k < tokens_.size(); ++k) {
+      const Token& t = tokens_[k];
+      if (IsPunct(t, '(')) ++depth;
+      if (IsPunct(t, ')') && --depth == 0) return k;
+      if (depth == 1 && stopAtComma && IsPunct(t, ',')) return k;
+      if (depth == 1 && !stopWord.empty() && IsWord(t, stopWord)) return k;
+    }
+    return tokens_.size();
+  }
+
+  // CAST(x AS type) -> ZN_CAST(x, 'type'). The expression x is rewritten as
+  // usual; the type is taken whole.
+  void Cast() {
+    const size_t open = Next(i_ + 1);
+    const size_t as = Closing(open, false, "AS");
+    if (as >= tokens_.size() || !IsWord(tokens_[as], "AS")) return void(out_.append("CAST"));
+    const size_t close = Closing(open, false);
+    if (close >= tokens_.size()) return void(out_.append("CAST"));
+    pendingCasts_.push_back({as, close, Compact(as + 1, close)});
+    out_.append("ZN_CAST");
+  }
+
+  // CONVERT(type, x [, style]) -> ZN_CONVERT('type', x [, style]).
+  void Convert() {
+    const size_t open = Next(i_ + 1);
+    const size_t comma = Closing(open, true);
+    if (comma >= tokens_.size() || !IsPunct(tokens_[comma], ','))
+      return void(out_.append("CONVERT"));
+    out_.append("ZN_CONVERT('").append(Compact(open + 1, comma)).append("',");
+    frames_.push_back({});
+    i_ = comma;
+  }
+
+  // At the AS of the innermost open CAST: write the type as the second
+  // argument and go on at the CAST's ")".
+  void FinishCast() {
+    const PendingCast cast = pendingCasts_.back();
+    pendingCasts_.pop_back();
+    out_.append(", '").append(rt::ReplaceAll(cast.Type, "'", "''")).append("'");
+    i_ = cast.Close;
+  }
+
+  // DB.dbo. of an attached database: write "DB." and skip "dbo.".
+  bool IsAttachedPrefix() {
+    const Token& t = tokens_[i_];
+    bool attached = false;
+    for (const std::string& name : attached_) attached = attached || rt::SameText(name, t.Text);
+    if (!attached || i_ + 4 >= tokens_.size() || !IsPunct(tokens_[i_ + 1], '.') ||
+        !IsWord(tokens_[i_ + 2], "dbo") || !IsPunct(tokens_[i_ + 3], '.'))
+      return false;
+    out_.append(t.Text).append(".");
+    i_ += 3;
+    return true;
+  }
+
+ private:
+  struct PendingCast {
+    size_t As;
+    size_t Close;
+    std::string Type;
+  };
+
+  std::vector<Token> tokens_;
+  const std::vector<std::string>& attached_;
+  std::vector<Frame> frames_;
+  std::vector<PendingCast> pendingCasts_;
+  std::string out_;
+  TranslatedSql result_;
+  size_t i_ = 0;
+  bool statementStart_ = true;
+  bool inStatement_ = false;
+};
+
+}  // namespace
+
+TranslatedSql TranslateSql(std::string_view text,
+                           const std::vector<std::string>& attachedDatabases) {
+  const std::string resolved = ResolveSections(text);
+  return Translator(Tokenize(resolved), attachedDatabases).Run();
+}
+
+}  // namespace appserver

@@ -1,0 +1,118 @@
+// The client transaction: writes of applies and methods land together on
+// commit, vanish on rollback, and stay unseen by other connections meanwhile.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/Params.h"
+#include "fixtures/ServerFixture.h"
+#include "rt/Exception.h"
+
+namespace {
+
+using data::TUpdateKind;
+
+class TransactionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zn_appserver_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    writer_ = Open();
+    reader_ = Open();
+  }
+  void TearDown() override {
+    writer_.reset();
+    reader_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::unique_ptr<appserver::SqliteAppServer> Open() {
+    appserver::ServerOptions options = fixtures::MemoryOptions();
+    options.DatabasePath = (dir_ / "suite.db").string();
+    return fixtures::MemoryServer(options);
+  }
+
+  // Two applies (a company and an employee) and an EjecutarSQL (a module).
+  void WriteThree() {
+    data::TDelta company;
+    company.MainTable = "GN_EMPRE";
+    company.Columns = {fixtures::DeltaColumn("COD_EMPR"), fixtures::DeltaColumn("NOM_EMPR")};
+    company.KeyColumns = {0};
+    company.Records = {{TUpdateKind::Insert, {}, {{0, {}, 7}, {1, {}, "Siete"}}}};
+    ASSERT_EQ(writer_->ApplyUpdates("DtsPTemporal", company, 0).ErrorCount(), 0);
+
+    data::TDelta employee;
+    employee.MainTable = "BI_EMPLE";
+    employee.Columns = {fixtures::DeltaColumn("COD_EMPR"), fixtures::DeltaColumn("COD_EMPL"),
+                        fixtures::DeltaColumn("NOM_EMPL")};
+    employee.KeyColumns = {0, 1};
+    employee.Records = {{TUpdateKind::Insert, {}, {{0, {}, 7}, {1, {}, 70.0}, {2, {}, "Eva"}}}};
+    ASSERT_EQ(writer_->ApplyUpdates("DtsPTemporal", employee, 0).ErrorCount(), 0);
+
+    std::vector<rt::Variant> args = {
+        rt::Variant::Array{"INSERT INTO GN_MODUL (INI_MODU, INS_MODU) VALUES (:P_INI, 'S')", "CN"},
+        rt::Variant::Array{}, ""};
+    ASSERT_EQ(writer_->CallMethod("EjecutarSQL", args), rt::Variant(0)) << args[2].AsString();
+  }
+
+  static std::string Counts(appserver::SqliteAppServer& server) {
+    return server
+        .GetRecords("DtsPTemporal",
+                    "SELECT (SELECT COUNT(*) FROM GN_EMPRE) || (SELECT COUNT(*) FROM BI_EMPLE) || "
+                    "(SELECT COUNT(*) FROM GN_MODUL)",
+                    data::TParams())
+        .At(0, 0)
+        .AsString();
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<appserver::SqliteAppServer> writer_, reader_;
+};
+
+TEST_F(TransactionTest, RollbackUndoesEveryWriteSinceBegin) {
+  writer_->BeginTransaction();
+  EXPECT_TRUE(writer_->InTransaction());
+  WriteThree();
+  EXPECT_EQ(Counts(*writer_), "111");
+  writer_->Rollback();
+  EXPECT_FALSE(writer_->InTransaction());
+  EXPECT_EQ(Counts(*writer_), "000");
+  EXPECT_EQ(Counts(*reader_), "000");
+}
+
+TEST_F(TransactionTest, CommitLandsEveryWriteAndOthersSeeThemOnlyThen) {
+  writer_->BeginTransaction();
+  WriteThree();
+  EXPECT_EQ(Counts(*reader_), "000");
+  writer_->Commit();
+  EXPECT_EQ(Counts(*reader_), "111");
+  EXPECT_EQ(Counts(*Open()), "111");
+}
+
+TEST_F(TransactionTest, FailedApplyInsideATransactionUndoesOnlyItself) {
+  writer_->BeginTransaction();
+  WriteThree();
+  data::TDelta duplicate;
+  duplicate.MainTable = "GN_EMPRE";
+  duplicate.Columns = {fixtures::DeltaColumn("COD_EMPR")};
+  duplicate.KeyColumns = {0};
+  duplicate.Records = {{TUpdateKind::Insert, {}, {{0, {}, 8}}},
+                       {TUpdateKind::Insert, {}, {{0, {}, 7}}}};
+  EXPECT_EQ(writer_->ApplyUpdates("DtsPTemporal", duplicate, 0).ErrorCount(), 1);
+  EXPECT_TRUE(writer_->InTransaction());
+  writer_->Commit();
+  EXPECT_EQ(Counts(*reader_), "111");
+}
+
+TEST_F(TransactionTest, MisusedTransactionCallsAreErrors) {
+  EXPECT_THROW(writer_->Commit(), rt::Exception);
+  EXPECT_THROW(writer_->Rollback(), rt::Exception);
+  writer_->BeginTransaction();
+  EXPECT_THROW(writer_->BeginTransaction(), rt::Exception);
+  writer_->Rollback();
+}
+
+}  // namespace
