@@ -1,0 +1,458 @@
+#include "qpsql/BasicSQLParser.h"
+
+#include <array>
+
+#include "qpsql/Exceptions.h"
+#include "rt/Text.h"
+
+namespace qpsql {
+
+namespace {
+
+// What a character starts, for the codes below 256; every higher code is
+// kOther (a quote start or a one-character token).
+enum CharClass : uint8_t {
+  kEnd,
+  kBlank,
+  kSymbolStart,
+  kDigit,
+  kColon,
+  kSpecial,
+  kSlash,
+  kMinus,
+  kBrace,
+  kHash,
+  kOther,
+};
+
+// Bits of a character's membership in the sets the scanners read.
+enum CharSet : uint8_t {
+  kInSymbol = 1,         // continues a symbol outside far-East mode
+  kInFarEastSymbol = 2,  // continues a symbol in far-East mode
+  kInNumber = 4,         // continues a number
+  kAlphanumeric = 8,     // "0" to "9", "A" to "Z", "a" to "z"
+};
+
+struct CharTables {
+  std::array<CharClass, 256> start{};
+  std::array<uint8_t, 256> sets{};
+};
+
+constexpr CharTables MakeCharTables() {
+  CharTables t;
+  for (int c = 0; c < 256; ++c) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool digit = c >= '0' && c <= '9';
+    CharClass k = kOther;
+    if (c == 0)
+      k = kEnd;
+    else if (c <= 32)
+      k = kBlank;
+    else if (c == '$' || c == '_' || letter || c >= 127)
+      k = kSymbolStart;
+    else if (digit)
+      k = kDigit;
+    else if (c == ':')
+      k = kColon;
+    else if (c == '(' || c == ')' || c == ',' || c == '.' || c == '=')
+      k = kSpecial;
+    else if (c == '/')
+      k = kSlash;
+    else if (c == '-')
+      k = kMinus;
+    else if (c == '{')
+      k = kBrace;
+    else if (c == '#')
+      k = kHash;
+    t.start[c] = k;
+    uint8_t s = 0;
+    if (c == '"' || c == '$' || c == '_' || digit || letter) s |= kInSymbol | kInFarEastSymbol;
+    if (c >= 127) s |= kInSymbol;
+    if (c == '#') s |= kInFarEastSymbol;
+    if (c == '+' || c == '-' || c == '.' || digit || c == 'E' || c == 'e') s |= kInNumber;
+    if (digit || letter) s |= kAlphanumeric;
+    t.sets[c] = s;
+  }
+  return t;
+}
+
+constexpr CharTables kTables = MakeCharTables();
+
+inline bool InSet(char16_t c, uint8_t set) {
+  return c < 256 && (kTables.sets[c] & set);
+}
+
+std::string Narrow(char16_t c) {
+  return rt::Utf16ToUtf8(std::u16string_view(&c, 1));
+}
+
+constexpr std::array<const char*, kTokenKindCount> kKindNames = {"stSymbol",
+                                                                 "stQuotedSymbol",
+                                                                 "stString",
+                                                                 "stDelimitier",
+                                                                 "stParameter",
+                                                                 "stNumber",
+                                                                 "stComment",
+                                                                 "stComma",
+                                                                 "stPeriod",
+                                                                 "stEQ",
+                                                                 "stLParen",
+                                                                 "stRParen",
+                                                                 "stOther",
+                                                                 "stPlaceHolder",
+                                                                 "stSubStatementEnd",
+                                                                 "stEnd",
+                                                                 "stFiredacConditionStart",
+                                                                 "stFiredacConditionEnd"};
+
+}  // namespace
+
+const char* TokenKindName(TqpSQLToken kind) {
+  return kind < kTokenKindCount ? kKindNames[kind] : "?";
+}
+
+TqpSQLQuoteInfoItem& TqpSQLQuoteInfoCollection::Add() {
+  items_.push_back(std::make_unique<TqpSQLQuoteInfoItem>());
+  return *items_.back();
+}
+
+TqpSQLQuoteInfoItem& TqpSQLQuoteInfoCollection::Insert(int index) {
+  if (index < 0 || index > Count())
+    throw rt::Exception("List index out of bounds (" + std::to_string(index) + ")");
+  return **items_.insert(items_.begin() + index, std::make_unique<TqpSQLQuoteInfoItem>());
+}
+
+TqpSQLQuoteInfoItem& TqpSQLQuoteInfoCollection::Items(int index) {
+  if (index < 0 || index >= Count())
+    throw rt::Exception("List index out of bounds (" + std::to_string(index) + ")");
+  return *items_[index];
+}
+
+const TqpSQLQuoteInfoItem& TqpSQLQuoteInfoCollection::Items(int index) const {
+  return const_cast<TqpSQLQuoteInfoCollection*>(this)->Items(index);
+}
+
+void TqpSQLQuoteInfoCollection::Assign(const TqpSQLQuoteInfoCollection& other) {
+  if (&other == this) return;
+  items_.clear();
+  for (const auto& item : other.items_)
+    items_.push_back(std::make_unique<TqpSQLQuoteInfoItem>(*item));
+}
+
+const TqpSQLQuoteInfoItem* TqpSQLQuoteInfoCollection::FindQuoteInfo(char16_t c) const {
+  for (const auto& item : items_) {
+    if (item->StartDelimitier == c) return item.get();
+  }
+  return nullptr;
+}
+
+void TqpSQLLines::SetLines(std::vector<std::u16string> lines) {
+  lines_ = std::move(lines);
+  if (OnChange) OnChange();
+}
+
+std::u16string TqpSQLLines::Text() const {
+  std::u16string out;
+  for (const auto& line : lines_) {
+    out += line;
+    out += u"\r\n";
+  }
+  return out;
+}
+
+void TqpSQLLines::SetText(std::u16string_view text) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r' && text[i] != u'\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  SetLines(std::move(lines));
+}
+
+TqpLocaleFacts PlatformLocaleFacts() {
+  return TqpLocaleFacts{};
+}
+
+TqpBasicSQLParser::TqpBasicSQLParser() {
+  sqlText_.OnChange = [this] { SQLTextChanged(); };
+  auto& symbol = symbolQuotes_.Add();
+  symbol = {u'"', u'"', qtSymbol};
+  auto& string = symbolQuotes_.Add();
+  string = {u'\'', u'\'', qtString};
+}
+
+TqpBasicSQLParser::~TqpBasicSQLParser() {
+  sqlText_.OnChange = nullptr;
+}
+
+void TqpBasicSQLParser::SetText(std::u16string_view value) {
+  if (value == text_) return;
+  text_ = FixSQLtext(value);
+  sqlText_.SetText(text_);
+  Reset();
+}
+
+void TqpBasicSQLParser::SetSQLText(TqpSQLLines& value) {
+  if (value.Text() == sqlText_.Text()) return;
+  value.SetText(FixSQLtext(value.Text()));
+  text_ = value.Text();
+  sqlText_.SetLines(value.Lines());
+  Reset();
+}
+
+void TqpBasicSQLParser::SQLTextChanged() {
+  std::u16string lines = sqlText_.Text();
+  if (lines != text_) {
+    text_ = FixSQLtext(lines);
+    alnumMemo_[0] = alnumMemo_[1] = AlnumMemo{};
+  }
+}
+
+void TqpBasicSQLParser::Reset() {
+  sourcePtr_ = 0;
+  token_ = stSymbol;
+  tokenCount_ = 0;
+  alnumMemo_[0] = alnumMemo_[1] = AlnumMemo{};
+  NextToken();
+}
+
+void TqpBasicSQLParser::DoTokenParsed() {
+  ++tokenCount_;
+  if (OnTokenParsed) OnTokenParsed(*this);
+}
+
+size_t TqpBasicSQLParser::NextAlphanumeric(size_t from) {
+  for (const AlnumMemo& memo : alnumMemo_) {
+    if (from >= memo.from && from <= memo.at) return memo.at;
+  }
+  size_t pos = from;
+  while (At(pos) != 0 && !InSet(At(pos), kAlphanumeric)) ++pos;
+  alnumMemo_[alnumMemoNext_] = {from, pos};
+  alnumMemoNext_ ^= 1;
+  return pos;
+}
+
+TqpSQLToken TqpBasicSQLParser::NextToken() {
+  if (token_ == stEnd) rt::Abort();
+  tokenString_ = {};
+  tokenQuoted_ = false;
+  startQuote_ = u' ';
+  endQuote_ = u' ';
+  currentPos_ = sourcePtr_;
+  tokenStart_ = sourcePtr_;
+  tokenEnd_ = kUnset;
+
+  const char16_t c = At(currentPos_);
+  const char16_t next = c == 0 ? 0 : At(currentPos_ + 1);
+  TqpSQLToken kind = stOther;
+  switch (c < 256 ? kTables.start[c] : kOther) {
+    case kEnd:
+      kind = stEnd;
+      break;
+    case kBlank:
+      ScanDelimitier();
+      kind = stDelimitier;
+      break;
+    case kSymbolStart:
+      ScanSymbol();
+      kind = stSymbol;
+      break;
+    case kDigit:
+      ScanNumber();
+      kind = stNumber;
+      break;
+    case kColon:
+      if (next == u':') {
+        ScanSymbol();
+        kind = stSymbol;
+      } else {
+        kind = ScanParameter();
+      }
+      break;
+    case kSpecial:
+      kind = ScanSpecialChar();
+      break;
+    case kSlash:
+      if (next == u'*' || next == u'/') {
+        ScanComment(next == u'/');
+        kind = stComment;
+      } else {
+        ++currentPos_;
+      }
+      break;
+    case kMinus:
+      if (next == u'-') {
+        ScanComment(true);
+        kind = stComment;
+      } else if (const char16_t ahead = At(NextAlphanumeric(currentPos_ + 1));
+                 ahead >= u'0' && ahead <= u'9') {
+        ScanNumber();
+        kind = stNumber;
+      } else {
+        ++currentPos_;
+      }
+      break;
+    case kBrace: {
+      const size_t first = NextAlphanumeric(currentPos_ + 1);
+      const size_t second = At(first) == 0 ? first : NextAlphanumeric(first + 1);
+      const char16_t a = At(first) & ~0x20;  // ASCII letters to upper case
+      const char16_t b = At(second) & ~0x20;
+      const bool letters = At(first) != 0 && At(second) != 0;
+      if (letters && a == u'I' && b == u'F') {
+        kind = ScanFiredacCondition(true);
+      } else if (letters && a == u'F' && b == u'I') {
+        kind = ScanFiredacCondition(false);
+      } else {
+        ++currentPos_;
+      }
+      break;
+    }
+    case kHash:
+    case kOther:
+      if (symbolQuotes_.FindQuoteInfo(c)) {
+        kind = ScanQuoted();
+      } else if (c == u'#') {
+        ScanSymbol();
+        kind = stSymbol;
+      } else {
+        ++currentPos_;
+      }
+      break;
+  }
+
+  token_ = kind;
+  sourcePtr_ = currentPos_;
+  if (tokenEnd_ == kUnset) tokenEnd_ = currentPos_;
+  tokenString_ = std::u16string_view(text_).substr(tokenStart_, tokenEnd_ - tokenStart_);
+  DoTokenParsed();
+  return kind;
+}
+
+void TqpBasicSQLParser::ScanDelimitier() {
+  while (At(currentPos_) >= 1 && At(currentPos_) <= 32) ++currentPos_;
+}
+
+bool TqpBasicSQLParser::IsHalfWidthKatakana(char16_t c) const {
+  const unsigned low = c & 0xFF;
+  return locale_.primaryLanguage == 17 && low >= 0xA1 && low <= 0xDF;
+}
+
+void TqpBasicSQLParser::ScanSymbol() {
+  if (!locale_.farEast) {
+    ++currentPos_;
+    while (InSet(At(currentPos_), kInSymbol)) ++currentPos_;
+    return;
+  }
+  const size_t first = currentPos_;
+  for (;;) {
+    const char16_t c = At(currentPos_);
+    if (c == 0) break;
+    if (InSet(c, kInFarEastSymbol) || IsHalfWidthKatakana(c)) {
+      ++currentPos_;
+    } else if (c < 256 && locale_.leadBytes[c]) {
+      ++currentPos_;
+      if (At(currentPos_) != 0) ++currentPos_;
+    } else {
+      break;
+    }
+  }
+  if (currentPos_ == first) ++currentPos_;
+}
+
+void TqpBasicSQLParser::ScanNumber() {
+  ++currentPos_;
+  while (InSet(At(currentPos_), kInNumber)) ++currentPos_;
+}
+
+TqpSQLToken TqpBasicSQLParser::ScanParameter() {
+  ++currentPos_;
+  tokenStart_ = currentPos_;
+  const char16_t c = At(currentPos_);
+  if (c <= 32 || c == u',') {
+    tokenEnd_ = currentPos_;
+  } else if (c == u'"' || c == u'\'') {
+    QpAssert(symbolQuotes_.FindQuoteInfo(c) != nullptr);
+    ScanQuoted();
+  } else {
+    ScanSymbol();
+  }
+  return stParameter;
+}
+
+TqpSQLToken TqpBasicSQLParser::ScanSpecialChar() {
+  const char16_t c = At(currentPos_);
+  TqpSQLToken kind;
+  switch (c) {
+    case u',':
+      kind = stComma;
+      break;
+    case u'=':
+      kind = stEQ;
+      break;
+    case u'(':
+      kind = stLParen;
+      break;
+    case u')':
+      kind = stRParen;
+      break;
+    case u'.':
+      kind = stPeriod;
+      break;
+    default:
+      throw rt::Exception(FormatMessage(
+          "Char \"%s\" is treated as speacial char but it's type is unknown", Narrow(c)));
+  }
+  ++currentPos_;
+  return kind;
+}
+
+TqpSQLToken TqpBasicSQLParser::ScanQuoted() {
+  const char16_t start = At(currentPos_);
+  const TqpSQLQuoteInfoItem* pair = symbolQuotes_.FindQuoteInfo(start);
+  QpAssert(pair != nullptr);
+  if (pair->QuotedIdentifierType == qtUnknown) {
+    throw rt::Exception("The type of quote " + Narrow(pair->StartDelimitier) + "<text>" +
+                        Narrow(pair->EndDelimitier) + " is unknown");
+  }
+  const char16_t endLow = pair->EndDelimitier & 0xFF;
+  size_t pos = currentPos_ + 1;
+  for (char16_t c = At(pos); c != 0 && !(c < 256 && c == endLow); c = At(pos)) ++pos;
+  if (At(pos) == 0) {
+    throw rt::Exception("No end quote (" + Narrow(pair->EndDelimitier) +
+                        ") found in SQL text for start quote (" + Narrow(pair->StartDelimitier) +
+                        ")");
+  }
+  startQuote_ = start;
+  tokenStart_ = currentPos_ + 1;
+  endQuote_ = At(pos);
+  tokenEnd_ = pos;
+  currentPos_ = pos + 1;
+  tokenQuoted_ = true;
+  return pair->QuotedIdentifierType == qtSymbol ? stQuotedSymbol : stString;
+}
+
+void TqpBasicSQLParser::ScanComment(bool lineComment) {
+  currentPos_ += 2;
+  if (lineComment) {
+    for (char16_t c = At(currentPos_); c != 0 && c != u'\r' && c != u'\n'; c = At(currentPos_)) {
+      ++currentPos_;
+    }
+    return;
+  }
+  // The opener's "*" counts: "/*/" is a whole comment.
+  while (!(At(currentPos_ - 2) == u'*' && At(currentPos_ - 1) == u'/') && At(currentPos_) != 0) {
+    ++currentPos_;
+  }
+}
+
+TqpSQLToken TqpBasicSQLParser::ScanFiredacCondition(bool opener) {
+  for (int i = 0; i < 3 && At(currentPos_) != 0; ++i) ++currentPos_;
+  while (At(currentPos_ - 1) != u'}' && At(currentPos_) != 0) ++currentPos_;
+  return opener ? stFiredacConditionStart : stFiredacConditionEnd;
+}
+
+}  // namespace qpsql

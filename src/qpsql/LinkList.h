@@ -1,0 +1,394 @@
+// The one container of the SQL statement parser: a doubly linked list of
+// untyped item pointers between a head and a tail sentinel node.
+//
+// - TqpSimpleDoubleList: the node chain and its listeners. Listeners register
+//   on the whole list (told of a clear) or on single nodes (told when that
+//   node, or a neighbour, is inserted or deleted), in the first pass (windows)
+//   or the second (bookmarks), so a window has moved its borders before any
+//   cursor reacts.
+// - TqpDoubleListBookmark: a cursor on a node of a list, borders included; it
+//   follows deletions (onto the node that followed) and clears (onto the head).
+// - TqpDoubleList: a list with its own cursor and count.
+// - TqpSharedDoubleList: either a data owner (it owns its chain), or a mirror:
+//   a window on the data owner's chain whose borders are nodes of that chain and
+//   whose items are the nodes strictly between them. Inserting or deleting
+//   through any window is seen by every window at once. A window's start and
+//   end may be pinned (strict): nodes inserted just outside a pinned border by
+//   others stay outside.
+//
+// Ownership: a list owns its nodes and listener records, never its items;
+// lists that own their items free them in ItemNotification (token holder
+// lists, lists of lists). A mirror owns no node. Listeners are never owned by
+// the list they listen to; destroying a data owner detaches every remaining
+// listener (mirrors drop their borders, bookmarks become invalid), so nothing
+// is left dangling.
+//
+// Creation and release: create every list object with Make<T>(...) and hold it
+// in Owned<T>. Releasing runs BeforeDestruction() while the object is still its
+// most derived class, so a list's clearing reaches the derived Clear and
+// ItemNotification (and so frees owned items) before the derived parts are torn
+// down; the destructor itself is protected.
+//
+// Listeners are told from a snapshot of the records taken when the change is
+// announced; a record removed meanwhile is skipped, so a listener may remove
+// its own or another listener's record during a notification.
+//
+// One thread uses a list, its mirrors and bookmarks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "qpsql/Exceptions.h"
+
+namespace qpsql {
+
+class TqpListBaseObject;
+
+enum TqpNotificationPass : uint8_t { npFirstPass, npSecondPass };
+
+// Node operations told to listeners.
+enum TqpNodeOperation : uint8_t { noInserted = 0, noDeleted = 1, noCleared = 2 };
+// Where the listener's node stands to the changed node.
+enum TqpNodeRelation : uint8_t { nrChangedNode = 0, nrNextNode = 1, nrPreviousNode = 2 };
+// Item actions passed to ItemNotification.
+enum TqpItemAction : uint8_t { iaAdded = 0, iaRemoved = 2 };
+
+struct TdllNotifyRecord {
+  TdllNotifyRecord* dllNextNotifier = nullptr;
+  TqpListBaseObject* dllRequester = nullptr;  // none once removed during a notification
+  TqpNotificationPass dllNotifyPass = npFirstPass;
+};
+
+struct TdllNode {
+  TdllNode* dllnNext = nullptr;
+  TdllNode* dllnPrev = nullptr;
+  void* dllnData = nullptr;
+  TdllNotifyRecord* dllnNotifiers = nullptr;
+};
+
+// Releases a list object: BeforeDestruction, then delete.
+struct TqpDestroyer {
+  void operator()(TqpListBaseObject* object) const;
+};
+
+template <typename T>
+using Owned = std::unique_ptr<T, TqpDestroyer>;
+
+// Creates a list object and runs its after-construction step.
+template <typename T, typename... Args>
+Owned<T> Make(Args&&... args) {
+  Owned<T> object(new T(std::forward<Args>(args)...));
+  object->AfterConstruction();
+  return object;
+}
+
+// A class reference: a class's name and its factory, as parser classes are
+// chosen at run time (the part class of a clause list, the statement class of
+// a keyword). ClassRefOf<T, Base, Args...>("TName") makes one for T.
+template <typename Base, typename... Args>
+struct TqpClassRef {
+  const char* name;
+  Owned<Base> (*create)(Args...);
+  Owned<Base> Create(Args... args) const { return create(args...); }
+};
+
+template <typename T, typename Base, typename... Args>
+constexpr TqpClassRef<Base, Args...> ClassRefOf(const char* name) {
+  return {name, [](Args... args) -> Owned<Base> { return Make<T>(args...); }};
+}
+
+class TqpListBaseObject {
+ public:
+  TqpListBaseObject() = default;
+  TqpListBaseObject(const TqpListBaseObject&) = delete;
+  TqpListBaseObject& operator=(const TqpListBaseObject&) = delete;
+
+  // The class name used in messages ("TqpSQLTokenList").
+  virtual const char* ClassName() const { return "TqpListBaseObject"; }
+
+  // The list this object listens to is going away: forget it.
+  virtual void DetachFromList() {}
+  // `node` (the listener's node, none for a clear) saw `operation`; `relation`
+  // says where it stands to the changed node.
+  virtual void ListChanged(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
+
+  // Run by Make after the constructor, and by Owned before the destructor,
+  // with the object still its most derived class. Overrides call the base.
+  virtual void AfterConstruction() {}
+  virtual void BeforeDestruction() {}
+
+ protected:
+  virtual ~TqpListBaseObject() = default;
+  friend struct TqpDestroyer;
+};
+
+// A cursor's interface; TqpDoubleListBookmark is the one implementation.
+class TqpListBookmark : public TqpListBaseObject {
+ public:
+  const char* ClassName() const override { return "TqpListBookmark"; }
+  virtual bool GetIsValid() const = 0;
+  virtual void* GetItem() const = 0;
+  virtual void SetItem(void* item) = 0;
+  virtual bool Bof() const = 0;
+  virtual bool Eof() const = 0;
+  virtual void First() = 0;
+  virtual void Last() = 0;
+  virtual void Next() = 0;
+  virtual void Previous() = 0;
+  bool IsValid() const { return GetIsValid(); }
+};
+
+class TqpDoubleListBookmark;
+
+// The node chain and its listeners. Node operations are for the containers
+// and their bookmarks; callers use TqpDoubleList.
+class TqpSimpleDoubleList : public TqpListBaseObject {
+ public:
+  TqpSimpleDoubleList();
+  const char* ClassName() const override { return "TqpSimpleDoubleList"; }
+
+  // Prepends a list-level record; the list may not listen to itself.
+  virtual TdllNotifyRecord* AddDataUser(TqpListBaseObject* listener, TqpNotificationPass pass);
+  // Removes the first record of `listener`; nothing when it has none.
+  virtual void RemoveDataUser(TqpListBaseObject* listener);
+  // Prepends a record to `node`'s listeners (none: nothing).
+  virtual void AddNodeDataUser(TdllNode* node, TqpListBaseObject* listener,
+                               TqpNotificationPass pass);
+  // REQUIRES: `listener` is registered on `node`. Removes its record.
+  virtual void RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener);
+  // Does nothing here; lists that own their items free them on iaRemoved.
+  virtual void ItemNotification(void* item, TqpItemAction action);
+  // Tells the listeners of `node` and its neighbours (inserted, deleted), or
+  // the list-level listeners (cleared), first pass then second.
+  virtual void NotifyDataUsers(TdllNode* node, TqpNodeOperation operation);
+  // Always an assertion failure on a list that owns its sentinels.
+  virtual void SetHead(TdllNode* node);
+  virtual void SetTail(TdllNode* node);
+  // Removes every item node; listeners see one clear.
+  virtual void Clear();
+
+  TdllNode* Head() const { return head_; }
+  TdllNode* Tail() const { return tail_; }
+  // New node holding `item` after `node` (before the tail when `node` is the
+  // tail); listeners are told, then ItemNotification(item, iaAdded).
+  TdllNode* InsertNodeAfter(void* item, TdllNode* node);
+  // Unlinks and frees an item node; raises EqpLinkListError for a sentinel.
+  void DeleteNode(TdllNode* node);
+  // First item node holding `item`, or none.
+  TdllNode* FindNode(void* item) const;
+  // REQUIRES: `node` is an item node of this list. Replaces its item; the old
+  // one gets iaRemoved, the new one iaAdded; no listener is told.
+  void SetNodeData(TdllNode* node, void* item);
+  // Following next links from `head` reaches `tail`.
+  static bool IsValidList(const TdllNode* head, const TdllNode* tail);
+  // `node` is one of the nodes from Head() to Tail(), both included.
+  bool IsNodeInList(const TdllNode* node) const;
+  void DataChanged(void* oldItem, void* newItem);
+  // Detaches every list-level listener (each must remove its own record).
+  void DetachDataUsers();
+
+ protected:
+  // A list without sentinels (mirrors set their borders themselves).
+  struct NoSentinels {};
+  explicit TqpSimpleDoubleList(NoSentinels) {}
+  ~TqpSimpleDoubleList() override;
+  void BeforeDestruction() override;
+
+  void CreateHeadTail();
+  // The list whose chain holds the nodes: itself, or a mirror's data owner.
+  virtual TqpSimpleDoubleList* ChainOwner() { return this; }
+  void NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
+  // Unlinks `record` from `chain` and frees it, or, during a notification,
+  // marks it removed and frees it when the notification ends.
+  void DropRecord(TdllNotifyRecord*& chain, TdllNotifyRecord* record);
+  // Frees a node and whatever records are still on it.
+  void FreeNode(TdllNode* node);
+
+  TdllNotifyRecord* dataUsers_ = nullptr;
+  TdllNode* head_ = nullptr;
+  TdllNode* tail_ = nullptr;
+  bool ownsSentinels_ = false;
+
+ private:
+  template <typename Call>
+  void NotifyChain(TdllNotifyRecord* chain, Call call);
+  int notifying_ = 0;
+  std::vector<TdllNotifyRecord*> removedDuringNotify_;
+};
+
+// A cursor on a node of its list (borders included): Bof at the head, Eof at
+// the tail. It follows deletions onto the node that followed and clears onto
+// the head. Valid from creation on a node until its list detaches it.
+class TqpDoubleListBookmark : public TqpListBookmark {
+ public:
+  // Registers on `ownerList` (second pass) and on `node`.
+  TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node);
+  // REQUIRES: `node` is a node of the list (borders included). Moves the
+  // cursor there without walking the list to check.
+  void MoveToNode(TdllNode* node);
+  const char* ClassName() const override { return "TqpDoubleListBookmark"; }
+
+  bool GetIsValid() const override { return isValid_; }
+  // The item under the cursor (none at a border). An invalid bookmark raises
+  // EqpListBookmarkError.
+  void* GetItem() const override;
+  // Replaces the item under the cursor through the list.
+  void SetItem(void* item) override;
+  // REQUIRE (also First..Reset, Syncronize): IsValid().
+  bool Bof() const override;
+  bool Eof() const override;
+  void First() override;
+  void Last() override;
+  void Next() override;
+  void Previous() override;
+  void Reset();
+  // Whether this bookmark's cursor may be used on `list`: the same list, or a
+  // list sharing its data whose window holds the cursor node.
+  virtual bool IsValidForList(TqpSimpleDoubleList* list) const;
+  // Moves to `bookmark`'s node; raises EqpLinkListError when it does not fit.
+  void Syncronize(const TqpDoubleListBookmark& bookmark);
+  // Raises EqpLinkListError when `node` is not in the list.
+  void SetCursor(TdllNode* node);
+  TdllNode* Cursor() const { return cursor_; }
+  TqpSimpleDoubleList* OwnerList() const { return ownerList_; }
+
+  void DetachFromList() override;
+  void ListChanged(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation) override;
+
+ protected:
+  void BeforeDestruction() override;
+
+ private:
+  TdllNode* cursor_ = nullptr;
+  bool isValid_ = false;
+  TqpSimpleDoubleList* ownerList_ = nullptr;
+};
+
+// A list with its own cursor and count. The usual walk:
+//   for (list->First(); !list->Eof(); list->Next()) use(list->CurrentItem());
+class TqpDoubleList : public TqpSimpleDoubleList {
+ public:
+  // An empty list; the cursor is at Bof.
+  TqpDoubleList();
+  const char* ClassName() const override { return "TqpDoubleList"; }
+
+  void First() { cursorObj_->First(); }
+  void Last() { cursorObj_->Last(); }
+  void Next() { cursorObj_->Next(); }
+  void Previous() { cursorObj_->Previous(); }
+  bool Bof() const { return cursorObj_->Bof(); }
+  bool Eof() const { return cursorObj_->Eof(); }
+  bool IsEmpty() const { return head_->dllnNext == tail_; }
+  // Number of items of a data owner; -1 for a mirror.
+  int32_t Count() const { return count_; }
+
+  // The item under the cursor; raises EqpLinkListError at Bof or Eof.
+  virtual void* GetCurrentItem() const;
+  virtual void SetCurrentItem(void* item);
+  // Raise EqpLinkListError on an empty list.
+  void* GetFirstItem() const;
+  void SetFirstItem(void* item);
+  void* GetLastItem() const;
+  void SetLastItem(void* item);
+
+  // Appends; the cursor does not move.
+  virtual void Add(void* item);
+  // Inserts after the cursor (first at Bof, last at Eof); the cursor moves to
+  // the new item when asked.
+  virtual void InsertAfterCurrent(void* item, bool moveCursorToNewItem);
+  // Deletes the item under the cursor, which then stands on the following
+  // node; raises EqpLinkListError at Bof or Eof.
+  void DeleteCurrent();
+  // Deletes the first node holding `item`; nothing when there is none.
+  void Remove(void* item);
+  // Moves the cursor to the first node holding `item`; false (cursor kept)
+  // when there is none.
+  virtual bool Locate(void* item);
+  // Deletes every node whose item is none.
+  void Pack();
+  // A new bookmark at the cursor; the caller owns it.
+  virtual Owned<TqpDoubleListBookmark> GetBookmark();
+  void GotoBookmark(const TqpDoubleListBookmark& bookmark);
+  // Clear, then Add of every item of `copyList` walked with its cursor (which
+  // ends at Eof).
+  virtual void CopyListContest(TqpDoubleList& copyList);
+
+  void NotifyDataUsers(TdllNode* node, TqpNodeOperation operation) override;
+  TdllNode* GetCursorNode() const { return cursorObj_->Cursor(); }
+  bool IsCursorInList() const;
+  TqpDoubleListBookmark& Cursor() { return *cursorObj_; }
+
+ protected:
+  explicit TqpDoubleList(NoSentinels) : TqpSimpleDoubleList(NoSentinels{}) {}
+  void BeforeDestruction() override;
+  // Creates the cursor at the head (a mirror calls it once its borders are set).
+  void CreateCursor();
+
+  int32_t count_ = 0;
+  Owned<TqpDoubleListBookmark> cursorObj_;
+};
+
+// A data owner, or a mirror: a window on a data owner's chain.
+class TqpSharedDoubleList : public TqpDoubleList {
+ public:
+  // A data owner (it owns its chain).
+  TqpSharedDoubleList();
+  // A mirror of `mirroredList`'s window (with its strict flags when it is a
+  // shared list), cursor on `mirroredList`'s cursor node.
+  struct MirrorOf {
+    TqpDoubleList* list;
+  };
+  explicit TqpSharedDoubleList(MirrorOf mirrored);
+  const char* ClassName() const override { return "TqpSharedDoubleList"; }
+
+  TqpDoubleList* DataOwner() const { return dataOwner_; }
+  bool IsDataOwner() const { return isDataOwner_; }
+  bool StrictStartPos() const { return strictStartPos_; }
+  bool StrictEndPos() const { return strictEndPos_; }
+
+  // The window starts with `positionedList`'s current item (its head at Bof).
+  // Bookmarks of the window left outside it go to its head. Raises
+  // EqpLinkListError on a data owner and for a list of other data.
+  void SetStartPos(TqpDoubleList* positionedList, bool strictStartPos);
+  // The window ends with `positionedList`'s current item (its tail at Eof).
+  // An end before the window's start moves the start onto that item as well.
+  void SetEndPos(TqpDoubleList* positionedList, bool strictEndPos);
+
+  void Add(void* item) override;
+  void InsertAfterCurrent(void* item, bool moveCursorToNewItem) override;
+  // A mirror deletes its items from the chain one by one.
+  void Clear() override;
+  TdllNotifyRecord* AddDataUser(TqpListBaseObject* listener, TqpNotificationPass pass) override;
+  void RemoveDataUser(TqpListBaseObject* listener) override;
+  void AddNodeDataUser(TdllNode* node, TqpListBaseObject* listener,
+                       TqpNotificationPass pass) override;
+  void RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener) override;
+  void ItemNotification(void* item, TqpItemAction action) override;
+  void NotifyDataUsers(TdllNode* node, TqpNodeOperation operation) override;
+  void SetHead(TdllNode* node) override;
+  void SetTail(TdllNode* node) override;
+  void DetachFromList() override;
+  void ListChanged(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation) override;
+
+ protected:
+  void BeforeDestruction() override;
+  TqpSimpleDoubleList* ChainOwner() override;
+
+ private:
+  void CheckPositionedList(TqpDoubleList* positionedList) const;
+  // The tail follows the head in the chain.
+  bool BordersInOrder() const;
+  void ResetCursorIfOutside();
+  // Moves this window's bookmarks standing on `from` to `to`.
+  void MoveBookmarks(TdllNode* from, TdllNode* to);
+
+  TqpDoubleList* dataOwner_ = nullptr;
+  bool changeInThisList_ = false;
+  bool isDataOwner_ = true;
+  bool strictEndPos_ = false;
+  bool strictStartPos_ = false;
+};
+
+}  // namespace qpsql

@@ -1,0 +1,288 @@
+#include "qpsql/TokenList.h"
+
+#include "rt/Text.h"
+
+namespace qpsql {
+
+namespace {
+
+TqpDoubleList* DataOf(TqpDoubleList* list) {
+  if (auto* shared = dynamic_cast<TqpSharedDoubleList*>(list)) return shared->DataOwner();
+  return list;
+}
+
+// The window's list must hold the statement's chain; checked before the
+// window registers anywhere.
+TqpDoubleList* CheckedMirrored(TqpSQLStatementBase* owner, TqpDoubleList* mirrored) {
+  bool fits = false;
+  if (owner && mirrored) {
+    TqpDoubleList* data = DataOf(mirrored);
+    if (TqpSQLStatementBase* top = owner->OwnerStatement()) {
+      fits = (top->CurrentSQL() && data == DataOf(top->CurrentSQL())) ||
+             (top->OriginalSQL() && data == DataOf(top->OriginalSQL()));
+    } else {
+      fits = owner->CurrentSQL() && data == DataOf(owner->CurrentSQL());
+    }
+  }
+  if (!fits) throw rt::Exception("List to be mirrored is not the OwnerStatement list");
+  return mirrored;
+}
+
+std::u16string UpperCase16(std::u16string_view text) {
+  return rt::Utf8ToUtf16(rt::UpperCase(rt::Utf16ToUtf8(text)));
+}
+
+std::unique_ptr<TqpSQLTokenObj> MadeToken(TqpSQLToken kind, std::u16string_view text) {
+  auto token = std::make_unique<TqpSQLTokenObj>();
+  token->SetTokenInfo(text, kind, false, 0, 0);
+  return token;
+}
+
+}  // namespace
+
+// ---- TqpSQLTokenObj -------------------------------------------------------
+
+std::atomic<int64_t> TqpSQLTokenObj::liveCount_{0};
+
+TqpSQLTokenObj::TqpSQLTokenObj() {
+  liveCount_.fetch_add(1, std::memory_order_relaxed);
+}
+
+TqpSQLTokenObj::~TqpSQLTokenObj() {
+  liveCount_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+std::unique_ptr<TqpSQLTokenObj> TqpSQLTokenObj::CreateDelimitier() {
+  return MadeToken(stDelimitier, u" ");
+}
+
+std::unique_ptr<TqpSQLTokenObj> TqpSQLTokenObj::CreatePlaceHolder() {
+  return MadeToken(stPlaceHolder, u"");
+}
+
+std::unique_ptr<TqpSQLTokenObj> TqpSQLTokenObj::CreateSubStatementEnd() {
+  return MadeToken(stSubStatementEnd, u"");
+}
+
+void TqpSQLTokenObj::AssignTokenInfo(const TqpBasicSQLParser& parser) {
+  SetTokenInfo(parser.TokenString(), parser.TokenType(), parser.TokenQuoted(), parser.StartQuote(),
+               parser.EndQuote());
+}
+
+void TqpSQLTokenObj::SetTokenInfo(std::u16string_view text, TqpSQLToken kind, bool quoted,
+                                  char16_t startQuote, char16_t endQuote) {
+  tokenString_.assign(text);
+  tokenType_ = kind;
+  tokenQuoted_ = quoted;
+  startQuote_ = startQuote;
+  endQuote_ = endQuote;
+}
+
+std::u16string TqpSQLTokenObj::TokenAsString() const {
+  std::u16string out;
+  if (tokenType_ == stParameter) out += u':';
+  if (tokenQuoted_) out += startQuote_;
+  out += tokenString_;
+  if (tokenQuoted_) out += endQuote_;
+  return out;
+}
+
+bool TqpSQLTokenObj::TokenSymbolIs(std::u16string_view text) const {
+  if (tokenType_ != stSymbol || text.size() != tokenString_.size()) return false;
+  auto fold = [](char16_t c) -> char16_t { return c >= u'a' && c <= u'z' ? c - 32 : c; };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (fold(text[i]) != fold(tokenString_[i])) return false;
+  }
+  return true;
+}
+
+// ---- TqpSQLTokenList ------------------------------------------------------
+
+TqpSQLTokenList::TqpSQLTokenList(TqpSQLStatementBase* ownerStatement)
+    : ownerStatement_(ownerStatement) {}
+
+TqpSQLTokenList::TqpSQLTokenList(TqpSQLStatementBase* ownerStatement, TqpDoubleList* mirroredList)
+    : TqpSharedDoubleList(MirrorOf{CheckedMirrored(ownerStatement, mirroredList)}),
+      ownerStatement_(ownerStatement) {
+  SetStartPos(mirroredList, true);
+}
+
+std::u16string TqpSQLTokenList::GetAsString() const {
+  std::u16string out;
+  for (const TdllNode* n = head_->dllnNext; n != tail_; n = n->dllnNext) {
+    out += GetTokenAsString(static_cast<const TqpSQLTokenObj*>(n->dllnData));
+  }
+  return out;
+}
+
+std::u16string TqpSQLTokenList::GetTokenAsString(const TqpSQLTokenObj* token) {
+  return token ? token->TokenAsString() : std::u16string();
+}
+
+void TqpSQLTokenList::CheckOwnerStatement() const {
+  if (!ownerStatement_) {
+    throw rt::Exception("Statement part cannot be editied if owning statement not set");
+  }
+}
+
+void TqpSQLTokenList::SetAsString(std::u16string_view value) {
+  CheckOwnerStatement();
+  auto pending = Make<TqpSQLTokenHolderList>(nullptr);
+  try {
+    TokenizeIntoHolderList(value, *pending);
+    TrimTokenListEnds(*pending, true, {stEnd});
+    if (pending->IsEmpty()) pending->AddToken(TqpSQLTokenObj::CreatePlaceHolder().release());
+    // Tokens leave the temporary list as they join this one, so a failure
+    // part-way frees only the ones not yet placed.
+    while (!pending->IsEmpty()) {
+      auto* token = static_cast<TqpSQLTokenObj*>(pending->GetFirstItem());
+      pending->First();
+      pending->DeleteCurrent();
+      Add(token);
+      if (TqpSQLTokenHolderList* current = ownerStatement_->CurrentSQL()) current->Locate(token);
+      if (token->TokenType() != stPlaceHolder) ExecuteTokenAdded(this, token);
+    }
+  } catch (...) {
+    pending->SetOwnsAll(true);
+    throw;
+  }
+}
+
+void TqpSQLTokenList::ExecuteTokenAdded(TqpListBaseObject*, TqpSQLTokenObj* token) {
+  if (!Locate(token)) {
+    throw EqpSQLParserException(FormatMessage(
+        "Token beeing added is not part of the current statement part. Class: %s", ClassName()));
+  }
+}
+
+bool TqpSQLTokenList::Locate(void* item) {
+  TdllNode* cursor = GetCursorNode();
+  if (cursor != head_ && cursor != tail_ && cursor->dllnData == item) return true;
+  if (cursor != tail_ && cursor->dllnNext != tail_ && cursor->dllnNext->dllnData == item) {
+    cursorObj_->MoveToNode(cursor->dllnNext);
+    return true;
+  }
+  if (tail_->dllnPrev != head_ && tail_->dllnPrev->dllnData == item) {
+    cursorObj_->MoveToNode(tail_->dllnPrev);
+    return true;
+  }
+  return TqpSharedDoubleList::Locate(item);
+}
+
+Owned<TqpDoubleListBookmark> TqpSQLTokenList::GetBookmark() {
+  return GetTokenBookmark();
+}
+
+Owned<TqpSQLTokenListBookmark> TqpSQLTokenList::GetTokenBookmark() {
+  return Make<TqpSQLTokenListBookmark>(this, GetCursorNode());
+}
+
+// ---- TqpSQLTokenHolderList ------------------------------------------------
+
+TqpSQLTokenHolderList::TqpSQLTokenHolderList(TqpSQLStatementBase* ownerStatement)
+    : TqpSQLTokenList(ownerStatement) {}
+
+TqpSQLTokenHolderList::TqpSQLTokenHolderList(TqpSQLStatementBase* ownerStatement,
+                                             TqpDoubleList* mirroredList)
+    : TqpSQLTokenList(ownerStatement, mirroredList) {}
+
+void TqpSQLTokenHolderList::AddToken(TqpSQLTokenObj* token) {
+  Add(token);
+  Last();
+}
+
+TqpSQLTokenObj* TqpSQLTokenHolderList::NewToken() {
+  auto token = std::make_unique<TqpSQLTokenObj>();
+  AddToken(token.get());
+  return token.release();
+}
+
+void TqpSQLTokenHolderList::ItemNotification(void* item, TqpItemAction action) {
+  if (action == iaRemoved && ownsAll_) delete static_cast<TqpSQLTokenObj*>(item);
+  TqpSQLTokenList::ItemNotification(item, action);
+}
+
+// ---- TqpListOfSQLTokenLists -----------------------------------------------
+
+TqpListOfSQLTokenLists::TqpListOfSQLTokenLists() = default;
+
+std::u16string TqpListOfSQLTokenLists::GetAsString() {
+  std::u16string out;
+  for (First(); !Eof(); Next()) out += CurrentItem()->GetAsString();
+  return out;
+}
+
+void TqpListOfSQLTokenLists::ExecuteTokenAdded(TqpListBaseObject*, TqpSQLTokenObj*) {}
+
+Owned<TqpDoubleListBookmark> TqpListOfSQLTokenLists::GetBookmark() {
+  return GetListBookmark();
+}
+
+Owned<TqpListOfSQLTokenListsBookmark> TqpListOfSQLTokenLists::GetListBookmark() {
+  return Make<TqpListOfSQLTokenListsBookmark>(this, GetCursorNode());
+}
+
+void TqpListOfSQLTokenLists::ItemNotification(void* item, TqpItemAction action) {
+  if (action == iaRemoved && ownsLists_) TqpDestroyer()(static_cast<TqpSQLTokenList*>(item));
+  TqpSharedDoubleList::ItemNotification(item, action);
+}
+
+std::u16string TqpListOfSQLTokenLists::CleanAndTrim(std::u16string_view value) {
+  size_t begin = 0;
+  size_t end = value.size();
+  while (begin < end && value[begin] <= 32) ++begin;
+  while (end > begin && value[end - 1] <= 32) --end;
+  std::u16string out;
+  for (char16_t c : value.substr(begin, end - begin)) {
+    if (c != u'\r' && c != u'\n' && c != u'\t') out += c;
+  }
+  return out;
+}
+
+int TqpListOfSQLTokenLists::IndexOf(const TqpSQLTokenObj* token, bool sameToken) {
+  const std::u16string wanted = UpperCase16(CleanAndTrim(token->TokenAsString()));
+  int index = 0;
+  for (First(); !Eof(); Next(), ++index) {
+    TqpSQLTokenList* item = CurrentItem();
+    const auto* field = dynamic_cast<const TqpSelectFieldName*>(item);
+    const bool named = field && UpperCase16(CleanAndTrim(field->GetFieldName())) == wanted;
+    for (item->First(); !item->Eof(); item->Next()) {
+      if (named && (!sameToken || item->CurrentItem() == token)) return index;
+    }
+  }
+  return -1;
+}
+
+TqpSQLTokenList* TqpListOfSQLTokenLists::getToken(const TqpSQLTokenObj* token, bool sameToken) {
+  return IndexOf(token, sameToken) < 0 ? nullptr : CurrentItem();
+}
+
+// ---- helpers --------------------------------------------------------------
+
+void TrimTokenListEnds(TqpSQLTokenList& list, bool free, TqpSQLTokenSet kinds) {
+  auto dropCurrent = [&] {
+    TqpSQLTokenObj* token = list.CurrentItem();
+    list.DeleteCurrent();
+    if (free) delete token;
+  };
+  list.First();
+  while (!list.Eof() && kinds.Contains(list.CurrentItem()->TokenType())) dropCurrent();
+  list.Last();
+  while (!list.Bof() && kinds.Contains(list.CurrentItem()->TokenType())) {
+    dropCurrent();
+    list.Previous();
+  }
+}
+
+void TokenizeIntoHolderList(std::u16string_view value, TqpSQLTokenHolderList& holder) {
+  holder.Clear();
+  TqpBasicSQLParser tokenizer;
+  tokenizer.SetText(value);
+  tokenizer.Reset();
+  while (tokenizer.TokenType() != stEnd) {
+    holder.NewToken()->AssignTokenInfo(tokenizer);
+    tokenizer.NextToken();
+  }
+}
+
+}  // namespace qpsql

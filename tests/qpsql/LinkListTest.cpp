@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "qpsql/LinkList.h"
+
+namespace qpsql {
+namespace {
+
+// Items are letters; a list reads as the string of its items ("-" for none).
+char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+void* It(char c) {
+  return &kLetters[c - 'A'];
+}
+
+std::string Items(const TqpSimpleDoubleList& list) {
+  std::string out;
+  for (const TdllNode* n = list.Head()->dllnNext; n != list.Tail(); n = n->dllnNext) {
+    out += n->dllnData ? *static_cast<char*>(n->dllnData) : '-';
+  }
+  return out;
+}
+
+char At(const TqpListBookmark& bookmark) {
+  void* item = bookmark.GetItem();
+  return item ? *static_cast<char*>(item) : '-';
+}
+
+Owned<TqpSharedDoubleList> ListOf(const std::string& letters) {
+  auto list = Make<TqpSharedDoubleList>();
+  for (char c : letters) list->Add(It(c));
+  return list;
+}
+
+Owned<TqpSharedDoubleList> MirrorOf(TqpDoubleList* list) {
+  return Make<TqpSharedDoubleList>(TqpSharedDoubleList::MirrorOf{list});
+}
+
+template <typename E>
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "no exception";
+}
+
+TEST(LinkList, NewListAndTheReportLoop) {
+  auto list = Make<TqpDoubleList>();
+  EXPECT_TRUE(list->Bof());
+  EXPECT_FALSE(list->Eof());
+  EXPECT_TRUE(list->IsEmpty());
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_EQ(MessageOf<EqpLinkListError>([&] { list->GetCurrentItem(); }),
+            "Either Bof or Eof is true - no current item for the operation");
+  EXPECT_EQ(MessageOf<EqpLinkListError>([&] { list->GetFirstItem(); }),
+            "There is no items in the list");
+  list->First();
+  EXPECT_TRUE(list->Eof());
+  int visits = 0;
+  for (list->First(); !list->Eof(); list->Next()) ++visits;
+  EXPECT_EQ(visits, 0);
+
+  for (char c : std::string("ABC")) list->Add(It(c));
+  std::string seen;
+  for (list->First(); !list->Eof(); list->Next())
+    seen += *static_cast<char*>(list->GetCurrentItem());
+  EXPECT_EQ(seen, "ABC");
+  EXPECT_EQ(list->Count(), 3);
+  list->Next();
+  EXPECT_TRUE(list->Eof()) << "Next at Eof stays";
+}
+
+TEST(LinkList, CursorOperations) {
+  auto list = ListOf("ABC");
+  list->InsertAfterCurrent(It('X'), false);  // at Bof: first
+  EXPECT_EQ(Items(*list), "XABC");
+  list->Last();
+  list->InsertAfterCurrent(It('Y'), true);
+  EXPECT_EQ(Items(*list), "XABCY");
+  EXPECT_EQ(list->GetCurrentItem(), It('Y'));
+  list->Next();
+  list->InsertAfterCurrent(It('Z'), false);  // at Eof: last
+  EXPECT_EQ(Items(*list), "XABCYZ");
+  EXPECT_TRUE(list->Locate(It('B')));
+  EXPECT_FALSE(list->Locate(It('Q')));
+  EXPECT_EQ(list->GetCurrentItem(), It('B'));
+  list->SetCurrentItem(It('b' - 'a' + 'A' + 20));
+  EXPECT_EQ(Items(*list), "XAVCYZ");
+  list->Remove(It('X'));
+  list->Remove(It('Q'));
+  EXPECT_EQ(Items(*list), "AVCYZ");
+  list->SetFirstItem(It('F'));
+  list->SetLastItem(It('L'));
+  EXPECT_EQ(Items(*list), "FVCYL");
+
+  auto copy = Make<TqpDoubleList>();
+  copy->Add(It('Q'));
+  copy->CopyListContest(*list);
+  EXPECT_EQ(Items(*copy), "FVCYL");
+  EXPECT_TRUE(list->Eof()) << "the copied list's cursor ends at Eof";
+
+  auto packed = ListOf("A");
+  packed->Add(nullptr);
+  packed->Add(nullptr);
+  packed->Add(It('B'));
+  packed->Pack();
+  EXPECT_EQ(Items(*packed), "AB");
+  EXPECT_EQ(packed->Count(), 2);
+}
+
+TEST(LinkList, DeletingTheCursorItemMovesEveryBookmarkOn) {
+  auto list = ListOf("ABC");
+  list->Locate(It('B'));
+  auto second = list->GetBookmark();
+  list->DeleteCurrent();
+  EXPECT_EQ(Items(*list), "AC");
+  EXPECT_EQ(list->GetCurrentItem(), It('C'));
+  EXPECT_EQ(At(*second), 'C');
+  list->DeleteCurrent();
+  EXPECT_TRUE(list->Eof());
+  EXPECT_TRUE(second->Eof());
+  EXPECT_EQ(list->Count(), 1);
+  EXPECT_EQ(MessageOf<EqpLinkListError>([&] { list->DeleteCurrent(); }),
+            "Either Bof or Eof is true - no current item for the operation");
+
+  second->First();
+  list->GotoBookmark(*second);
+  EXPECT_EQ(list->GetCurrentItem(), It('A'));
+  list->Clear();
+  EXPECT_TRUE(second->Bof()) << "a clear resets bookmarks to the head";
+  EXPECT_EQ(list->Count(), 0);
+}
+
+TEST(LinkList, StrictStartKeepsInsertionsAtTheHeadOutside) {
+  for (bool strict : {true, false}) {
+    SCOPED_TRACE(strict);
+    auto list = ListOf("ABC");
+    list->Locate(It('B'));
+    auto mirror = MirrorOf(list.get());
+    mirror->SetStartPos(list.get(), strict);
+    EXPECT_EQ(Items(*mirror), "BC");
+    list->Locate(It('A'));
+    list->InsertAfterCurrent(It('X'), false);
+    EXPECT_EQ(Items(*list), "AXBC");
+    EXPECT_EQ(Items(*mirror), strict ? "BC" : "XBC");
+    EXPECT_EQ(mirror->Count(), -1);
+  }
+}
+
+TEST(LinkList, AnAddThroughAWindowJoinsItButNotAStrictNeighbour) {
+  auto list = ListOf("AB");
+  auto mine = MirrorOf(list.get());
+  auto other = MirrorOf(list.get());
+  for (auto* window : {mine.get(), other.get()}) {
+    list->Locate(It('B'));
+    window->SetStartPos(list.get(), true);
+    list->Last();
+    list->Next();
+    window->SetEndPos(list.get(), true);
+  }
+  mine->Add(It('X'));
+  EXPECT_EQ(Items(*list), "ABX");
+  EXPECT_EQ(Items(*mine), "BX");
+  EXPECT_EQ(Items(*other), "B");
+}
+
+TEST(LinkList, AnEmptyWindowPinnedAtBothEndsStaysEmptyAndWalkable) {
+  auto list = ListOf("AB");
+  list->Locate(It('A'));
+  auto window = MirrorOf(list.get());
+  window->SetStartPos(list.get(), true);
+  window->SetEndPos(list.get(), true);
+  window->First();
+  window->DeleteCurrent();  // window A..A emptied: head and tail now adjacent
+  EXPECT_EQ(Items(*window), "");
+  list->First();
+  list->Previous();
+  list->InsertAfterCurrent(It('X'), false);
+  EXPECT_EQ(Items(*list), "XB");
+  EXPECT_NE(window->Head(), window->Tail());
+  EXPECT_TRUE(TqpSimpleDoubleList::IsValidList(window->Head(), window->Tail()));
+  window->First();
+  EXPECT_TRUE(window->Eof());
+}
+
+TEST(LinkList, BookmarksOfAWindowFollowItsBorders) {
+  auto list = ListOf("ABC");
+  auto window = MirrorOf(list.get());
+  window->Last();
+  auto onC = window->GetBookmark();
+  list->Locate(It('A'));
+  window->SetEndPos(list.get(), false);
+  EXPECT_EQ(Items(*window), "A");
+  EXPECT_TRUE(onC->Bof());
+  onC->Next();
+  onC->Next();
+  EXPECT_TRUE(onC->Eof());
+}
+
+TEST(LinkList, ClearingAWindowDeletesItsItemsOneByOne) {
+  auto list = ListOf("ABCD");
+  list->Locate(It('B'));
+  auto window = MirrorOf(list.get());
+  window->SetStartPos(list.get(), true);
+  list->Locate(It('C'));
+  window->SetEndPos(list.get(), true);
+  EXPECT_EQ(Items(*window), "BC");
+  auto outer = MirrorOf(list.get());
+  auto onD = list->GetBookmark();
+  onD->Last();
+  window->Clear();
+  EXPECT_EQ(Items(*list), "AD");
+  EXPECT_EQ(list->Count(), 2);
+  EXPECT_EQ(Items(*outer), "AD");
+  EXPECT_EQ(At(*onD), 'D');
+
+  window->Add(It('X'));
+  EXPECT_EQ(Items(*list), "AXD");
+  list->Clear();
+  EXPECT_EQ(window->Head(), list->Head());
+  EXPECT_EQ(window->Tail(), list->Tail());
+  EXPECT_TRUE(onD->Bof());
+}
+
+TEST(LinkList, TheOwnerFreedBeforeItsMirrorsLeavesThemDetached) {
+  auto list = ListOf("ABC");
+  auto window = MirrorOf(list.get());
+  auto onList = list->GetBookmark();
+  window->First();
+  auto onWindow = window->GetBookmark();
+  list.reset();
+  EXPECT_EQ(window->DataOwner(), nullptr);
+  EXPECT_FALSE(onList->IsValid());
+  EXPECT_FALSE(onWindow->IsValid());
+  EXPECT_EQ(MessageOf<EqpListBookmarkError>([&] { onWindow->GetItem(); }),
+            "Invalid bookmark: Can't get the item");
+  EXPECT_EQ(MessageOf<EqpListBookmarkError>([&] { onList->SetItem(nullptr); }),
+            "Invalid bookmark: Can't set the item");
+  onWindow.reset();
+  window.reset();
+  onList.reset();
+
+  auto kept = ListOf("AB");
+  MirrorOf(kept.get()).reset();
+  EXPECT_EQ(Items(*kept), "AB");
+}
+
+TEST(LinkList, Errors) {
+  auto list = ListOf("AB");
+  auto other = ListOf("C");
+  auto window = MirrorOf(list.get());
+  auto plain = Make<TqpDoubleList>();
+  EXPECT_EQ(MessageOf<EqpLinkListError>([&] { list->DeleteNode(list->Head()); }),
+            "Can't delete Head or Tail node");
+  EXPECT_EQ(MessageOf<EqpLinkListError>([&] { list->SetStartPos(list.get(), true); }),
+            "List is not a mirroring list: Can't set the start or end postions");
+  EXPECT_EQ(MessageOf<EqpLinkListError>([&] { window->SetEndPos(other.get(), true); }),
+            "Lists do not share data: Can't set the start or end postions");
+  EXPECT_EQ(MessageOf<EqpLinkListError>([&] { window->SetStartPos(plain.get(), true); }),
+            "Lists do not share data: Can't set the start or end postions");
+  EXPECT_EQ(MessageOf<EqpLinkListError>([&] { window->AddDataUser(list.get(), npFirstPass); }),
+            "Can't add master list to the data users list");
+  EXPECT_EQ(MessageOf<EqpAssertionFailed>([&] { list->SetHead(nullptr); }),
+            "Changing Head node not allowed");
+  EXPECT_EQ(MessageOf<EqpAssertionFailed>([&] { list->SetTail(nullptr); }),
+            "Changing Tail node not allowed");
+  EXPECT_EQ(MessageOf<EqpLinkListError>([&] { list->Cursor().SetCursor(other->Tail()); }),
+            "New cursor is not part of the list");
+  auto foreign = other->GetBookmark();
+  EXPECT_THROW(list->GotoBookmark(*foreign), EqpLinkListError);
+  EXPECT_EQ(Items(*list), "AB") << "a failed operation leaves the list unchanged";
+
+  // A bookmark of a window fits the owner and the other way round.
+  window->First();
+  auto inWindow = window->GetBookmark();
+  list->GotoBookmark(*inWindow);
+  EXPECT_EQ(list->GetCurrentItem(), It('A'));
+}
+
+// A listener that releases another listener when it is told of a change.
+class Releaser : public TqpListBaseObject {
+ public:
+  Owned<TqpDoubleListBookmark>* victim = nullptr;
+  Owned<TqpSharedDoubleList>* window = nullptr;
+  int told = 0;
+  void ListChanged(TdllNode*, TqpNodeOperation, TqpNodeRelation) override {
+    ++told;
+    if (victim) victim->reset();
+    if (window) window->reset();
+  }
+};
+
+TEST(LinkList, AListenerMayReleaseAnotherDuringANotification) {
+  auto list = ListOf("AB");
+  list->First();
+  auto kept = list->GetBookmark();
+  auto released = list->GetBookmark();
+  auto releaser = Make<Releaser>();
+  releaser->victim = &released;
+  list->AddNodeDataUser(list->Head()->dllnNext, releaser.get(), npFirstPass);
+  list->DeleteCurrent();
+  EXPECT_EQ(releaser->told, 1);
+  EXPECT_EQ(released, nullptr);
+  EXPECT_EQ(At(*kept), 'B');
+
+  // A window released while the owner announces a clear.
+  auto window = MirrorOf(list.get());
+  auto clearer = Make<Releaser>();
+  clearer->window = &window;
+  list->AddDataUser(clearer.get(), npFirstPass);
+  list->Clear();
+  EXPECT_EQ(window, nullptr);
+  EXPECT_TRUE(kept->Bof());
+  list->RemoveDataUser(clearer.get());
+}
+
+// After every random operation each window still runs from its head to its
+// tail, every bookmark stands in its list and the owner's count is right.
+class LinkListRandom : public testing::TestWithParam<unsigned> {};
+
+TEST_P(LinkListRandom, OperationsKeepWindowsAndBookmarksSound) {
+  std::mt19937 random(GetParam());
+  std::vector<int> pool(100000);
+  size_t nextItem = 0;
+  auto list = Make<TqpSharedDoubleList>();
+  std::vector<Owned<TqpSharedDoubleList>> windows;
+  std::vector<Owned<TqpDoubleListBookmark>> bookmarks;
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  auto anyList = [&]() -> TqpDoubleList* {
+    const size_t k = pick(windows.size() + 1);
+    return k == windows.size() ? static_cast<TqpDoubleList*>(list.get()) : windows[k].get();
+  };
+  auto moveSomewhere = [&](TqpDoubleList* l) {
+    l->First();
+    for (size_t steps = pick(6); steps > 0; --steps) l->Next();
+  };
+  for (int step = 0; step < 4000; ++step) {
+    SCOPED_TRACE(step);
+    TqpDoubleList* target = anyList();
+    switch (pick(11)) {
+      case 0:
+      case 1:
+        target->Add(&pool[nextItem++]);
+        break;
+      case 2:
+      case 3:
+        moveSomewhere(target);
+        target->InsertAfterCurrent(&pool[nextItem++], pick(2) == 0);
+        break;
+      case 4:
+      case 5:
+        moveSomewhere(target);
+        if (!target->Bof() && !target->Eof()) target->DeleteCurrent();
+        break;
+      case 6:
+        if (windows.size() < 6) {
+          windows.push_back(MirrorOf(target));
+        } else {
+          // Bookmarks of a freed window become invalid; drop them with it.
+          const auto gone = windows.begin() + pick(windows.size());
+          std::erase_if(bookmarks, [&](const auto& b) { return b->OwnerList() == gone->get(); });
+          windows.erase(gone);
+        }
+        break;
+      case 7:
+        if (!windows.empty()) {
+          auto& w = windows[pick(windows.size())];
+          moveSomewhere(list.get());
+          if (pick(2))
+            w->SetStartPos(list.get(), pick(2) == 0);
+          else
+            w->SetEndPos(list.get(), pick(2) == 0);
+        }
+        break;
+      case 8:
+        if (bookmarks.size() < 8) {
+          moveSomewhere(target);
+          bookmarks.push_back(target->GetBookmark());
+        } else {
+          bookmarks.erase(bookmarks.begin() + pick(bookmarks.size()));
+        }
+        break;
+      case 9:
+        if (pick(8) == 0) target->Clear();
+        break;
+      case 10:
+        if (!bookmarks.empty()) {
+          auto& b = bookmarks[pick(bookmarks.size())];
+          if (pick(2))
+            b->Next();
+          else
+            b->Previous();
+        }
+        break;
+    }
+    int count = 0;
+    for (const TdllNode* n = list->Head()->dllnNext; n != list->Tail(); n = n->dllnNext) ++count;
+    ASSERT_EQ(list->Count(), count);
+    for (const auto& w : windows) {
+      ASSERT_NE(w->Head(), w->Tail());
+      ASSERT_TRUE(TqpSimpleDoubleList::IsValidList(w->Head(), w->Tail()));
+      ASSERT_TRUE(list->IsNodeInList(w->Head()) && list->IsNodeInList(w->Tail()));
+      ASSERT_TRUE(w->IsNodeInList(w->GetCursorNode()));
+    }
+    for (const auto& b : bookmarks) {
+      ASSERT_TRUE(b->IsValid());
+      ASSERT_TRUE(b->OwnerList()->IsNodeInList(b->Cursor()));
+    }
+  }
+  list.reset();
+  for (const auto& w : windows) EXPECT_EQ(w->DataOwner(), nullptr);
+  for (const auto& b : bookmarks) EXPECT_FALSE(b->IsValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LinkListRandom, testing::Values(1u, 7u, 20261226u));
+
+}  // namespace
+}  // namespace qpsql
