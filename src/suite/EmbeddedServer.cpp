@@ -1,0 +1,61 @@
+#include "suite/EmbeddedServer.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "appserver/SqliteAppServer.h"
+#include "rt/Exception.h"
+
+namespace suite {
+namespace {
+
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name.front() == '.') return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+      return false;
+  return true;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw rt::Exception("No se pudo leer " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Folder(const std::string& folder, const char* fallback) {
+  return folder.empty() ? std::string(fallback) : folder;
+}
+
+}  // namespace
+
+TServerLocation DefaultServerLocation() {
+  TServerLocation location;
+  if (const char* data = std::getenv("ZN_DATA_DIR")) location.DataFolder = data;
+  if (const char* db = std::getenv("ZN_DB_DIR")) location.SchemaFolder = db;
+  return location;
+}
+
+std::string DatabaseFileOf(const TServerLocation& location, const std::string& alias) {
+  if (!IsPlainFileName(alias)) throw rt::Exception("Alias de conexión no válido: " + alias);
+  const std::string file = alias.find('.') == std::string::npos ? alias + ".db" : alias;
+  return Folder(location.DataFolder, ".") + "/" + file;
+}
+
+std::unique_ptr<data::IAppServer> OpenEmbeddedServer(const TServerLocation& location,
+                                                     const std::string& alias) {
+  const std::string schemaFolder = Folder(location.SchemaFolder, "db");
+  appserver::ServerOptions options;
+  options.DatabasePath = DatabaseFileOf(location, alias);
+  options.SchemaPath = schemaFolder + "/schema.sql";
+  options.ProvidersPath = schemaFolder + "/providers.txt";
+  auto server = std::make_unique<appserver::SqliteAppServer>(std::move(options));
+  server->Execute(ReadFile(schemaFolder + "/suite.sql"));
+  return server;
+}
+
+}  // namespace suite

@@ -1,0 +1,172 @@
+#include "suite/ZSDBQbe.h"
+
+#include <array>
+
+#include "rt/Exception.h"
+#include "rt/Variant.h"
+#include "ui/Application.h"
+#include "ui/Controls.h"
+#include "ui/Form.h"
+
+namespace suite {
+namespace {
+
+constexpr std::array<std::string_view, 3> kAuditFields = {"ACT_USUA", "ACT_HORA", "ACT_ESTA"};
+
+bool IsAuditField(const std::string& name) {
+  for (std::string_view audit : kAuditFields)
+    if (rt::SameText(name, audit)) return true;
+  return false;
+}
+
+// The filter form: a caption and an edit per offered field, Aceptar, Limpiar
+// and Cancelar.
+class TFrmZQbe : public ui::TForm {
+ public:
+  explicit TFrmZQbe(const std::vector<TQbeField>& fields) {
+    SetName("FrmZQbe");
+    SetCaption("Consulta por Ejemplo");
+    for (const TQbeField& field : fields) {
+      auto& label = CreateIn<ui::TLabel>("Lbl" + field.Name, *this);
+      label.SetCaption(field.Label);
+      edits_.push_back(&CreateIn<ui::TEdit>("Edt" + field.Name, *this));
+    }
+    auto& accept = CreateIn<ui::TButton>("BtnAceptar", *this);
+    accept.SetCaption("Aceptar");
+    accept.SetDefault(true);
+    accept.SetModalResult(ui::mrOk);
+    auto& clear = CreateIn<ui::TButton>("BtnLimpiar", *this);
+    clear.SetCaption("Limpiar");
+    clear.OnClick = [this](ui::TControl&) {
+      for (ui::TEdit* edit : edits_) edit->SetText("");
+    };
+    auto& cancel = CreateIn<ui::TButton>("BtnCancelar", *this);
+    cancel.SetCaption("Cancelar");
+    cancel.SetCancel(true);
+    cancel.SetModalResult(ui::mrCancel);
+  }
+  ui::TEdit& Edit(size_t index) const { return *edits_.at(index); }
+
+ private:
+  std::vector<ui::TEdit*> edits_;
+};
+
+}  // namespace
+
+TZSDBQbe::TZSDBQbe() = default;
+
+void TZSDBQbe::TakeBase() {
+  const std::string text = data_set_ ? data_set_->StatementText() : std::string();
+  // A statement this component wrote keeps its base: conditions never pile up.
+  if (!data_set_ || text != last_statement_) base_ = text;
+}
+
+void TZSDBQbe::SetDataset(data::TClientDataSet* dataSet) {
+  if (dataSet != data_set_) last_statement_.clear();
+  data_set_ = dataSet;
+  TakeBase();
+}
+
+void TZSDBQbe::Inicializar(bool auditUser) {
+  audit_user_ = auditUser;
+  TakeBase();
+  entries_.clear();
+}
+
+bool TZSDBQbe::Offered(const data::TField& field, const TColumnExpressions& columns) const {
+  if (field.FieldKind() != data::TFieldKind::Data) return false;
+  if (!columns.count(field.FieldName())) return false;
+  if (excluded_.IndexOf(field.FieldName()) >= 0) return false;
+  return audit_user_ || !IsAuditField(field.FieldName());
+}
+
+std::vector<TQbeField> TZSDBQbe::CamposOfrecidos() const {
+  std::vector<TQbeField> result;
+  if (!data_set_) return result;
+  const TColumnExpressions columns = SelectColumns(base_);
+  for (int i = 0; i < data_set_->FieldCount(); ++i) {
+    const data::TField& field = data_set_->Fields(i);
+    if (!Offered(field, columns)) continue;
+    result.push_back(TQbeField{field.FieldName(), columns.at(field.FieldName()), field.DataType(),
+                               field.DisplayLabel()});
+  }
+  return result;
+}
+
+void TZSDBQbe::SetCondicion(const std::string& fieldName, const std::string& entry) {
+  const std::vector<TQbeField> fields = CamposOfrecidos();
+  const TQbeField* offered = nullptr;
+  for (const TQbeField& field : fields)
+    if (rt::SameText(field.Name, fieldName)) offered = &field;
+  if (!offered)
+    throw rt::Exception("El campo " + fieldName + " no está disponible para la consulta");
+  QbeCondition(*offered, entry, upper_case_);  // refuses a value not of the field's type
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (!rt::SameText(it->first, offered->Name)) continue;
+    if (rt::Trim(entry).empty())
+      entries_.erase(it);
+    else
+      it->second = entry;
+    return;
+  }
+  if (!rt::Trim(entry).empty()) entries_.emplace_back(offered->Name, entry);
+}
+
+std::string TZSDBQbe::Condicion(const std::string& fieldName) const {
+  for (const auto& [name, entry] : entries_)
+    if (rt::SameText(name, fieldName)) return entry;
+  return {};
+}
+
+std::vector<std::string> TZSDBQbe::Condiciones() const {
+  std::vector<std::string> result;
+  const TColumnExpressions columns = SelectColumns(base_);
+  const std::string company = rt::Trim(empresa_);
+  if (!company.empty() && company != "0" && data_set_) {
+    const int64_t code = rt::StrToInt(company);
+    const auto column = columns.find("COD_EMPR");
+    if (column != columns.end()) result.push_back(column->second + " = " + std::to_string(code));
+  }
+  if (entries_.empty()) return result;
+  const std::vector<TQbeField> fields = CamposOfrecidos();
+  for (const auto& [name, entry] : entries_) {
+    for (const TQbeField& field : fields) {
+      if (!rt::SameText(field.Name, name)) continue;
+      const std::string condition = QbeCondition(field, entry, upper_case_);
+      if (!condition.empty()) result.push_back(condition);
+    }
+  }
+  return result;
+}
+
+std::string TZSDBQbe::Statement(const std::string& extra) const {
+  return AddConditions(base_, Condiciones(), extra);
+}
+
+void TZSDBQbe::Zquery(const std::string& extra) {
+  if (!data_set_) throw rt::Exception("Consulta por Ejemplo sin conjunto de datos");
+  const std::string statement = Statement(extra);
+  data_set_->Close();
+  data_set_->SetCommandText(statement);
+  last_statement_ = statement;
+  if (refrescar_) data_set_->Open();
+}
+
+bool TZSDBQbe::Ejecutar() {
+  const std::vector<TQbeField> fields = CamposOfrecidos();
+  TFrmZQbe form(fields);
+  for (size_t i = 0; i < fields.size(); ++i) form.Edit(i).SetText(Condicion(fields[i].Name));
+  if (form.ShowModal() != ui::mrOk) return false;
+  std::vector<std::pair<std::string, std::string>> previous = entries_;
+  try {
+    entries_.clear();
+    for (size_t i = 0; i < fields.size(); ++i) SetCondicion(fields[i].Name, form.Edit(i).Text());
+  } catch (...) {
+    entries_ = std::move(previous);
+    throw;
+  }
+  Zquery("");
+  return true;
+}
+
+}  // namespace suite

@@ -1,0 +1,59 @@
+#include "ui/Form.h"
+
+#include "ui/Application.h"
+
+namespace ui {
+
+TForm::TForm() {
+  SetVisible(false);
+  SetColor(clBtnFace);
+  handle_ = Application().Register(*this);
+}
+
+TForm::~TForm() {
+  Application().Unregister(*this);
+}
+
+void TForm::Show() {
+  if (OnShow) OnShow(*this);
+  SetVisible(true);
+  if (OnActivate) OnActivate(*this);
+}
+
+void TForm::Close() {
+  SetVisible(false);
+  if (OnClose) OnClose(*this);
+}
+
+TModalResult TForm::ShowModal() {
+  modalResult_ = mrNone;
+  if (OnShow) OnShow(*this);
+  modal_ = true;
+  SetVisible(true);
+  struct EndModal {
+    TForm& form;
+    ~EndModal() {
+      form.modal_ = false;
+      form.SetVisible(false);
+    }
+  } endModal{*this};
+  Application().Dialogs().RunModal(*this);
+  if (OnClose) OnClose(*this);
+  return modalResult_;
+}
+
+void TForm::SetModalResult(TModalResult result) {
+  modalResult_ = result;
+  Changed();
+}
+
+void TForm::ControlGone(TControl& control) {
+  if (activeControl_ == &control) activeControl_ = nullptr;
+}
+
+void TForm::SetActiveControl(TControl* control) {
+  activeControl_ = control;
+  Changed(TChange::Focus);
+}
+
+}  // namespace ui

@@ -1,0 +1,61 @@
+// A form: the top-level control that holds a window's or a dialog's controls.
+// Forms are built in code, one function per form, which creates the controls
+// with the form as owner, in reading order, as a form stream would.
+//
+// Show and ShowModal go through the application: the form gets a handle while
+// it is registered, and a modal form runs through the dialog service, which
+// returns when something (a button with a modal result, ModalResult set by a
+// handler, a person closing the dialog) sets ModalResult.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "ui/Component.h"
+
+namespace ui {
+
+class TForm : public TWinControl {
+ public:
+  TForm();
+  ~TForm() override;
+
+  // A number that identifies the form while it exists (the window handle the
+  // host receives); never 0.
+  intptr_t Handle() const { return handle_; }
+
+  // Shows the form without waiting: runs OnShow, then marks it visible.
+  void Show();
+  // Hides the form and runs OnClose.
+  void Close();
+  // Runs the form modally through the application's dialog service: sets
+  // ModalResult to None, runs OnShow, lets the service run it, hides it, runs
+  // OnClose and returns the modal result. A service that cannot run the form
+  // raises rt::Exception.
+  TModalResult ShowModal();
+  bool Modal() const { return modal_; }
+
+  TModalResult ModalResult() const { return modalResult_; }
+  // Setting a result other than None on a modal form ends the modal run.
+  void SetModalResult(TModalResult result);
+
+  // The control holding the keyboard, or null.
+  TControl* ActiveControl() const { return activeControl_; }
+
+  std::function<void(TForm&)> OnCreate;
+  std::function<void(TForm&)> OnShow;
+  std::function<void(TForm&)> OnActivate;
+  std::function<void(TForm&)> OnClose;
+
+ private:
+  friend class TControl;
+  void ControlGone(TControl& control);
+  void SetActiveControl(TControl* control);
+
+  intptr_t handle_ = 0;
+  bool modal_ = false;
+  TModalResult modalResult_ = mrNone;
+  TControl* activeControl_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <set>
+
+#include "data/DataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "fixtures/ui_Dialogs.h"
+#include "qtview/FormView.h"
+#include "qtview/QtDialogs.h"
+#include "rt/Exception.h"
+#include "ui/DBGrid.h"
+#include "ui/DataControls.h"
+
+namespace {
+
+using namespace ui;
+
+// One Qt application for the whole run, made on first use and destroyed
+// when the tests end (before Qt's own statics go).
+class QtEnvironment : public ::testing::Environment {
+ public:
+  QApplication& App() {
+    if (!app_) {
+      if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+      app_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    return *app_;
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[12] = "test_qtview";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+
+QtEnvironment* const environment =
+    static_cast<QtEnvironment*>(::testing::AddGlobalTestEnvironment(new QtEnvironment));
+
+QApplication& App() {
+  return environment->App();
+}
+
+// A demo window: a page control whose first page holds the grid and whose
+// second holds the editors of the current contract; a third page is hidden.
+struct DemoForm {
+  data::TDataSet contracts{"QryNmContr"};
+  data::TDataSource source{&contracts};
+  TForm form;
+  TPageControl& pages = form.CreateIn<TPageControl>("PageControl1", form);
+  TTabSheet& listPage = form.CreateIn<TTabSheet>("TbSLista", pages);
+  TTabSheet& dataPage = form.CreateIn<TTabSheet>("TbSInformacion", pages);
+  TTabSheet& hiddenPage = form.CreateIn<TTabSheet>("TbSNiveles", pages);
+  TDBGrid& grid = form.CreateIn<TDBGrid>("DBGFrm", listPage);
+  TLabel& label = form.CreateIn<TLabel>("Label18", dataPage);
+  TDBEdit& nombre = form.CreateIn<TDBEdit>("DBEnom_empl", dataPage);
+  TDBRadioGroup& tipo = form.CreateIn<TDBRadioGroup>("DbRdGrpTIP_CONT", dataPage);
+  TDBCheckBox& activo = form.CreateIn<TDBCheckBox>("DBChBxIndActi", dataPage);
+
+  DemoForm() {
+    App();
+    form.SetCaption("Contratos");
+    listPage.SetCaption("Lista");
+    dataPage.SetCaption("Información");
+    hiddenPage.SetCaption("Niveles");
+    hiddenPage.SetTabVisible(false);
+    label.SetCaption("Nombre");
+
+    contracts.AddField("cod_empl", data::TFieldType::Integer);
+    contracts.AddField("nom_empl", data::TFieldType::String, 20);
+    contracts.AddField("tip_cont", data::TFieldType::String, 1);
+    contracts.AddField("ind_acti", data::TFieldType::String, 1);
+    contracts.Open();
+    const std::vector<std::tuple<int, const char*, const char*, const char*>> rows = {
+        {10, "Ana", "I", "A"}, {20, "Luis", "F", "I"}, {30, "Marta", "I", "A"}};
+    for (const auto& [code, name, type, active] : rows) {
+      contracts.Append();
+      contracts.FieldByName("cod_empl").SetAsInteger(code);
+      contracts.FieldByName("nom_empl").SetAsString(name);
+      contracts.FieldByName("tip_cont").SetAsString(type);
+      contracts.FieldByName("ind_acti").SetAsString(active);
+      contracts.Post();
+    }
+    contracts.First();
+
+    grid.SetDataSource(&source);
+    grid.AddColumn("cod_empl").SetTitle("Empleado");
+    grid.AddColumn("nom_empl").SetTitle("Nombre");
+    nombre.SetDataSource(&source);
+    nombre.SetDataField("nom_empl");
+    tipo.Items().Assign({"Indefinido", "Fijo"});
+    tipo.Values().Assign({"I", "F"});
+    tipo.SetDataSource(&source);
+    tipo.SetDataField("tip_cont");
+    activo.SetCaption("Activo");
+    activo.SetValueChecked("A");
+    activo.SetValueUnchecked("I");
+    activo.SetDataSource(&source);
+    activo.SetDataField("ind_acti");
+  }
+
+  data::TField& Field(const char* name) { return contracts.FieldByName(name); }
+};
+
+template <class W>
+W* WidgetOf(const qtview::FormView& view, const TComponent& control) {
+  auto* widget = dynamic_cast<W*>(view.WidgetOf(control));
+  EXPECT_NE(widget, nullptr) << control.Name();
+  return widget;
+}
+
+void TypeKeys(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(widget, &press);
+  }
+}
+
+void PressEnter(QWidget* widget) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+}
+
+TEST(FormView, DemoFormRendersAndSavesANonBlankPng) {
+  DemoForm f;
+  qtview::FormView view(f.form);
+  view.Widget()->resize(640, 480);
+  view.Widget()->show();
+
+  auto* tabs = WidgetOf<QTabWidget>(view, f.pages);
+  ASSERT_EQ(tabs->count(), 3);
+  EXPECT_EQ(tabs->tabText(1), "Información");
+  EXPECT_FALSE(tabs->isTabVisible(2));
+  auto* table = WidgetOf<QTableView>(view, f.grid);
+  EXPECT_EQ(table->model()->rowCount(), 3);
+  EXPECT_EQ(table->model()->headerData(1, Qt::Horizontal).toString(), "Nombre");
+  EXPECT_EQ(table->model()->index(2, 1).data().toString(), "Marta");
+  EXPECT_EQ(WidgetOf<QLineEdit>(view, f.nombre)->text(), "Ana");
+  EXPECT_EQ(view.Widget()->windowTitle(), "Contratos");
+
+  QTemporaryDir dir;
+  std::string path = dir.filePath("contratos.png").toStdString();
+  ASSERT_TRUE(view.SavePng(path));
+  QImage image(QString::fromStdString(path));
+  ASSERT_FALSE(image.isNull());
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 4u);
+}
+
+TEST(FormView, EditingAWidgetWritesTheField) {
+  DemoForm f;
+  qtview::FormView view(f.form);
+  auto* edit = WidgetOf<QLineEdit>(view, f.nombre);
+  edit->clear();
+  TypeKeys(edit, "Pedro");
+  PressEnter(edit);
+  EXPECT_EQ(f.Field("nom_empl").AsString(), "Pedro");
+  EXPECT_EQ(f.contracts.State(), data::TDataSetState::Edit);
+
+  auto radio = WidgetOf<QWidget>(view, f.tipo)->findChildren<QRadioButton*>();
+  ASSERT_EQ(radio.size(), 2);
+  radio[1]->click();
+  EXPECT_EQ(f.Field("tip_cont").AsString(), "F");
+
+  WidgetOf<QCheckBox>(view, f.activo)->click();
+  EXPECT_EQ(f.Field("ind_acti").AsString(), "I");
+
+  auto* table = WidgetOf<QTableView>(view, f.grid);
+  table->model()->setData(table->model()->index(1, 1), "Luisa");
+  EXPECT_EQ(f.contracts.RecNo(), 2);
+  EXPECT_EQ(f.Field("nom_empl").AsString(), "Luisa");
+  EXPECT_EQ(edit->text(), "Luisa");
+}
+
+TEST(FormView, KeyPressHandlerFiltersTypedKeys) {
+  DemoForm f;
+  f.nombre.OnKeyPress = [](TCustomEdit&, char& key) {
+    if (key >= '0' && key <= '9') key = 0;
+    if (key == 'a') key = 'A';
+  };
+  qtview::FormView view(f.form);
+  auto* edit = WidgetOf<QLineEdit>(view, f.nombre);
+  edit->clear();
+  TypeKeys(edit, "a1b2");
+  PressEnter(edit);
+  EXPECT_EQ(f.Field("nom_empl").AsString(), "Ab");
+}
+
+TEST(FormView, RefusedInputShowsTheErrorAndTheOldValue) {
+  DemoForm f;
+  f.Field("nom_empl").OnValidate = [](data::TField& field) {
+    if (field.AsString() == "X") throw rt::Exception("Nombre no valido");
+  };
+  fixtures::TestDialogs dialogs;
+  dialogs.ExpectError("Nombre no valido");
+  qtview::FormView view(f.form);
+  auto* edit = WidgetOf<QLineEdit>(view, f.nombre);
+  edit->clear();
+  TypeKeys(edit, "X");
+  PressEnter(edit);
+  EXPECT_EQ(f.Field("nom_empl").AsString(), "Ana");
+  EXPECT_EQ(edit->text(), "Ana");
+}
+
+TEST(FormView, ModelChangesShowInTheWidgets) {
+  DemoForm f;
+  qtview::FormView view(f.form);
+  auto* table = WidgetOf<QTableView>(view, f.grid);
+
+  f.contracts.Next();
+  EXPECT_EQ(WidgetOf<QLineEdit>(view, f.nombre)->text(), "Luis");
+  EXPECT_EQ(table->currentIndex().row(), 1);
+  auto radio = WidgetOf<QWidget>(view, f.tipo)->findChildren<QRadioButton*>();
+  EXPECT_TRUE(radio[1]->isChecked());
+  EXPECT_EQ(WidgetOf<QCheckBox>(view, f.activo)->checkState(), Qt::Unchecked);
+
+  f.contracts.Edit();
+  f.Field("nom_empl").SetAsString("Luis Alberto");
+  EXPECT_EQ(table->model()->index(1, 1).data().toString(), "Luis Alberto");
+  f.contracts.Post();
+
+  auto* tabs = WidgetOf<QTabWidget>(view, f.pages);
+  f.hiddenPage.SetTabVisible(true);
+  EXPECT_TRUE(tabs->isTabVisible(2));
+  f.pages.SetActivePage(&f.dataPage);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  f.label.SetCaption("Cargo / Rango");
+  EXPECT_EQ(WidgetOf<QLabel>(view, f.label)->text(), "Cargo / Rango");
+  f.nombre.SetEnabled(false);
+  EXPECT_FALSE(view.WidgetOf(f.nombre)->isEnabled());
+  f.grid.Column(0).SetVisible(false);
+  EXPECT_EQ(table->model()->columnCount(), 1);
+  f.tipo.Items().Add("Pensionado");
+  EXPECT_EQ(WidgetOf<QWidget>(view, f.tipo)->findChildren<QRadioButton*>().size(), 3);
+
+  auto& added = f.form.CreateIn<TEdit>("EdtNuevo", f.dataPage);
+  added.SetText("nuevo");
+  EXPECT_EQ(WidgetOf<QLineEdit>(view, added)->text(), "nuevo");
+  f.form.FreeComponent(added);
+  EXPECT_EQ(view.WidgetOf(added), nullptr);
+}
+
+TEST(FormView, MemoKeepsTypedLineBreaksAndShowsLinesSetByCode) {
+  App();
+  TForm form;
+  auto& memo = form.CreateIn<TMemo>("MmoClausula", form);
+  memo.Lines().Assign({"Primera", "Segunda"});
+  qtview::FormView view(form);
+  auto* text = WidgetOf<QPlainTextEdit>(view, memo);
+  EXPECT_EQ(text->toPlainText(), "Primera\nSegunda");
+  text->moveCursor(QTextCursor::End);
+  PressEnter(text);
+  EXPECT_EQ(text->toPlainText(), "Primera\nSegunda\n");
+  TypeKeys(text, "Tercera");
+  EXPECT_EQ(memo.Lines().Lines(), (std::vector<std::string>{"Primera", "Segunda", "Tercera"}));
+}
+
+TEST(FormView, PersonChoosingATabRunsTheChangeEvent) {
+  DemoForm f;
+  int changes = 0;
+  f.pages.OnChange = [&](TPageControl&) { ++changes; };
+  qtview::FormView view(f.form);
+  auto* tabs = WidgetOf<QTabWidget>(view, f.pages);
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(f.pages.ActivePage(), &f.dataPage);
+  EXPECT_EQ(changes, 1);
+  f.pages.OnChanging = [](TPageControl&, bool& allow) { allow = false; };
+  tabs->setCurrentIndex(0);
+  EXPECT_EQ(f.pages.ActivePage(), &f.dataPage);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+}
+
+TEST(QtDialogs, ModalFormRunsUntilAButtonSetsItsResult) {
+  App();
+  qtview::QtApplication qt;
+  TForm dialog;
+  dialog.SetName("TCaptura");
+  auto& edit = dialog.CreateIn<TEdit>("edtBusqueda", dialog);
+  auto& ok = dialog.CreateIn<TButton>("BitBtnAceptar", dialog);
+  ok.SetCaption("Aceptar");
+  ok.SetModalResult(mrOk);
+  // The person types and presses Aceptar once the dialog runs.
+  QTimer::singleShot(0, [&] {
+    edit.SetText("Gómez");
+    ok.Click();
+  });
+  EXPECT_EQ(dialog.ShowModal(), mrOk);
+  EXPECT_EQ(edit.Text(), "Gómez");
+  EXPECT_EQ(dialog.View(), nullptr);
+}
+
+// Presses, once the next modal box runs, the button whose text is `caption`.
+void PressWhenShown(const QString& caption) {
+  QTimer::singleShot(0, [caption] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons())
+      if (button->text().remove('&') == caption) return button->click();
+    ADD_FAILURE() << "no button " << caption.toStdString();
+    box->reject();
+  });
+}
+
+TEST(QtDialogs, MessageBoxesGiveThePressedButton) {
+  App();
+  qtview::QtApplication qt;
+  PressWhenShown("No");
+  EXPECT_EQ(MessageDlg("¿Desea Continuar ?", TMsgDlgType::Confirmation, mbYesNo), mrNo);
+  PressWhenShown("Cancelar");
+  EXPECT_EQ(Application().Dialogs().ChooseButton("El Empleado posee 2 contrato(s) activo(s)",
+                                                 TMsgDlgType::Warning, {"Aceptar", "Cancelar"}),
+            1);
+}
+
+TEST(QtDialogs, FileFiltersBecomeQtNameFilters) {
+  EXPECT_EQ(qtview::QtNameFilters("Excel|*.xls;*.xlsx|Todos los archivos|*.*"),
+            (QStringList{"Excel (*.xls *.xlsx)", "Todos los archivos (*.*)"}));
+  EXPECT_TRUE(qtview::QtNameFilters("").isEmpty());
+}
+
+}  // namespace

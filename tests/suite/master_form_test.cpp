@@ -1,0 +1,336 @@
+// The master form on a real embedded server: the connection from the login
+// values, the company selector, the standard export read back from the
+// workbook, the field-change log and its views, and the exception handler.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "SuiteWorld.h"
+#include "XlsxReader.h"
+#include "fixtures/ui_Dialogs.h"
+#include "rt/Exception.h"
+#include "suite/EmbeddedServer.h"
+#include "suite/FrmFormaMaestro.h"
+#include "suite/SharedValues.h"
+#include "suite/ZLogCampo.h"
+#include "ui/Application.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for each test, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "suite_test_XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void SetLoginValues(const std::string& alias, const std::string& user) {
+  suite::gStAliasCnx = alias;
+  suite::gStParUsu = user;
+  suite::gStParPas = suite::TSecret("clave-secreta");
+  suite::gStNombProg = "ZNmContr";
+  ui::Application().SetTag(0);
+}
+
+suite::TServerLocation Location(const TempFolder& folder) {
+  return suite::TServerLocation{folder.Path(), fixtures::SourceFile("db")};
+}
+
+TEST(MasterForm, OpensTheEmbeddedServerFromTheLoginValuesAndChoosesACompany) {
+  TempFolder folder;
+  {
+    auto server = suite::OpenEmbeddedServer(Location(folder), "ZPRUEBA");
+    auto& sqlite = dynamic_cast<appserver::SqliteAppServer&>(*server);
+    fixtures::InsertRow(sqlite, "GN_EMPRE", {{"COD_EMPR", 7}, {"NOM_EMPR", "Zeta S.A."}});
+    fixtures::InsertRow(sqlite, "GN_EMPRE", {{"COD_EMPR", 3}, {"NOM_EMPR", "Alfa Ltda."}});
+    fixtures::InsertRow(sqlite, "GN_USUAR", {{"COD_USUA", "ANA"}, {"TIP_USUA", "D"}});
+    fixtures::InsertRow(sqlite, "GN_USPRO",
+                        {{"COD_USUA", "ANA"},
+                         {"COD_PROG", "ZNmContr"},
+                         {"PER_INSE", "S"},
+                         {"PER_MODI", "s "},
+                         {"USU_AUDI", "N"}});
+  }
+  SetLoginValues("ZPRUEBA", "ANA");
+  suite::TfrmFormaMaestro form;
+  form.ServerLocation = Location(folder);
+  form.FormCreate(&form);
+
+  EXPECT_TRUE(fs::exists(folder.Path() + "/ZPRUEBA.db"));
+  ASSERT_EQ(form.cmbEmpresa.Items().Count(), 2);
+  EXPECT_EQ(form.cmbEmpresa.Items().Strings(0), "Alfa Ltda.");
+  EXPECT_EQ(form.cmbEmpresa.ItemIndex(), -1);
+  EXPECT_EQ(ui::Application().Tag(), 0);
+  EXPECT_EQ(suite::gStCodiUsua, "ANA");
+  EXPECT_EQ(suite::gStPassUsua.Reveal(), "clave-secreta");
+  EXPECT_EQ(suite::gStTipoUsuario, "D");
+  EXPECT_EQ(suite::gpStPerIns, "S");
+  EXPECT_EQ(suite::gpStPerMod, "N") << "only \"S\" grants";
+  EXPECT_FALSE(suite::gBoUsuaAudi);
+  EXPECT_EQ(suite::gStDriver, "MSSQL");
+
+  form.cmbEmpresa.SetItemIndex(1);
+  EXPECT_EQ(ui::Application().Tag(), 7);
+  EXPECT_EQ(suite::gStCodiEmpr, "7");
+  EXPECT_EQ(form.CdsGnEmpre.FieldByName("NOM_EMPR").AsString(), "Zeta S.A.");
+  form.cmbEmpresa.SetItemIndex(-1);
+  EXPECT_EQ(ui::Application().Tag(), 0);
+}
+
+TEST(MasterForm, AUserWithoutARightsRowMayDoNothing) {
+  TempFolder folder;
+  SetLoginValues("ZPRUEBA", "LUIS");
+  suite::gpStPerIns = suite::gpStPerMod = "S";
+  suite::gBoUsuaAudi = true;
+  suite::TfrmFormaMaestro form;
+  form.ServerLocation = Location(folder);
+  form.FormCreate(&form);
+  EXPECT_EQ(suite::gpStPerIns, "N");
+  EXPECT_EQ(suite::gpStPerMod, "N");
+  EXPECT_FALSE(suite::gBoUsuaAudi);
+  EXPECT_EQ(suite::gStTipoUsuario, "");
+}
+
+TEST(MasterForm, RefusesAnAliasThatIsNoPlainFileName) {
+  TempFolder folder;
+  for (const char* alias : {"../ZPRUEBA", "/tmp/x", "a/b", ".oculto", "", "x;y"}) {
+    SetLoginValues(alias, "ANA");
+    suite::TfrmFormaMaestro form;
+    form.ServerLocation = Location(folder);
+    EXPECT_THROW(form.FormCreate(&form), rt::Exception) << alias;
+    EXPECT_FALSE(form.DCOMCnction.Connected());
+  }
+}
+
+// A form attached to an in-memory server with three contracts of company 1
+// listed through the query by example.
+class MasterFormWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetLoginValues("MEMORIA", "ANA");
+    fixtures::InsertRow(*server_, "GN_EMPRE", {{"COD_EMPR", 1}, {"NOM_EMPR", "Uno"}});
+    const struct {
+      double employee;
+      const char* position;
+      rt::TDateTime hired;
+      double salary;
+    } contracts[] = {
+        {10, "GER01", rt::EncodeDate(2024, 2, 1), 5000.5},
+        {11, "AUX02", rt::EncodeDate(2023, 7, 15), 1500},
+        {12, "GER02", rt::EncodeDate(2022, 1, 3), 2500},
+    };
+    for (const auto& c : contracts)
+      fixtures::InsertContract(*server_, 1, c.employee, "1",
+                               {{"COD_CARG", c.position},
+                                {"FEC_INGR", c.hired},
+                                {"FEC_CONT", c.hired},
+                                {"SUE_BASI", c.salary}});
+    form_.DCOMCnction.Attach(*server_);
+    form_.FormCreate(&form_);
+    form_.cmbEmpresa.SetItemIndex(0);
+    list_.SetRemoteServer(&form_.DCOMCnction);
+    list_.SetSMainTable("NM_CONTR");
+    list_.SetCommandText(
+        "SELECT C.COD_EMPR, C.COD_EMPL, C.NRO_CONT, C.COD_CARG, C.FEC_INGR, C.SUE_BASI,"
+        " C.ACT_USUA, C.ACT_HORA, C.ACT_ESTA, C.CAS_CONT FROM NM_CONTR C");
+    form_.dtsFrm.SetDataSet(&list_);
+    form_.DBQbe1.SetDataset(&list_);
+    form_.DBQbe1.Inicializar(false);
+    form_.DBQbe1.SetEmpresa("1");
+    form_.DBQbe1.Zquery("");
+  }
+
+  std::unique_ptr<appserver::SqliteAppServer> server_ = suitetest::SuiteServer();
+  suite::TfrmFormaMaestro form_;
+  suite::SClientDataSet list_{"QryNmContr"};
+};
+
+TEST_F(MasterFormWorld, TheStandardExportWritesTheListedRowsIntoAWorkbook) {
+  TempFolder folder;
+  const std::string path = folder.Path() + "/contratos.xlsx";
+  form_.SetCaption("Contratos: lista [general]");
+  form_.StSqlExportar =
+      "SELECT C.COD_EMPL, C.COD_CARG, C.FEC_INGR, C.SUE_BASI FROM NM_CONTR C ORDER BY C.COD_EMPL";
+  form_.DBQbe1.SetCondicion("COD_CARG", "GER*");
+  fixtures::TestDialogs dialogs;
+  dialogs.ExpectSaveFile(path);
+  form_.SpBExcelClick(&form_.SpBExcel);
+
+  const auto rows = suitetest::ReadSheet(path);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"COD_EMPL", "COD_CARG", "FEC_INGR", "SUE_BASI"}));
+  EXPECT_EQ(rows[1],
+            (std::vector<std::string>{"10", "GER01",
+                                      rt::FloatToStr(rt::EncodeDate(2024, 2, 1).Value), "5000.5"}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{
+                         "12", "GER02", rt::FloatToStr(rt::EncodeDate(2022, 1, 3).Value), "2500"}));
+  EXPECT_NE(suitetest::ZipPart(path, "xl/workbook.xml").find("name=\"Contratos_ lista _general_\""),
+            std::string::npos);
+}
+
+TEST_F(MasterFormWorld, ACancelledSaveDialogWritesNothing) {
+  fixtures::TestDialogs dialogs;
+  dialogs.ExpectSaveFile("");
+  form_.SpBExcelClick(&form_.SpBExcel);
+  EXPECT_FALSE(form_.CdsTmpExpExcel.Active());
+}
+
+TEST_F(MasterFormWorld, TheFieldChangeLogRecordsAnEditAndTheViewsShowIt) {
+  suite::TZLogCampo log;
+  log.SetDataSet(&list_);
+  log.SetUsuario("ANA");
+  log.SetRemoteServer(&form_.DCOMCnction);
+  log.SetPrograma("ZNmContr");
+  log.SetEmpresa(1);
+  int postsSeen = 0;
+  list_.AfterPost = [&](data::TDataSet&) { ++postsSeen; };
+  log.SetEnabled(true);
+
+  ASSERT_TRUE(list_.Locate("COD_EMPL", 11.0));
+  list_.Edit();
+  list_.FieldByName("COD_CARG").SetAsString("JEF03");
+  list_.FieldByName("SUE_BASI").SetAsFloat(1800);
+  list_.Post();
+  EXPECT_EQ(postsSeen, 1) << "the data set's own handler still runs";
+  list_.Edit();
+  list_.FieldByName("COD_CARG").SetAsString("JEF04");
+  list_.Post();
+
+  struct Row {
+    std::string field, before, after;
+  };
+  auto readView = [](ui::TForm& viewer, std::vector<Row>& rows) {
+    auto& grid = dynamic_cast<ui::TDBGrid&>(*viewer.FindComponent("DBGLog"));
+    data::TDataSet& ds = *grid.DataSet();
+    for (ds.First(); !ds.Eof(); ds.Next())
+      rows.push_back({ds.FieldByName("NOM_CAMP").AsString(), ds.FieldByName("VAL_ANTE").AsString(),
+                      ds.FieldByName("VAL_NUEV").AsString()});
+    dynamic_cast<ui::TButton&>(*viewer.FindComponent("BtnCerrar")).Click();
+  };
+
+  fixtures::TestDialogs dialogs;
+  std::vector<Row> record;
+  dialogs.ExpectModal("FrmLogCampo", [&](ui::TForm& f) { readView(f, record); });
+  form_.LogRegistro1Click(&form_.LogRegistro1);
+  ASSERT_EQ(record.size(), 3u);
+  EXPECT_EQ(record[0].field, "COD_CARG");
+  EXPECT_EQ(record[0].before, "AUX02");
+  EXPECT_EQ(record[0].after, "JEF03");
+  EXPECT_EQ(record[1].field, "SUE_BASI");
+  EXPECT_EQ(record[1].before, "1500");
+  EXPECT_EQ(record[1].after, "1800");
+  EXPECT_EQ(record[2].before, "JEF03");
+  EXPECT_EQ(record[2].after, "JEF04");
+
+  std::vector<Row> ofField;
+  form_.DBGFrm.SetSelectedIndex(form_.DBGFrm.Column(5).Index());
+  ASSERT_EQ(form_.DBGFrm.SelectedField()->FieldName(), "SUE_BASI");
+  dialogs.ExpectModal("FrmLogCampo", [&](ui::TForm& f) { readView(f, ofField); });
+  form_.LogRegistro2Click(&form_.LogRegistro2);
+  ASSERT_EQ(ofField.size(), 1u);
+  EXPECT_EQ(ofField[0].after, "1800");
+
+  ASSERT_TRUE(list_.Locate("COD_EMPL", 10.0));
+  std::vector<Row> other;
+  dialogs.ExpectModal("FrmLogCampo", [&](ui::TForm& f) { readView(f, other); });
+  form_.LogRegistro1Click(&form_.LogRegistro1);
+  EXPECT_TRUE(other.empty()) << "another record has no changes";
+
+  std::vector<Row> general;
+  dialogs.ExpectModal("FrmLogCampo", [&](ui::TForm& f) { readView(f, general); });
+  form_.LogGeneral1Click(&form_.LogGeneral1);
+  EXPECT_EQ(general.size(), 3u);
+}
+
+TEST_F(MasterFormWorld, TheGeneralViewChangesListedRecordsAndTheLogKeepsThem) {
+  suite::TZLogCampo log;
+  log.SetDataSet(&list_);
+  log.SetUsuario("ANA");
+  log.SetRemoteServer(&form_.DCOMCnction);
+  log.SetPrograma("ZNmContr");
+  log.SetEmpresa(1);
+  log.SetEnabled(true);
+
+  fixtures::TestDialogs dialogs;
+  dialogs.ExpectModal("FrmLogGeneral", [](ui::TForm& f) {
+    auto& grid = dynamic_cast<ui::TDBGrid&>(*f.FindComponent("DBGGeneral"));
+    int column = -1;
+    for (int i = 0; i < grid.ColumnCount(); ++i)
+      if (grid.Column(i).FieldName() == "COD_CARG") column = i;
+    ASSERT_GE(column, 0);
+    grid.EditCell(0, column, "DIR01");
+    grid.EditCell(2, column, "DIR02");
+    dynamic_cast<ui::TButton&>(*f.FindComponent("BtnCerrar")).Click();
+  });
+  form_.LogGeneral2Click(&form_.LogGeneral2);
+  EXPECT_EQ(list_.State(), data::TDataSetState::Browse);
+
+  std::vector<std::string> changes;
+  dialogs.ExpectModal("FrmLogCampo", [&](ui::TForm& f) {
+    data::TDataSet& ds = *dynamic_cast<ui::TDBGrid&>(*f.FindComponent("DBGLog")).DataSet();
+    for (ds.First(); !ds.Eof(); ds.Next())
+      changes.push_back(ds.FieldByName("VAL_ANTE").AsString() + ">" +
+                        ds.FieldByName("VAL_NUEV").AsString());
+    f.SetModalResult(ui::mrClose);
+  });
+  form_.LogGeneral1Click(&form_.LogGeneral1);
+  EXPECT_EQ(changes, (std::vector<std::string>{"GER01>DIR01", "GER02>DIR02"}));
+
+  suite::SClientDataSet stored("QryGuardado");
+  stored.SetRemoteServer(server_.get());
+  stored.SetProviderName("DtsPTemporal");
+  stored.SetCommandText("SELECT COD_CARG FROM NM_CONTR WHERE COD_EMPL = 12");
+  stored.Open();
+  EXPECT_EQ(stored.FieldByName("COD_CARG").AsString(), "DIR02");
+}
+
+TEST_F(MasterFormWorld, TheColumnMenuAndTheDetailSwitchChangeWhatShows) {
+  ASSERT_GT(form_.DBGFrm.ColumnCount(), 3);
+  ui::TColumn& position = form_.DBGFrm.Column(3);
+  ui::TMenuItem& entry = form_.Create<ui::TMenuItem>("MnColumna");
+  entry.SetCaption(position.Title());
+  form_.SetupColumnaGrilla(&entry);
+  EXPECT_FALSE(position.Visible());
+  EXPECT_FALSE(entry.Checked());
+  form_.SetupColumnaGrilla(&entry);
+  EXPECT_TRUE(position.Visible());
+  EXPECT_TRUE(entry.Checked());
+  EXPECT_TRUE(form_.DBGFrm.Column(2).Visible()) << "other columns stay";
+
+  EXPECT_FALSE(form_.PnlDetalle.Visible());
+  form_.SpeedButton1Click(&form_.SpeedButton1);
+  EXPECT_TRUE(form_.PnlDetalle.Visible());
+  EXPECT_FALSE(form_.PnlGrilla.Visible());
+  form_.SpeedButton1Click(&form_.SpeedButton1);
+  EXPECT_TRUE(form_.PnlGrilla.Visible());
+}
+
+TEST_F(MasterFormWorld, TheExceptionHandlerShowsErrorsButNotTheSilentAbort) {
+  fixtures::TestDialogs dialogs;
+  dialogs.ExpectError("Error Borrando de NM_HJEFE: sin conexión");
+  ui::Application().HandleException(rt::Exception("Error Borrando de NM_HJEFE: sin conexión"));
+  ui::Application().HandleException(rt::EAbort());
+}
+
+TEST_F(MasterFormWorld, ExecRemoteFunctionReachesTheServersGenericEntry) {
+  rt::Variant result;
+  std::string message = "antes";
+  EXPECT_EQ(form_.ExecRemoteFunction("IntegraTessivar", {"T", "{\"a\":1}", 10.0}, result, message),
+            0);
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(form_.ExecRemoteFunction("CamposTabla", {"NO_EXISTE"}, result, message), 1);
+  EXPECT_NE(message.find("NO_EXISTE"), std::string::npos);
+}
+
+}  // namespace
