@@ -1,0 +1,61 @@
+// The suite function library: turns a stored password back into clear text.
+// A stored password is packed as hexadecimal text (FstGn_Desempaquetar makes
+// bytes of it; its first byte is the packing's version mark) and enciphered
+// with the installation's key (FStGn_DesencriptaClave), a setting read from
+// the environment variable ZOPGNFUNCI_KEY; without the setting nothing can be
+// deciphered and the result is empty. Each entry point returns a text valid
+// until the next call on the same thread. Nothing here logs or keeps a value.
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr const char* kKeySetting = "ZOPGNFUNCI_KEY";
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Overwrites the previous result before it is replaced.
+const char* Hand(std::string& slot, std::string value) {
+  for (char& c : slot) c = '\0';
+  slot = std::move(value);
+  return slot.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Hexadecimal text to the bytes it spells; a malformed text gives "".
+const char* FstGn_Desempaquetar(const char* packed) {
+  thread_local std::string result;
+  std::string bytes;
+  const std::string text = packed ? packed : "";
+  if (text.size() % 2 != 0) return Hand(result, {});
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = HexValue(text[i]);
+    const int low = HexValue(text[i + 1]);
+    if (high < 0 || low < 0) return Hand(result, {});
+    bytes.push_back(static_cast<char>(high * 16 + low));
+  }
+  return Hand(result, std::move(bytes));
+}
+
+// Deciphers with the installation's key: each byte combined with the key's
+// byte at the same position, the key repeated as often as needed.
+const char* FStGn_DesencriptaClave(const char* ciphered) {
+  thread_local std::string result;
+  const char* key = std::getenv(kKeySetting);
+  if (key == nullptr || *key == '\0' || ciphered == nullptr) return Hand(result, {});
+  const std::string keyText = key;
+  std::string clear = ciphered;
+  for (size_t i = 0; i < clear.size(); ++i)
+    clear[i] = static_cast<char>(clear[i] ^ keyText[i % keyText.size()]);
+  return Hand(result, std::move(clear));
+}
+
+}  // extern "C"

@@ -1,0 +1,315 @@
+#include "contracts/DataSetCatalogue.h"
+
+#include "rt/Text.h"
+
+namespace contracts {
+
+namespace {
+
+using enum TDataSetKind;
+
+// Statements of the sets that send their own. The contract set's statement is
+// built at creation (gStQuery); QryTemporal receives one from each rule.
+constexpr std::string_view kPelmfStatement =
+    "SELECT P.VAL_VARI, P.TIP_DATO\r\n"
+    "  FROM GN_PELMF P\r\n"
+    " WHERE P.COD_VARI = :PCODVARI\r\n"
+    "   AND (P.PAI_VARI = :PCODPAIS OR P.PAI_VARI = 0)\r\n"
+    "   AND (EXISTS (SELECT 1 FROM GN_EMPRE E\r\n"
+    "                 WHERE E.COD_EMPR = :PCODEMPR AND E.COD_PEFL = P.EMP_VARI)\r\n"
+    "        OR P.EMP_VARI = 0)\r\n"
+    " ORDER BY CASE WHEN P.EMP_VARI = 0 THEN 1 ELSE 0 END,\r\n"
+    "          CASE WHEN P.PAI_VARI = 0 THEN 1 ELSE 0 END\r\n";
+
+constexpr std::string_view kPelmf2Statement =
+    "SELECT P.COD_VARI, P.VAL_VARI, P.TIP_DATO\r\n"
+    "  FROM GN_PELMF P\r\n"
+    " WHERE (P.PAI_VARI = :P_PAI_VARI OR P.PAI_VARI = 0)\r\n"
+    "   AND (P.EMP_VARI = :P_EMP_VARI OR P.EMP_VARI = 0)\r\n"
+    "   AND P.COD_VARI = :P_COD_VARI\r\n"
+    " ORDER BY CASE WHEN P.EMP_VARI = 0 THEN 1 ELSE 0 END,\r\n"
+    "          CASE WHEN P.PAI_VARI = 0 THEN 1 ELSE 0 END\r\n";
+
+constexpr TDataSetEntry kCatalogue[] = {
+    // 1. The contract record and its related rows.
+    {.Name = "QryNmContr", .MainTable = "NM_CONTR"},
+    {.Name = "QryNmDecon1",
+     .MainTable = "NM_DECON",
+     .Params = "PSMCOD_EMPR:h;PFLCOD_EMPL:f;PSTNRO_CONT:s",
+     .Fields = "COD_EMPR:h!k;ACT_USUA:c8!;ACT_HORA:t!;ACT_ESTA:c1!;COD_EMPL:f!k;NRO_CONT:c12!k;"
+               "COD_VARI:c8!k;VAL_VARI:c20!"},
+    {.Name = "QryNmVaria", .Params = "P_COD_EMPR:h"},
+    {.Name = "QryExpDcon", .Provider = "DtspExpDcon"},
+    {.Name = "QryNmDisfa",
+     .Statement = "SELECT *\r\n  FROM NM_DISFA\r\n WHERE COD_EMPR = :pCOD_EMPR\r\n"
+                  "   AND COD_EMPL = :pCOD_EMPL\r\n   AND NRO_CONT = :pNRO_CONT\r\n"
+                  " ORDER BY SEC_FACT\r\n",
+     .Params = "pCOD_EMPR:h;pCOD_EMPL:f;pNRO_CONT:s"},
+    {.Name = "QryFecRevi"},
+    {.Name = "QryFecanti"},
+    {.Name = "QryValContrFecAnti"},
+    {.Name = "QryNmContrEmpl"},
+    {.Name = "QryNmContrJefeI", .Params = "COD_EMPR:h;COD_EMPL:f;COD_FREP:f"},
+    {.Name = "QryContrTemp"},
+    {.Name = "QryNmContNoAusen"},
+    {.Name = "qryDiasNConc"},
+    {.Name = "QryFecLinc"},
+    {.Name = "QryNmAusen"},
+    {.Name = "QryNmContrRetPyZ"},
+    {.Name = "CdsTmpContrPyZAnt", .Kind = InMemory},
+
+    // 2. Histories and dependent rows written after a save.
+    {.Name = "QryNmHSuel",
+     .MainTable = "NM_HSUEL",
+     .Statement = "SELECT  * FROM NM_HSUEL \r\nWHERE  COD_EMPR = :PCODEMPR\r\n AND      1 = 0\r\n",
+     .Params = "PCODEMPR:h",
+     .Fields = "cod_empr:hk;rmt_hsue:ik;cod_empl:f;nro_cont:s10;sue_basi:f;con_fij1:f;con_fij2:f;"
+               "con_fij3:f;fec_nove:t;fec_repo:t;obs_erva:s40;act_usua:s8;act_hora:t;act_esta:s1;"
+               "FEC_FIJ1:t;FEC_FIJ2:t;FEC_FIJ3:t"},
+    {.Name = "QryNmDisrf", .Params = "PCODEMPR:h"},
+    {.Name = "QryUpHoja"},
+    {.Name = "QryBiHvint",
+     .MainTable = "BI_HVINT",
+     .Statement = "SELECT *  FROM BI_HVINT \r\nWHERE COD_EMPR = :PCODEMPR\r\nAND 1 = 0\r\n",
+     .Params = "PCODEMPR:h",
+     .AutoApply = false},
+    {.Name = "QryActHvint",
+     .MainTable = "BI_HVINT",
+     .Params = "PSMCOD_EMPR:h;PFLCOD_EMPL:f;PSTNRO_CONT:s",
+     .Fields = "ind_acti:c1;act_usua:s8;act_hora:t;act_esta:s1;rmt_hvin:ik"},
+    {.Name = "QryConsHvint"},
+    {.Name = "QryNmHiCar",
+     .MainTable = "NM_HICAR",
+     .Statement = "SELECT * FROM NM_HICAR\r\n WHERE\r\n COD_EMPR = :PSMCODEMPR\r\nAND 0 = 1\r\n",
+     .Params = "PSMCODEMPR:h",
+     .AutoApply = false},
+    {.Name = "QryNmConar", .MainTable = "NM_CONAR", .Params = "PCODEMPR:h", .AutoApply = false},
+    {.Name = "QryInsHocof",
+     .MainTable = "NM_HOCOF",
+     .Statement = "SELECT * FROM NM_HOCOF \r\nWHERE 1 = 0\r\n"},
+    {.Name = "QryNmHocof"},
+    {.Name = "QryUpdNmHocof", .MainTable = "NM_HOCOF"},
+    {.Name = "QryNmPocof",
+     .Params = "CODEMPR:h",
+     .Fields = "COD_EMPR:h;CON_FIJ4:h;CON_FIJ5:h;CON_FIJ6:h;CON_FIJ7:h;CON_FIJ8:h"},
+    {.Name = "QryPnNorua"},
+    {.Name = "QryPnMapen"},
+    {.Name = "QryGnLogbo", .Statement = "select * from gn_logbo\r\nwhere 1 = 0\r\n"},
+    {.Name = "QryNmFuela", .MainTable = "NM_FUELA"},
+    {.Name = "QryBpVenre", .MainTable = "BP_VENRE"},
+    {.Name = "QryNmPazys"},
+    {.Name = "QryNmDepaz"},
+    {.Name = "QryNmSoltr"},
+    {.Name = "QryNmRcnar"},
+
+    // 3. Posts and staffing plan.
+    {.Name = "QryAcPlant",
+     .MainTable = "AC_PLANT",
+     .Fields = "RMT_PLAN:i!k;COD_EMPR:h!;COD_CARG:s6;COD_CCOS:h;COD_ARBO:h;RMT_NIVE:i;COD_NIV1:i;"
+               "COD_NIV2:i;COD_NIV3:i;COD_NIV4:i;COD_NIV5:i;COD_NIV6:i;COD_NIV7:i;ACT_USUA:s8!;"
+               "ACT_HORA:t!;COD_ESCA:s5;TIP_MANO:s1;ACT_ESTA:s1!;COD_EMPL:f"},
+    {.Name = "QryAcplant1", .Params = "PCODEMPR:h;PCODEMPL:f"},
+    {.Name = "QryAcplant1Reem"},
+    {.Name = "QryAcPlant2"},
+    {.Name = "QryInsAcPlant"},
+    {.Name = "QryExisPlant",
+     .Params = "PCODEMPR:h;PCODEMPL:f",
+     .Fields = "COD_EMPL:f;RMT_NIVE:i;COD_CARG:s6;COD_CCOS:h;COD_ARBO:h;COD_ESCA:s5"},
+    {.Name = "QryIdPlant"},
+    {.Name = "QryAcTipca"},
+    {.Name = "QryAcHplan"},
+    {.Name = "QryAcMreno"},
+    {.Name = "QryBusCarg"},
+    {.Name = "QryBusACarg", .Params = "P_COD_EMPR:h;PST_COD_CARG:s"},
+    {.Name = "QryBiAcarg",
+     .Params = "CODEMPR:h;CODCARG:s",
+     .Fields = "COD_CARG:s8;CON_FIJ4:f;CON_FIJ5:f;CON_FIJ6:f;CON_FIJ7:f;CON_FIJ8:f;SUE_BAS2:f;"
+               "CON_FIA1:f;CON_FIA2:f;CON_FIA3:f;CON_FIA4:f;CON_FIA5:f;CON_FIA6:f;CON_FIA7:f;"
+               "CON_FIA8:f"},
+    {.Name = "QryBiCargo"},
+    {.Name = "QryUpdBiCargo", .MainTable = "BI_CARGO", .Params = "P_COD_EMPR:h;P_COD_CARG:s"},
+    {.Name = "QryEStCarg"},
+    {.Name = "QryContCarg"},
+    {.Name = "QryNmDclca", .Params = "P_COD_EMPR:h;P_COD_CARG:s"},
+    {.Name = "QryNmCarel"},
+    {.Name = "QrySlParsl"},
+    {.Name = "QrySlArxcc"},
+    {.Name = "CdsNmDcent", .Params = "PSMCOD_EMPR:h;PSTCOD_CARG:s"},
+    {.Name = "QryNmDcpar"},
+
+    // 4. Look-ups for display and validation.
+    {.Name = "QryNmTurno"},
+    {.Name = "QryNmGrtur"},
+    {.Name = "QryNmMdeja"},
+    {.Name = "QryNomConc",
+     .Statement =
+         "select cod_conc,nom_conc,abr_conc from nm_conce\r\nwhere cod_empr = :pcodempr\r\n",
+     .Params = "pcodempr:h"},
+    {.Name = "QryNmParco"},
+    {.Name = "QryCenCost"},
+    {.Name = "QryNmCentp"},
+    {.Name = "QryBusNomi"},
+    {.Name = "QryBusGrup"},
+    {.Name = "QryNmParGpro"},
+    {.Name = "QryNmSubcc",
+     .Params = "P_COD_EMPR:h;P_COD_SUBC:s",
+     .Fields = "COD_SUBC:s;NOM_SUBC:s"},
+    {.Name = "QrySoAreas"},
+    {.Name = "QryNiveles"},
+    {.Name = "QryIcArbol", .Params = "PCODEMPR:h"},
+    {.Name = "QryGnAnive", .Params = "PSM_COD_EMPR:h;PSM_COD_ARBO:h;PST_IDE_ARBO:s;PIN_RMT_ANIV:i"},
+    {.Name = "QryGnNivel"},
+    {.Name = "QryGnNomNivel"},
+    {.Name = "QryGninfsc", .Params = "PCODEMPR:h;CODNIV1:i", .Fields = "NOM_SECC:s40"},
+    {.Name = "QryBiEmple", .Params = "PSM_COD_EMPR:h;PFL_COD_EMPL:f"},
+    {.Name = "QryBiEmpleAux", .Params = "P_COD_EMPL:f"},
+    {.Name = "QryDatEmpl"},
+    {.Name = "QryBiDatad",
+     .Params = "P_COD_EMPR:h;P_COD_EMPL:f",
+     .Fields = "TEL_OFIC:s20;EXT_OFIC:i;DIR_OFIC:s50"},
+    {.Name = "QryBi_datad", .Params = "COD_EMPR:h;COD_EMPL:f", .Fields = "GRU_SANG:c3;FAC_SANG:c8"},
+    {.Name = "QryNombres"},
+    {.Name = "QryBihvext"},
+    {.Name = "QryGnCalen"},
+    {.Name = "QryGnDivip"},
+    {.Name = "QryGnDivipR"},
+    {.Name = "QryGnDivipN"},
+    {.Name = "CdsNomCado"},
+
+    // 5. Configuration, company and user.
+    {.Name = "QryGnPelmf",
+     .Statement = kPelmfStatement,
+     .Params = "PCODVARI:s;PCODPAIS:h;PCODEMPR:h",
+     .Fields = "VAL_VARI:c20;TIP_DATO:c1"},
+    {.Name = "QryGnPelmf2",
+     .Statement = kPelmf2Statement,
+     .Params = "P_PAI_VARI:i;P_EMP_VARI:i;P_COD_VARI:s",
+     .Fields = "COD_VARI:c8;VAL_VARI:c20;TIP_DATO:c1"},
+    {.Name = "QryGnEmpre", .Params = "PCODEMPR:h"},
+    {.Name = "QryNmEparc",
+     .Params = "CODEMPR:h",
+     .Fields = "COD_EMPR:h;CTR_VSCA:c1;CTR_CCAO:c1;VAL_CAAX:c1"},
+    {.Name = "QryNmEparc2"},
+    {.Name = "QryNmParam", .Params = "PCODEMPR:h"},
+    {.Name = "QryNmPadef", .Params = "P_COD_EMPR:h", .Fields = "GEN_PASA:s1"},
+    {.Name = "QryGnPsegu"},
+    {.Name = "QryGnModul",
+     .Statement =
+         "SELECT INI_MODU, INS_MODU\r\n  FROM GN_MODUL\r\n WHERE INI_MODU = :PSTINI_MODU\r\n",
+     .Params = "PSTINI_MODU:s"},
+    {.Name = "QryValGnModul", .Params = "PINIMODU:s"},
+    {.Name = "QryGnUsuarEmpl", .Params = "P_COD_USUA:s"},
+    {.Name = "QryNmPectr", .Params = "P_COD_USUA:s"},
+
+    // 6. Deletion guards.
+    {.Name = "QryExisAcumu", .Params = "PCODEMPR:h;PCODEMPL:f;PNROCONT:s", .Fields = "Cant:i"},
+    {.Name = "QryExisPreno", .Params = "PCODEMPR:h;PCODEMPL:f;PNROCONT:s", .Fields = "Cant:i"},
+    {.Name = "QryNmHsuelExis", .Params = "COD_EMPR:h;COD_EMPL:f;NRO_CONT:s"},
+    {.Name = "QryNmDisevExis", .Params = "COD_EMPR:h;COD_EMPL:f;NRO_CONT:s"},
+    {.Name = "QryNmHgproExis", .Params = "COD_EMPR:h;COD_EMPL:f;NRO_CONT:s"},
+    {.Name = "QryNmAsniv", .Params = "P_COD_EMPR:h;P_COD_EMPL:f;P_NRO_CONT:s", .Fields = "CANT:i"},
+
+    // 7. Bosses and leaders.
+    {.Name = "QryNmJefeCCosto"},
+    {.Name = "QryEsJefe"},
+    {.Name = "QryUpdateJefe", .MainTable = "NM_CONTR"},
+    {.Name = "QryRevocaJefeCC", .MainTable = "NM_CONTR"},
+    {.Name = "QryEstadoJefeCC",
+     .MainTable = "NM_DJEFE",
+     .Params = "P_COD_EMPR:h;P_COD_EMPL:f;P_NRO_CONT:i;P_IND_ACTI:s;P_COD_CCOS:h"},
+    {.Name = "QryEmpleadosAct", .MainTable = "NM_CONTR"},
+    {.Name = "QryCCosJefeRetirado"},
+    {.Name = "QryEmplActCC"},
+    {.Name = "QryManejaJefeCCosto",
+     .Statement = "SELECT J.COD_EMPR\r\nFROM NM_JEFEC J\r\nWHERE J.COD_EMPR= :P_COD_EMPR \r\n",
+     .Params = "P_COD_EMPR:i"},
+    {.Name = "QryEmpACargo",
+     .Provider = "DtsEmpACargo",
+     .Params = "PCODEMPR:h;PCODARBO:h;PIDEARBO:s;PRMTNIVE:i;PINDACTI:s",
+     .AuditFields = true},
+    {.Name = "QryGnAnive1",
+     .Provider = "DtsGnAnive",
+     .Params = "PCODEMPR:h;PRMTNIVE:i;PCODARBO:h;PIDEARBO:s",
+     .AuditFields = true},
+    {.Name = "QryEasig",
+     .Provider = "DtsEasig",
+     .Params = "PCODEMPR:h;PCODARBO:h;PIDEARBO:s;PRMTNIVE:i;PESTREGI:s",
+     .AuditFields = true},
+    {.Name = "QryPdjef",
+     .Provider = "DtsPdjef",
+     .Params = "PCODEMPR:h;PCODARBO:h;PIDEARBO:s;PRMTNIVE:i;PESTREGI:s",
+     .AuditFields = true},
+    {.Name = "QryEmpJefe",
+     .Provider = "DtsEmpJefe",
+     .Params = "PCODEMPR:h;PCODARBO:h;PIDEARBO:s;PRMTNIVE:i;PCODCARG:i;PINDACTI:s",
+     .AuditFields = true},
+    {.Name = "CdsEmpCarg", .Kind = InMemory, .Fields = "COD_EMPL:f;NRO_CONT:s12"},
+    {.Name = "QryGnWugru"},
+    {.Name = "QryInsGnwugru",
+     .Params = "PCODEMPR:h",
+     .Fields = "ACT_USUA:s8;ACT_HORA:t;ACT_ESTA:s1;COD_EMPR:h;COD_GUSW:i;COD_USUA:s8;TIP_EMPL:s1"},
+    {.Name = "QrExisteGrup", .Params = "PCODEMPR:h;PTIPGUSW:i", .Fields = "COD_GUSW:i"},
+
+    // 8. Mail and workflow.
+    {.Name = "QryGnInfno", .Params = "P_COD_EMPR:h;P_COD_PROG:s;P_TIP_MAIL:s"},
+    {.Name = "QryGnCorno",
+     .Params = "P_COD_EMPR:h;P_COD_PROG:s;P_TIP_MAIL:s",
+     .Fields = "COD_EMPL:f;NOM_EMPL:c25;APE_EMPL:c40;DIR_MAIL:c50"},
+    {.Name = "QryCorreo",
+     .Params = "P_COD_EMPR:h;P_COD_EMPL:f",
+     .Fields = "BOX_MAIL:c50;EEE_MAIL:c50"},
+    {.Name = "QryGnEfluj", .Params = "P_TIP_FLUJ:s", .Fields = "COD_FLUJ:h"},
+    {.Name = "QryGnFlujo",
+     .Params = "P_COD_EMPR:h;P_COD_FLUJ:h;P_COD_ESTA:h",
+     .Fields = "AUT_NIVE:s"},
+    {.Name = "QryGnAutni",
+     .Params = "P_COD_EMPR:h;P_COD_EMPL:f;P_NRO_CONT:s;P_COD_FLUJ:h;P_COD_ESTA:h"},
+
+    // 9. External systems.
+    {.Name = "Cdshttse",
+     .Provider = "DtsPHttse",
+     .Statement = "select TIP_IDES, TIP_IDEO from GN_HTTSE\r\n"
+                  "where COD_EMPR = :PSMCOD_EMPR and TIP_IDEK = :PSTTIP_IDEK\r\n",
+     .Params = "PSMCOD_EMPR:h;PSTTIP_IDEK:s"},
+    {.Name = "QryNmSapco"},
+    {.Name = "QryWNmCentp"},
+    {.Name = "QryNmNcrco"},
+
+    // 10. Withholding choices.
+    {.Name = "CdsTipRete", .Kind = InMemory, .Fields = "COD_TRET:s1;DES_TRET:s128"},
+
+    // 11. Ad-hoc statements.
+    {.Name = "QryTemporal", .AuditFields = true},
+
+    // 12. Declared, opened by no rule.
+    {.Name = "QryBusJefe",
+     .Params = "P_COD_EMPR:h",
+     .Fields = "cod_empl:f;ape_empl:s25;nom_empl:s25;cod_inte:s10"},
+    {.Name = "QryGnCormt"},
+    {.Name = "QryMaximo"},
+    {.Name = "QryReusc", .Params = "PCODUSUA:s;PCODEMPR:h", .Fields = "COD_NIVE:i;NUM_NIVE:h"},
+    {.Name = "SClientDataSet1",
+     .Provider = "DtsPAcPlant2",
+     .Params = "P_COD_EMPR:h;P_RMT_PLAN:i",
+     .Fields = "TIP_CARG:s"},
+};
+
+}  // namespace
+
+std::span<const TDataSetEntry> DataSetCatalogue() {
+  return kCatalogue;
+}
+
+std::string ProviderNameOf(const TDataSetEntry& entry) {
+  if (!entry.Provider.empty()) return std::string(entry.Provider);
+  std::string_view base = entry.Name;
+  for (std::string_view prefix : {"Qry", "Cds", "Qr"}) {
+    if (rt::StartsText(prefix, base)) {
+      base.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  return "DtsP" + std::string(base);
+}
+
+}  // namespace contracts

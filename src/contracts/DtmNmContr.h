@@ -1,0 +1,366 @@
+// The contracts data module: every client data set through which the contracts
+// program reads and writes the suite's database on the application server, the
+// contract data set QryNmContr that the contracts window shows and edits, and
+// the state the contract rules keep between one data-set event and the next.
+//
+// The load function creates the module first of all objects (the module-wide
+// instance DtmNmContr) and frees it last, after the window. Creation opens no
+// data set and reads no configuration variable: the client data sets reach the
+// server through the window's connection, which exists only once the window
+// is attached (AttachWindow). The module owns its data sets and data sources;
+// the window is referred to, never owned, and must outlive its attachment.
+//
+// Single-threaded: everything runs on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "contracts/WindowServices.h"
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "rt/DateTime.h"
+#include "rt/DynamicLibrary.h"
+#include "rt/StringList.h"
+#include "rt/Text.h"
+#include "rt/Variant.h"
+#include "suite/SClientDataSet.h"
+
+namespace contracts {
+
+// The contract as it stood when editing began (RegistroContrato). Dates hold
+// the day only; com_felx holds com_flex, and cod_ferp and COD_FREP both hold
+// the boss cod_frep.
+struct TContrato {
+  double cod_empl = 0;
+  std::string nro_cont, tip_cont, tip_remu;
+  long double por_remu = 0;
+  std::string man_turn, rot_turn;
+  int16_t cod_turn = 0, cod_gtur = 0;
+  std::string tip_sala, reg_sala;
+  rt::TDateTime fec_cont, fec_ingr, fec_venc;
+  std::string tip_rete, ind_sind, cod_carg, cod_esca;
+  int16_t cod_cenp = 0, cod_ccos = 0;
+  std::string for_pago, mar_tarj, ind_acti;
+  rt::TDateTime fec_nomb;
+  std::string res_nomb;
+  rt::TDateTime fec_pose;
+  std::string res_pose, cod_mdej, res_deja;
+  rt::TDateTime fec_deja;
+  int16_t cod_tnom = 0, cod_gpro = 0;
+  std::string tip_pens, reg_cesa;
+  rt::TDateTime fec_cesa, fec_vaca, fec_anti;
+  long double sue_basi = 0;
+  rt::TDateTime fec_suel;
+  long double sue_ante = 0, con_fij1 = 0;
+  rt::TDateTime fec_fij1;
+  long double ant_fij1 = 0, con_fij2 = 0;
+  rt::TDateTime fec_fij2;
+  long double ant_fij2 = 0, con_fij3 = 0;
+  rt::TDateTime fec_fij3;
+  long double ant_fij3 = 0;
+  int16_t cod_arbo = 0;
+  std::string ide_arbo;
+  int32_t cod_niv1 = 0, cod_niv2 = 0, cod_niv3 = 0, cod_niv4 = 0, cod_niv5 = 0, cod_niv6 = 0,
+          cod_niv7 = 0, rmt_nive = 0;
+  std::string obs_erva;
+  int32_t rmt_imag = 0, cod_area = 0;
+  std::string fol_cont, com_felx;
+  long double val_comp = 0, cod_ferp = 0;
+  rt::TDateTime fec_reso;
+  int16_t pen_tipo = 0, cod_pens = 0;
+  std::string pen_comp, est_pens, tip_coti;
+  int32_t cas_cont = 0, rmt_plan = 0;
+  int16_t csr_pamp = 0;
+  long double por_ruaf = 0;
+  rt::TDateTime fec_revi;
+  std::string cod_care;
+  int16_t dia_conf = 0, mod_pens = 0;
+  int32_t arb_sucu = 0;
+  std::string arb_csuc;
+  rt::TDateTime fec_nove;
+  int32_t arb_proy = 0, arb_area = 0;
+  double COD_FREP = 0;
+};
+
+// An entry point of the suite function library: one single-byte text in, one
+// out (valid until the next call on the same thread).
+using TGnFunciEntry = const char* (*)(const char*);
+
+class TDtmNmContr {
+ public:
+  // Creates the data sets and their fields and runs DataModuleCreate.
+  // `libraryFolder` is the folder the suite function library is loaded from;
+  // empty: the folder of the library this code lives in. Raises the creation's
+  // errors (see DataModuleCreate).
+  explicit TDtmNmContr(std::string libraryFolder = {});
+  ~TDtmNmContr();
+  TDtmNmContr(const TDtmNmContr&) = delete;
+  TDtmNmContr& operator=(const TDtmNmContr&) = delete;
+
+  // The creation handler, run by the constructor: fills the withholding
+  // choices (kind 1), gives the money fields their currency format, stores
+  // gStQuery as QryNmContr's statement, binds its BeforeOpen and BeforeEdit, clears
+  // gInTipEntidad, loads the suite function library and takes its two entry
+  // points. Raises "La Librería ZOpGnFunci.dll no ha sido encontrada.\rPor
+  // favor valide con el Administrador del Sistema." when the library is not in
+  // the folder; a missing entry point leaves its field empty.
+  void DataModuleCreate();
+
+  // --- The window -------------------------------------------------------------
+  // Makes the window's connection the remote server of every client data set
+  // and the window's company list the source of DtfNmbEmpresa.
+  void AttachWindow(IContractWindow& window);
+  // REQUIRES: a window is attached.
+  IContractWindow& Window() const;
+  bool HasWindow() const { return window_ != nullptr; }
+  // Gives every client data set `server` as remote server (AttachWindow does
+  // so with the window's connection).
+  void SetRemoteServer(data::IAppServer* server);
+
+  // --- Data sets --------------------------------------------------------------
+  // The data set of that name (without regard to case); raises rt::Exception
+  // "TDtmNmContr: data set '<name>' not found" when there is none.
+  data::TClientDataSet& DataSet(std::string_view name) const;
+  // The data set, or nullptr.
+  data::TClientDataSet* FindDataSet(std::string_view name) const;
+  // Every data set, in catalogue order.
+  const std::vector<std::unique_ptr<data::TClientDataSet>>& DataSets() const { return sets_; }
+
+  suite::SClientDataSet& QryNmContr() const { return *qry_nm_contr_; }
+  suite::SClientDataSet& QryNmDecon1() const { return *qry_nm_decon1_; }
+  suite::SClientDataSet& QryNmVaria() const { return *qry_nm_varia_; }
+  suite::SClientDataSet& QryNmDisfa() const { return *qry_nm_disfa_; }
+  suite::SClientDataSet& QryGnPelmf() const { return *qry_gn_pelmf_; }
+  suite::SClientDataSet& QryGnPelmf2() const { return *qry_gn_pelmf2_; }
+  suite::SClientDataSet& QryGnEmpre() const { return *qry_gn_empre_; }
+  suite::SClientDataSet& QryNmEparc() const { return *qry_nm_eparc_; }
+  suite::SClientDataSet& QryTemporal() const { return *qry_temporal_; }
+  data::TClientDataSet& CdsTipRete() const { return *cds_tip_rete_; }
+
+  data::TDataSource& DtsNmContr() { return dts_nm_contr_; }
+  data::TDataSource& DtsNmDecon() { return dts_nm_decon_; }
+  data::TDataSource& dsNmDisfa() { return ds_nm_disfa_; }
+  suite::SDataSource& DtsTipRete() { return dts_tip_rete_; }
+
+  // --- Configuration variables and company parameters -------------------------
+  // The trimmed value of configuration variable `pStCodVari` for the current
+  // company, or "0" when it has none. Where several rows match, the most
+  // specific wins: the company's group before all groups, then its country
+  // before all countries. A read error is raised again as "Error leyendo
+  // PELMFLAG '<code>': <message>" unless its text contains "nuevamente".
+  // REQUIRES: QryGnEmpre is open on the current company (its PAI_EMPR is the
+  // country).
+  rt::Variant VerPelmFlags(const std::string& pStCodVari);
+  // Sets the window's gStZ0000402: "0", or the value of "Z0000402" for a
+  // company of country 2.
+  void LeePelmFlagZ0000402();
+  // CTR_VSCA and CTR_CCAO of the company's NM_EPARC row are "S"; any failure
+  // reads as false. QryNmEparc stays open.
+  bool ControlaSueldoCargo();
+  bool ControlaCargosOcupados();
+  bool ValidaSueldoPorCargo() { return ControlaSueldoCargo(); }
+  bool ControlaCupoCargo() { return ControlaCargosOcupados(); }
+  // VAL_CAAX of the company's NM_EPARC row is "S"; errors reach the caller.
+  bool UsoOtrosSueldos();
+  // 1 when TIP_ENTI of the company's NM_PARSS row is "U", else 0.
+  int TipoEntidad();
+
+  // --- Withholding choices -----------------------------------------------------
+  // Refills CdsTipRete with the choices of `kind` (1 to 5; any other kind
+  // leaves it empty). With QryNmContr open, the window's lookup is detached
+  // around the refill.
+  void AjustarTipRete(int16_t kind);
+  // Appends a record to `dataSet`, assigns `values` to its fields in field
+  // order and posts it.
+  void LlenarCDS(data::TDataSet& dataSet, const std::vector<rt::Variant>& values);
+
+  // --- Events of the contract data set ------------------------------------------
+  void QryNmContrBeforeOpen(data::TDataSet& dataSet);
+  void QryNmContrBeforeInsert(data::TDataSet& dataSet);
+  void QryNmContrAfterInsert(data::TDataSet& dataSet);
+  void QryNmContrBeforeEdit(data::TDataSet& dataSet);
+  void QryNmContrAfterEdit(data::TDataSet& dataSet);
+  void QryNmContrBeforePost(data::TDataSet& dataSet);
+  void QryNmContrBeforeCancel(data::TDataSet& dataSet);
+  void QryNmContrAfterCancel(data::TDataSet& dataSet);
+  void QryNmContrBeforeDelete(data::TDataSet& dataSet);
+  void QryNmContrAfterScroll(data::TDataSet& dataSet);
+  void QryNmContrCalcFields(data::TDataSet& dataSet);
+  void QryNmContrNewRecord(data::TDataSet& dataSet);
+  void QryNmContrReconcileError(data::TDataSet& dataSet, const data::EReconcileError& error,
+                                data::TUpdateKind updateKind, data::TReconcileAction& action);
+  void QryNmContrAfterApplyUpdates(data::TDataSet& dataSet);
+
+  // --- Contract rules the window and the field handlers call -------------------
+  int16_t ContarOcupantesCargo(const std::string& nroCont, const std::string& codCarg,
+                               double codEmpl);
+  bool EnlazarCargoBiAcarg();
+  void ValorConceptoFijo(const std::string& nroCont, const std::string& codCarg, double codEmpl,
+                         rt::TDateTime fecNove, int16_t numConc, double& valor, double& cantidad,
+                         std::string& observacion, rt::Variant& fecReso, rt::Variant& numReso,
+                         std::string& tipNove);
+  int16_t VerificarVacantes(const std::string& codCarg);
+  void ActCargosOcup(const std::string& codCarg);
+  // Whether `user` may modify the staffing-plan program (PER_MODI "S" of its
+  // GN_PERMI row for "ZACPLANT"; codes match in any letter case).
+  bool VerificarPermisosPlanta(const std::string& user);
+  void ActualizarPlanta(const std::string& user);
+  void SepararPrimeraPalabra(const std::string& text, std::string& first, std::string& rest);
+  void HomologarTipoDocumento(const std::string& tipoDocumento, std::string& codigo);
+  void HomologarEstadoCivil(const std::string& estadoCivil, std::string& codigo);
+  void HomologarGenero(const std::string& sexo, std::string& codigo);
+  void HomologarTipoSangre(std::string& codigo);
+  int16_t ObtMaxNivelArbol();
+  std::string TipoCalendario(int16_t codGpro);
+  void ActualizaFechaVencimiento(const std::string& campo);
+  void CalculaFecAnti(double codEmpl, double fecIngr);
+  void BuscaFechaAnti();
+  void CalculaPeriodoPrueba();
+  void ValidaPeriodoPrueba();
+  void ValidaPlantaEmpleado(double codEmpl);
+  void ValidarLicenciaNoRemuQdv(bool insertando, rt::TDateTime fecha);
+  void VerificaContrIndefinido();
+  void ValidarFecVence();
+  bool EsContratoDePensionados();
+  void ValidarExtraPension();
+  void HabilitaOtroFuero(const std::string& codFuero);
+  void ValidarCargoRelacionado();
+  void ValidaCargoRelacionado() { ValidarCargoRelacionado(); }
+  void AsignaDatosCargoCcosto(data::TField& cargo, data::TField& centroCosto);
+  void CambiarCentrodePago();
+  bool ValidarJefe(double codJefe, double codEmpl);
+  bool EsJefeCentroCosto(int64_t codEmpl, int flag);
+  void CambiarEstadoJefeCC(const std::string& estado, int64_t codCcos);
+  bool CambioJefeCentroCosto(int modo);
+  bool ExisteWebService(const std::string& tipo, std::string& urlServicio, std::string& servicio,
+                        std::string& puerto, std::string& servidorBd, std::string& nombreBd,
+                        std::string& usuarioBd, std::string& claveBd, std::string& motorBd);
+  void GenerarPyZLogGeneral();
+  void AjustarBotonVariable();
+  void CalculaNiveles(data::TField& sender);
+  void ActualizaSueldos();
+  void ActualizaHistSueldos();
+  void InsertaHistoricoCargos(data::TDataSet& dataSet);
+  void InsertaHojaVidaInterna(data::TDataSet& dataSet);
+  double BuscaValorRango(int64_t value);
+  void ConsultarDistFacturacion();
+  std::string ArmarJsonQuorlan();
+  std::unique_ptr<rt::TStringList> ListaDireccionesIp();
+  void QryExpDetalContr();
+  void NovedadN03();
+  void NovedadN06();
+  void NovedadN07();
+  void NovedadN08();
+  void AsignarPrincipalesRuaf();
+
+  // --- Handlers of the contract variables ----------------------------------------
+  void QryNmDecon1BeforeInsert(data::TDataSet& dataSet);
+  void QryNmDecon1NewRecord(data::TDataSet& dataSet);
+  void QryNmDecon1BeforeEdit(data::TDataSet& dataSet);
+  void QryNmDecon1AfterEdit(data::TDataSet& dataSet);
+  void QryNmDecon1BeforePost(data::TDataSet& dataSet);
+  void QryNmDecon1AfterScroll(data::TDataSet& dataSet);
+
+  // --- State of the rules ----------------------------------------------------------
+  // The fixed contract statement, QryNmContr's statement after creation.
+  std::string gStQuery;
+  // The loaded suite function library and its two entry points (nullptr when
+  // the library lacks one).
+  rt::DynamicLibrary gHndle;
+  TGnFunciEntry FStGn_DesencriptaClave = nullptr;
+  TGnFunciEntry FstGn_Desempaquetar = nullptr;
+  TContrato RegistroContrato;
+
+  int gInTipEntidad = 0;
+  bool gBoPerMous = false;
+  double gDbCodEmplUsua = 0;
+  std::string gStPelmfQDV;
+  bool gBoPelmZ209 = false;
+  std::string gStPelmZ257;
+  bool gBoCamFecNov = false;
+  std::string gStTipReteAnt;
+  std::string gStCargInic;
+  bool gBoActFecVenc = false;
+  int16_t gSmTipNove = 0;
+
+  std::string lStCodMDejanterior;
+  std::string lstjefe;
+  double lStCodjefe = 0;
+  bool gBoInsercion = false;
+  std::string gStNroCont;
+  double gExCodEmpl = 0;
+  rt::Variant gDtFecIngr;
+  bool gBoCambioSueldo = false;
+  bool gBoHojaVida = false;
+  rt::Variant gDtFechaSueldo;
+  rt::Variant gFechaConcepto1, gFechaConcepto2, gFechaConcepto3;
+  int gIntCod_arbo = 0;
+  rt::Variant gVrCodCarg;
+  bool gBoCambioCargo = false;
+  bool gBoActualizaSueldoCargo = false;
+  bool gBoAdiCont = false;
+  bool gBoValActu = false;
+  bool gBoDistri = false;
+  bool gBoHisdistr = false;
+  int pInCodGrpo = 0;
+  bool gBoActualizaNoAcogido = false;
+  std::string gStUsuAnte;
+  std::string gStCodAnte;
+  std::string gStValAnte;
+  rt::TDateTime gDtFecAnte;
+  std::string gStCargFina;
+  bool gBoValRegEntr = false;
+  bool gBoTblPrim = false;
+  std::string gStWhere;
+  int64_t gInRmtAnte = 0;
+  std::string gStTipMObr;
+  rt::TDateTime gDtFecRevi;
+  int gInCodGpro = 0;
+  rt::TDateTime gDtFecInDes;
+  rt::TDateTime gDtFecInHas;
+  bool gBoIdPlan = false;
+  bool gBoFecant = false;
+  bool gBoValidaJefe = false;
+
+ private:
+  void CreateDataSets();
+  void DeclareContractFields();
+  void LoadFunctionLibrary();
+  // Reads one flag column of the company's NM_EPARC row; false on any failure.
+  bool CompanyParameterFlag(const char* column);
+
+  std::string library_folder_;
+  IContractWindow* window_ = nullptr;
+  std::vector<std::unique_ptr<data::TClientDataSet>> sets_;
+  std::unordered_map<std::string, data::TClientDataSet*, rt::CaseInsensitiveHash,
+                     rt::CaseInsensitiveEqual>
+      by_name_;
+  suite::SClientDataSet* qry_nm_contr_ = nullptr;
+  suite::SClientDataSet* qry_nm_decon1_ = nullptr;
+  suite::SClientDataSet* qry_nm_varia_ = nullptr;
+  suite::SClientDataSet* qry_nm_disfa_ = nullptr;
+  suite::SClientDataSet* qry_gn_pelmf_ = nullptr;
+  suite::SClientDataSet* qry_gn_pelmf2_ = nullptr;
+  suite::SClientDataSet* qry_gn_empre_ = nullptr;
+  suite::SClientDataSet* qry_nm_eparc_ = nullptr;
+  suite::SClientDataSet* qry_temporal_ = nullptr;
+  data::TClientDataSet* cds_tip_rete_ = nullptr;
+  // QryNmContr's fields copied into RegistroContrato, resolved once.
+  std::vector<data::TField*> snapshot_fields_;
+
+  // Declared after the data sets so that they leave before them.
+  data::TDataSource dts_nm_contr_;
+  data::TDataSource dts_nm_decon_;
+  data::TDataSource ds_nm_disfa_;
+  suite::SDataSource dts_tip_rete_;
+};
+
+// The module-wide instance, created and freed by the load and unload functions.
+extern TDtmNmContr* DtmNmContr;
+
+}  // namespace contracts
