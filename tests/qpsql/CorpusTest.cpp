@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // Real-world SELECT statements kept beside the project and read in place.
 fs::path CorpusDir() {
-  return fs::path(ZN_SOURCE_DIR) / ".." / "shared" / "corpus" / "select";
+  return fs::path(ZN_CORPUS_DIR);
 }
 
 std::vector<fs::path> CorpusFiles() {

@@ -1,5 +1,5 @@
 // What our SQL tokenizer costs against the PostgreSQL scanner of libpg_query
-// on the same real-world SELECT statements (../shared/corpus/select, read in
+// on the same real-world SELECT statements (ZN_CORPUS_DIR, read in
 // place). First the tokenizer alone (texts normalised beforehand, each pass a
 // Reset and a read to stEnd) against pg_query_scan of the normalised texts,
 // then with the normaliser (SetText of the texts as written) against
@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> ReadCorpus() {
-  const fs::path dir = fs::path(ZN_SOURCE_DIR) / ".." / "shared" / "corpus" / "select";
+  const fs::path dir = fs::path(ZN_CORPUS_DIR);
   std::vector<fs::path> files;
   if (fs::is_directory(dir)) {
     for (const auto& entry : fs::directory_iterator(dir)) {
