@@ -2,6 +2,7 @@
 // NM_PARSS) for the current company.
 #include "contracts/DtmNmContr.h"
 #include "rt/Exception.h"
+#include "suite/QbeCondition.h"
 #include "ui/Application.h"
 
 namespace contracts {
@@ -31,10 +32,6 @@ class CloseOnExit {
   data::TDataSet& data_set_;
 };
 
-std::string QuotedCode(const std::string& code) {
-  return "'" + rt::ReplaceAll(code, "'", "''") + "'";
-}
-
 }  // namespace
 
 rt::Variant TDtmNmContr::VerPelmFlags(const std::string& pStCodVari) {
@@ -55,7 +52,7 @@ rt::Variant TDtmNmContr::VerPelmFlags(const std::string& pStCodVari) {
   } catch (const std::exception& error) {
     const std::string message = error.what();
     if (message.find("nuevamente") != std::string::npos) throw;
-    throw rt::Exception("Error leyendo PELMFLAG " + QuotedCode(pStCodVari) + ": " + message);
+    throw rt::Exception("Error leyendo PELMFLAG " + suite::SqlQuoted(pStCodVari) + ": " + message);
   }
 }
 
