@@ -1,0 +1,112 @@
+-- A small demonstration database for trying the contracts window: two
+-- companies (countries 1 and 2), a handful of employees with their contracts,
+-- positions, cost centres, configuration variables and one user.
+--
+-- The user DEMO signs in with the demo password "Contratos.Demo1" (kept only
+-- as a salted PBKDF2-HMAC-SHA256 hash in ZH_USUAR). Change it before showing
+-- the database to anyone.
+--
+-- Run by "zhost --crear-base db/demo.sql" on a database just created from
+-- schema.sql and suite.sql (scripts/run does this when the database is
+-- missing). Dates are 'YYYY-MM-DD HH:MM:SS'.
+
+-- The host's users: salt and hash in hex, PBKDF2-HMAC-SHA256 iterations.
+CREATE TABLE IF NOT EXISTS ZH_USUAR (
+  COD_USUA CHAR(8) COLLATE ZN_CI NOT NULL PRIMARY KEY,
+  SAL_USUA VARCHAR(64) NOT NULL,
+  ITE_USUA INTEGER NOT NULL,
+  HAS_USUA VARCHAR(64) NOT NULL
+);
+
+-- The catalogues the contract list names its codes from.
+CREATE TABLE IF NOT EXISTS BI_CARGO (
+  COD_EMPR SMALLINT NOT NULL,
+  COD_CARG VARCHAR(10) COLLATE ZN_CI NOT NULL,
+  NOM_CARG VARCHAR(60) COLLATE ZN_CI,
+  PRIMARY KEY (COD_EMPR, COD_CARG)
+);
+CREATE TABLE IF NOT EXISTS GN_CCOST (
+  COD_EMPR SMALLINT NOT NULL,
+  COD_CCOS SMALLINT NOT NULL,
+  NOM_CCOS VARCHAR(60) COLLATE ZN_CI,
+  PRIMARY KEY (COD_EMPR, COD_CCOS)
+);
+CREATE TABLE IF NOT EXISTS NM_ESCAR (COD_EMPR SMALLINT, COD_ESCA VARCHAR(10) COLLATE ZN_CI, NOM_ESCA VARCHAR(60) COLLATE ZN_CI);
+CREATE TABLE IF NOT EXISTS NM_CENTP (COD_EMPR SMALLINT, COD_CENP SMALLINT, NOM_CENP VARCHAR(60) COLLATE ZN_CI);
+CREATE TABLE IF NOT EXISTS SO_AREAS (COD_EMPR SMALLINT, COD_AREA INTEGER, NOM_AREA VARCHAR(60) COLLATE ZN_CI);
+CREATE TABLE IF NOT EXISTS NM_GPROT (COD_EMPR SMALLINT, COD_GPRO SMALLINT, NOM_GPRO VARCHAR(60) COLLATE ZN_CI);
+CREATE TABLE IF NOT EXISTS NM_TNOMI (COD_EMPR SMALLINT, COD_TNOM SMALLINT, NOM_TNOM VARCHAR(60) COLLATE ZN_CI);
+CREATE TABLE IF NOT EXISTS NM_MDEJA (COD_EMPR SMALLINT, COD_MDEJ VARCHAR(10) COLLATE ZN_CI, NOM_MDEJ VARCHAR(60) COLLATE ZN_CI);
+CREATE TABLE IF NOT EXISTS NM_TURNO (COD_EMPR SMALLINT, COD_TURN SMALLINT, NOM_TURN VARCHAR(60) COLLATE ZN_CI);
+CREATE TABLE IF NOT EXISTS NM_GRTUR (COD_EMPR SMALLINT, COD_GTUR SMALLINT, NOM_GTUR VARCHAR(60) COLLATE ZN_CI);
+CREATE TABLE IF NOT EXISTS NM_CAREL (COD_EMPR SMALLINT, COD_CARE VARCHAR(10) COLLATE ZN_CI, NOM_CARE VARCHAR(60) COLLATE ZN_CI);
+
+INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR, PAI_EMPR, GRU_EMPR) VALUES
+  (1, 'Andina de Servicios S.A.', '900123456-1', 1, 'A'),
+  (2, 'Costa Pacífico C.A.', '1790012345001', 2, 'A');
+
+INSERT INTO NM_PARAM (COD_EMPR, TIP_PLAN) VALUES (1, 'S'), (2, 'N');
+INSERT INTO NM_EPARC (COD_EMPR, CTR_VSCA, CTR_CCAO, VAL_CAAX) VALUES (1, 'N', 'N', 'N'), (2, 'N', 'N', 'N');
+INSERT INTO GN_MODUL (INI_MODU, NOM_MODU, INS_MODU) VALUES
+  ('CN', 'Distribución', 'N'),
+  ('FA', 'Facturación', 'N');
+INSERT INTO GN_PSEGU (ADI_CONT, PER_MOUS) VALUES ('N', 'N');
+
+-- Configuration variables for every country and company group.
+INSERT INTO GN_PELMF (COD_VARI, PAI_VARI, EMP_VARI, VAL_VARI, TIP_DATO, DES_VARI) VALUES
+  ('Z0000017', 0, 0, 'S', 'C', 'Registrar los cambios de campos del contrato'),
+  ('Z0000011', 0, 0, 'N', 'C', 'Planta por botón con tipo de planta G'),
+  ('Z0000185', 1, 0, 'N', 'C', 'Opción Extralegales del sindicato'),
+  ('Z0000230', 0, 0, 'S', 'C', 'Validar los datos requeridos del contrato'),
+  ('Z0000292', 0, 0, 'S', 'C', 'Tiempo del contrato en meses y años');
+
+INSERT INTO BI_CARGO (COD_EMPR, COD_CARG, NOM_CARG) VALUES
+  (1, 'GER01', 'Gerente General'),
+  (1, 'ANA02', 'Analista de Nómina'),
+  (1, 'AUX03', 'Auxiliar Contable'),
+  (2, 'JEF01', 'Jefe de Operaciones'),
+  (2, 'OPE02', 'Operario');
+
+INSERT INTO GN_CCOST (COD_EMPR, COD_CCOS, NOM_CCOS) VALUES
+  (1, 10, 'Administración'),
+  (1, 20, 'Recursos Humanos'),
+  (2, 10, 'Planta'),
+  (2, 30, 'Logística');
+
+INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL, COD_INTE, SEX_EMPL) VALUES
+  (1, 1001, 'María', 'Gómez Ruiz', 'E1001', 'F'),
+  (1, 1002, 'Andrés', 'Peña Torres', 'E1002', 'M'),
+  (1, 1003, 'Lucía', 'Martínez Soto', 'E1003', 'F'),
+  (2, 2001, 'Jorge', 'Andrade León', 'E2001', 'M'),
+  (2, 2002, 'Carla', 'Villacís Mora', 'E2002', 'F');
+
+INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, TIP_CONT, TIP_SALA, FEC_CONT, FEC_INGR,
+                      FEC_VENC, FEC_DEJA, IND_SIND, COD_CARG, COD_CCOS, FOR_PAGO, IND_ACTI,
+                      COD_TNOM, SUE_BASI, FEC_SUEL, ACT_USUA, ACT_HORA, ACT_ESTA, CAS_CONT) VALUES
+  (1, 1001, '1', 'I', 'F', '2019-02-01 00:00:00', '2019-02-01 00:00:00', NULL,
+   '2019-02-01 00:00:00', 'N', 'GER01', 10, 'G', 'A', 1, 12500000, '2024-01-01 00:00:00',
+   'DEMO', '2024-01-02 08:00:00', 'A', 1),
+  (1, 1002, '1', 'F', 'F', '2023-07-01 00:00:00', '2023-07-01 00:00:00', '2024-06-30 00:00:00',
+   '2023-07-01 00:00:00', 'S', 'ANA02', 20, 'G', 'A', 1, 3800000, '2023-07-01 00:00:00',
+   'DEMO', '2023-07-01 08:00:00', 'A', 2),
+  (1, 1003, '1', 'I', 'F', '2021-03-15 00:00:00', '2021-03-15 00:00:00', NULL,
+   '2021-03-15 00:00:00', 'C', 'AUX03', 10, 'C', 'A', 1, 2600000, '2024-01-01 00:00:00',
+   'DEMO', '2024-01-02 08:00:00', 'A', 3),
+  (2, 2001, '1', 'I', 'F', '2020-09-01 00:00:00', '2020-09-01 00:00:00', NULL,
+   '2020-09-01 00:00:00', 'N', 'JEF01', 10, 'G', 'A', 1, 2100, '2024-01-01 00:00:00',
+   'DEMO', '2024-01-02 08:00:00', 'A', 4),
+  (2, 2002, '1', 'F', 'F', '2024-01-15 00:00:00', '2024-01-15 00:00:00', '2025-01-14 00:00:00',
+   '2024-01-15 00:00:00', 'N', 'OPE02', 30, 'E', 'A', 1, 650, '2024-01-15 00:00:00',
+   'DEMO', '2024-01-15 08:00:00', 'A', 5);
+
+-- The signed-in user: unrestricted, employee 1001 of company 1, with the
+-- program's rights and the staffing-plan right.
+INSERT INTO GN_USUAR (COD_USUA, NOM_USUA, TIP_USUA, COD_EMPL) VALUES ('DEMO', 'Usuario de demostración', 'D', 1001);
+INSERT INTO GN_USPRO (COD_USUA, COD_PROG, PER_INSE, PER_MODI, USU_AUDI) VALUES ('DEMO', 'ZNmContr', 'S', 'S', 'S');
+INSERT INTO NM_PECTR (COD_USUA, ACT_PLAN, VIS_ARNO, MOD_ARNO, MOD_ACTI, MOD_FECO, MOD_FEIN,
+                      MOD_POSE, MOD_NOMB, CAM_CARG, MOD_CCOS, PER_VIFC, PER_MOFC, PER_VIFV,
+                      PER_MOFV, PER_VIFA, PER_MOFA)
+  VALUES ('DEMO', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S');
+INSERT INTO ZH_USUAR (COD_USUA, SAL_USUA, ITE_USUA, HAS_USUA) VALUES
+  ('DEMO', '5a1c9e37b2d04f8a6e13c7d9a24b80f1', 210000,
+   'e512c47b0d6a1c071cf3841de5491eaa38bb4be5f096028c9b49b42362675099');

@@ -1,0 +1,160 @@
+// The contracts window: the suite's master form with the contract pages, the
+// contract grid columns and the lookup, date and level buttons over the
+// contracts data module's contract data set QryNmContr.
+//
+// The constructor builds the controls as the form stream would (nothing is
+// opened) and attaches the window to the data module, whose client data sets
+// then name the window's connection as their remote server. FormCreate runs
+// the creation steps in their fixed order; the load function calls it right
+// after the constructor. The window also serves the data module through
+// contracts::IContractWindow.
+//
+// The data module is referred to, never owned, and must outlive the window.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contracts/DtmNmContr.h"
+#include "contracts/WindowServices.h"
+#include "rt/StringList.h"
+#include "suite/FrmFormaMaestro.h"
+#include "suite/ZLogCampo.h"
+#include "suite/ZumbraInfo.h"
+#include "ui/Controls.h"
+#include "ui/DataControls.h"
+
+namespace module {
+
+class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractWindow {
+ public:
+  // `libraryFolder` is where the suite's dialog library is loaded from; empty:
+  // the folder of the binary this code lives in.
+  explicit TFrmNmContr(contracts::TDtmNmContr& dtm, std::string libraryFolder = {});
+  ~TFrmNmContr() override;
+
+  // --- Creation -------------------------------------------------------------
+  // The creation handler, in its fixed order (see FrmNmContrCreate.cpp). An
+  // exception ends it and reaches the caller; steps done stay done.
+  void FormCreate(ui::TComponent* sender) override;
+  // Closes and frees the suite's employee hint window when it exists.
+  void FormActivate(ui::TComponent* sender);
+
+  // --- Window services (contracts::IContractWindow) -------------------------
+  std::string CodUsua() const override;
+  std::string NomProg() const override;
+  std::string GetDriver() const override;
+  int16_t PaisEmpresa() const override;
+  // Loads the dialog library on every call, asks through its ZMessageDlg and
+  // releases it; without the library or its export nothing shows and the
+  // result is suite::kZMessageDlgNoButton.
+  uint16_t ZMessageDlg(const std::string& message, int32_t dialogType,
+                       const std::vector<std::string>& captions) override;
+  suite::SDCOMConnection& DCOMCnction() override { return TfrmFormaMaestro::DCOMCnction; }
+  data::TClientDataSet& CdsTemporal() override { return TfrmFormaMaestro::CdsTemporal; }
+  data::TDataSet& CdsGnEmpre() override { return TfrmFormaMaestro::CdsGnEmpre; }
+  data::TDataSource& dtsFrm() override { return TfrmFormaMaestro::dtsFrm; }
+  std::string NombreEmpresaSeleccionada() const override { return cmbEmpresa.Text(); }
+  // Position of the first grid column showing `fieldName` (exact, case
+  // matters); -1 when no column shows it.
+  int NumCol(const std::string& fieldName) const override;
+  void SetColumnReadOnly(const std::string& fieldName, bool readOnly) override;
+  ui::TForm& Form() override { return *this; }
+  ui::TTreeView& VirtualStringTree1() override { return tree_; }
+  void CalculaNroDias() override;
+  void DbRdGrpTIP_CONTChange() override;
+  void VirtualStringTree1DblClick(ui::TControl& sender) override;
+  void MostrarClausulas(const std::string& clauses) override;
+  std::string gStZ0000402() const override { return z0000402_; }
+  void SetgStZ0000402(const std::string& value) override { z0000402_ = value; }
+  int16_t gSmPaisEmpresa() const override { return pais_empresa_; }
+  std::string gStPelmf036() const override { return pelmf036_; }
+  std::string gStZ0000018() const override { return z0000018_; }
+  int gInZ0000019() const override { return z0000019_; }
+  std::string gStZ0000006() const override { return z0000006_; }
+  std::string gStCalculaFecAnti() const override { return calcula_fec_anti_; }
+  bool DistribucionFacturacionVisible() const override { return tbsDistFacturacion.TabVisible(); }
+
+  // --- Controls the creation and the services use ---------------------------
+  ui::TPageControl& PageControl1;
+  ui::TPageControl& PageControl2;
+  ui::TPageControl& PageControl3;
+  ui::TPageControl& PgCConceptos;
+  ui::TTabSheet& TbSInformacion;
+  ui::TTabSheet& TabSheet6;
+  ui::TTabSheet& TbShtSeguridadSocial;
+  ui::TTabSheet& TbShtModalidadPension;
+  ui::TTabSheet& TbsDistribucion;
+  ui::TTabSheet& tbsDistFacturacion;
+  ui::TDBEdit& DBEdtRmtPlan;
+  ui::TLabel& Label64;
+  suite::TZPField& ZPFRmtPlan;
+  ui::TSpeedButton& SpdBttnPlanta;
+  ui::TDBRadioGroup& DBRadioGroup6;
+  ui::TDBRadioGroup& DbRdGrpTIP_CONT;
+  ui::TDBRadioGroup& DBRGTIP_CNFJ;
+  ui::TDBRadioGroup& DbRdGrpRegimenCesantias;
+  ui::TDBRadioGroup& DBRGTpReg;
+  ui::TDBRadioGroup& DBRG8;
+  ui::TComboBox& CmbBoxPenTipo;
+  ui::TLabel& Label46;
+  ui::TDBEdit& DBEdtTiempo;
+  suite::TZEmplindi& ZEmplindi1;
+  suite::TZLogCampo& ZLogCampo;
+
+  // --- State made by the creation -------------------------------------------
+  // Names and codes of positions, cost centres and groups for the incremental
+  // search; created by FormCreate.
+  std::unique_ptr<rt::TStringList> LstItemsCargo, LstCodigoCarg;
+  std::unique_ptr<rt::TStringList> LstItemsCosto, LstCodigoCost;
+  std::unique_ptr<rt::TStringList> LstItemsProto, LstCodigoProt;
+  // Design-time texts the country front end restores.
+  std::string pStDBRadioGroup6Items, pStDBRadioGroup6Values;
+  std::string pStDBRG4Items, pStDBRG4Values;
+  std::string pStDbrgTipCnfjItems, pStDbrgTipCnfjValues;
+  std::string pStDBGIndSIndItems, pStDBGIndSForPago, pStDBGIndSTipCont;
+  std::string pStCmbBoxPenTipo;
+  std::string pStTabSheet4Caption;
+  std::string pStLabel46Caption;
+  std::string pStNmContrPenTipo;
+  std::string pStDBRG5Items, pStDBRG5Values;
+  // The three organisation-unit names of the export SELECT.
+  std::string gStDistriExcel;
+
+ private:
+  void BuildContractForm();
+  void SaveDesignTexts();
+  void ShowStaffingPlanControls();
+  void AsignarDataSetBotones(const std::vector<std::string>& buttons);
+  void StartFieldChangeLog();
+  void OpenCompanyRow();
+  void ShowDistribution();
+  void ShowBillingDistribution();
+  void ApplyUnionChoice();
+  void ReadUserEmployee();
+  std::string BuildExportSql();
+  // The configuration variable through the data module, as text; the
+  // company row is opened first when it is not open on the current company.
+  std::string Pelm(const std::string& code);
+  // The staffing-plan button's rule: the user's ACT_PLAN right, and the user
+  // is of type "D" or may modify the staffing-plan program.
+  bool MayUseStaffingPlan();
+
+  contracts::TDtmNmContr& dtm_;
+  std::string library_folder_;
+  ui::TTreeView& tree_;
+  std::string z0000402_ = "0";
+  int16_t pais_empresa_ = 0;
+  std::string pelmf036_, z0000018_, z0000006_, calcula_fec_anti_;
+  int z0000019_ = 0;
+};
+
+// The front end's record that its extra grid columns exist; cleared by the
+// window's creation.
+extern bool gBoColumnasPais2;
+// The signed-in user's code as the window's creation kept it, for the
+// contract pictures.
+extern std::string gStCodUsuaImagen;
+
+}  // namespace module

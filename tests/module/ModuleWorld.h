@@ -1,0 +1,39 @@
+// The small world of the module's tests: a temporary data folder whose
+// database the window's connection opens by its alias, and the login values
+// a host passes.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fixtures/ServerFixture.h"
+
+namespace moduletest {
+
+// A folder of its own for each test, named as ZN_DATA_DIR while it lives, with
+// ZN_DB_DIR naming the source tree's db folder.
+class TempDataFolder {
+ public:
+  TempDataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "module_test_XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    setenv("ZN_DATA_DIR", path_.c_str(), 1);
+    setenv("ZN_DB_DIR", fixtures::SourceFile("db").c_str(), 1);
+  }
+  ~TempDataFolder() {
+    unsetenv("ZN_DATA_DIR");
+    unsetenv("ZN_DB_DIR");
+    std::filesystem::remove_all(path_);
+  }
+  TempDataFolder(const TempDataFolder&) = delete;
+  TempDataFolder& operator=(const TempDataFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace moduletest
