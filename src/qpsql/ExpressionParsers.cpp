@@ -1,0 +1,472 @@
+#include "qpsql/ExpressionParsers.h"
+
+#include "qpsql/FieldRefParsers.h"
+#include "qpsql/SQLStatement.h"
+
+namespace qpsql {
+
+const TqpSQLStatementPartClass kSQLExpressionClass =
+    ClassRefOf<TqpSQLExpression, TqpSQLStatementPart, TqpCustomSQLStatement*>("TqpSQLExpression");
+
+const char* ExpressionTypeName(TqpSQLExpressionPartType type) {
+  static constexpr const char* kNames[] = {"eptUnknown",   "eptMultipart",   "eptFieldRef",
+                                           "eptConstant",  "eptFunction",    "eptOperator",
+                                           "eptSubSelect", "eptUnrecognized"};
+  return kNames[type];
+}
+
+// ---- single-token parts ------------------------------------------------------
+
+void TqpSQLExpressionConstant::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  // A completed constant refuses any further token with its parse state.
+  TqpSQLExpressionPart::ExecuteTokenAdded(sender, token);
+  QpAssert(TqpSQLTokenSet{stString, stParameter, stNumber}.Contains(token->TokenType()),
+           "Constant expects a string, a parameter or a number");
+  SetParseComplete(true);
+}
+
+void TqpSQLExpressionOperator::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  QpAssert(
+      !TqpSQLTokenSet{stDelimitier, stComment, stPlaceHolder, stEnd}.Contains(token->TokenType()),
+      "Operator expects a significant token");
+  TqpSQLExpressionPart::ExecuteTokenAdded(sender, token);
+  SetParseComplete(true);
+}
+
+void TqpSQLUnrecognizedExpression::ExecuteTokenAdded(TqpListBaseObject* sender,
+                                                     TqpSQLTokenObj* token) {
+  TqpSQLExpressionPart::ExecuteTokenAdded(sender, token);
+  SetParseComplete(true);
+}
+
+// ---- lists -----------------------------------------------------------------
+
+TqpSQLExpressionList::TqpSQLExpressionList(TqpCustomSQLStatement* ownerStatement)
+    : TqpSQLStatementPartList(ownerStatement, kSQLExpressionClass) {}
+
+TqpSQLStatementPart* TqpSQLFunctionParamsList::CreateStatementPart(const TqpSQLTokenObj* token) {
+  if (allowAsterixParam_ && token->TokenString() == u"*") {
+    return Make<TqpSQLFieldReference>(OwnerStm()).release();
+  }
+  return TqpSQLExpressionList::CreateStatementPart(token);
+}
+
+// ---- function ----------------------------------------------------------------
+
+void TqpSQLExpressionFunction::InitParse() {
+  TqpSQLExpressionPart::InitParse();
+  parameterParseStarted_ = false;
+  parameters_ = Make<TqpSQLFunctionParamsList>(OwnerStm());
+}
+
+void TqpSQLExpressionFunction::DetachFromStatement() {
+  TqpSQLExpressionPart::DetachFromStatement();
+  nameToken_.reset();
+  parameters_.reset();
+}
+
+void CompleteArguments(TqpSQLStatementPartList& arguments, TqpSQLStatementPart& call) {
+  if (!arguments.ParseStarted() || arguments.ParseComplete()) return;
+  if (!call.Bof() && !call.Eof()) arguments.TokenList()->Locate(call.CurrentItem());
+  arguments.SetParseComplete(true);
+}
+
+void TqpSQLExpressionFunction::InternalParseComplete() {
+  CompleteArguments(*parameters_, *this);
+  TqpSQLExpressionPart::InternalParseComplete();
+}
+
+void TqpSQLExpressionFunction::SetFunctionName(std::u16string_view value) {
+  ReplaceNameToken(nameToken_.get(), value, "Function name");
+}
+
+std::u16string TqpSQLExpressionFunction::FunctionName() const {
+  return nameToken_ ? GetTokenAsString(nameToken_->TokenObj()) : std::u16string();
+}
+
+void TqpSQLExpressionFunction::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  TqpSQLExpressionPart::ExecuteTokenAdded(sender, token);
+  if (!nameToken_) {
+    QpAssert(IsNameToken(token), "Function name must be a symbol");
+    nameToken_ = GetTokenBookmark();
+    parameters_->SetAllowAsterixParam(token->TokenSymbolIs(u"COUNT"));
+    return;
+  }
+  if (!parameterParseStarted_) {
+    if (IsBlankToken(token)) return;
+    parameterParseStarted_ = true;
+    if (token->TokenType() != stLParen) SetIsInvalid(true);
+    return;
+  }
+  FollowEnd(*parameters_->TokenList(), *this);
+  if (token->TokenType() == stRParen && parameters_->CanParseEnd()) {
+    parameters_->CompleteParseAtPreviousToken();
+    SetParseComplete(true);
+  } else {
+    parameters_->ExecuteTokenAdded(this, token);
+  }
+}
+
+// ---- sub-select ----------------------------------------------------------------
+
+void TqpSQLExpressionSubselect::InitParse() {
+  TqpSQLExpressionPart::InitParse();
+  firstToken_ = true;
+}
+
+void TqpSQLExpressionSubselect::DetachFromStatement() {
+  TqpSQLExpressionPart::DetachFromStatement();
+  selectStm_.reset();
+}
+
+// The flow of a parenthesised sub-select, shared with the derived table.
+void FeedSubSelect(TqpSQLStatementPart& part, bool& firstToken,
+                   Owned<TqpCustomSQLStatement>& selectStm, TqpListBaseObject* sender,
+                   TqpSQLTokenObj* token) {
+  if (firstToken) {
+    QpAssert(token->TokenType() == stLParen, "Sub-select must start with \"(\"");
+    firstToken = false;
+    return;
+  }
+  if (!selectStm) {
+    if (!token->TokenSymbolIs(u"SELECT")) {
+      QpAssert(IsBlankToken(token), "Sub-select expects SELECT");
+      return;
+    }
+    selectStm =
+        TqpAdvancedSQLParser::GetStatementClassForToken(u"SELECT").createOwned(part.OwnerStm());
+  }
+  if (token->TokenType() == stRParen && selectStm->CanParseEnd()) {
+    TqpSQLTokenHolderList* current = selectStm->CurrentSQL();
+    current->Locate(part.CurrentItem());
+    current->Previous();
+    selectStm->FinishSubStatement();
+    part.SetParseComplete(true);
+  } else {
+    selectStm->DoTokenAdded(sender, token);
+  }
+}
+
+void TqpSQLExpressionSubselect::ExecuteTokenAdded(TqpListBaseObject* sender,
+                                                  TqpSQLTokenObj* token) {
+  TqpSQLExpressionPart::ExecuteTokenAdded(sender, token);
+  FeedSubSelect(*this, firstToken_, selectStm_, sender, token);
+}
+
+// ---- scanner ---------------------------------------------------------------------
+
+void TqpSQLExpressionPartBuilder::InitParse() {
+  TqpSQLExpressionBase::InitParse();
+  decision_ = ebdInsufficientInfo;
+  expressionType_ = eptUnknown;
+  scanState_ = ebsNoTokensParsed;
+}
+
+void TqpSQLExpressionPartBuilder::Decide(TqpSQLExpressionBuilderState state,
+                                         TqpSQLExpressionPartType type,
+                                         TqpSQLExpressionBuilderDecision decision) {
+  scanState_ = state;
+  expressionType_ = type;
+  decision_ = decision;
+}
+
+// The decision table: a symbol followed by "(" (blanks between or not) is a
+// function call, a symbol followed by anything else a column reference, "("
+// followed by SELECT a sub-select and any other "(" a sub-expression.
+// Operators are tested first, so AND, OR, NOT, IN, LIKE, "=" and "*" are
+// operators.
+void TqpSQLExpressionPartBuilder::ExecuteTokenAdded(TqpListBaseObject* sender,
+                                                    TqpSQLTokenObj* token) {
+  const TqpSQLToken kind = token->TokenType();
+  if (scanState_ == ebsNoTokensParsed && IsBlankToken(token)) return;
+  TqpSQLExpressionBase::ExecuteTokenAdded(sender, token);
+  switch (scanState_) {
+    case ebsNoTokensParsed:
+      if (OwnerStm()->IsTokenOperator(token)) {
+        Decide(ebsScanDone, eptOperator, ebdFinaldecision);
+      } else if (IsNameToken(token)) {
+        Decide(ebsSymbolParsed, eptFieldRef, ebdSuggestion);
+      } else if (TqpSQLTokenSet{stString, stParameter, stNumber}.Contains(kind)) {
+        Decide(ebsScanDone, eptConstant, ebdFinaldecision);
+      } else if (kind == stLParen) {
+        Decide(ebsLParenScanned, eptMultipart, ebdSuggestion);
+      } else {
+        QpAssert(!TqpSQLTokenSet{stEQ, stPlaceHolder, stEnd}.Contains(kind),
+                 "Token cannot begin an expression part");
+        Decide(ebsScanDone, eptUnrecognized, ebdFinaldecision);
+      }
+      break;
+    case ebsSymbolParsed:
+      if (token->TokenSymbolIs(u"SELECT")) {
+        Decide(ebsScanDone, eptSubSelect, ebdFinaldecision);
+      } else if (IsNameToken(token) || kind == stComment) {
+      } else if (kind == stDelimitier) {
+        scanState_ = ebsAfterSymbolSequence;
+      } else if (kind == stPeriod) {
+        Decide(ebsScanDone, eptFieldRef, ebdFinaldecision);
+      } else if (kind == stLParen) {
+        Decide(ebsScanDone, eptFunction, ebdFinaldecision);
+      } else {
+        Decide(ebsScanDone, expressionType_, ebdFinaldecision);
+      }
+      break;
+    case ebsLParenScanned:
+      if (token->TokenSymbolIs(u"SELECT")) {
+        Decide(ebsScanDone, eptSubSelect, ebdFinaldecision);
+      } else if (!IsBlankToken(token)) {
+        Decide(ebsScanDone, expressionType_, ebdFinaldecision);
+      }
+      break;
+    case ebsAfterSymbolSequence:
+      if (kind == stLParen) {
+        Decide(ebsScanDone, eptFunction, ebdFinaldecision);
+      } else if (!IsBlankToken(token)) {
+        Decide(ebsScanDone, expressionType_, ebdFinaldecision);
+      }
+      break;
+    case ebsScanDone:
+      QpAssert(false, "Expression scan done, can't continue scanning");
+      break;
+    default:
+      QpAssert(false, "Unimplemented scan state");
+  }
+}
+
+Owned<TqpSQLExpressionPart> TqpSQLExpressionPartBuilder::CreateExpressionPart() {
+  SetParseComplete(true);
+  TqpCustomSQLStatement* owner = OwnerStm();
+  Owned<TqpSQLExpressionPart> part;
+  switch (expressionType_) {
+    case eptMultipart:
+      part = Make<TqpSQLSubExpression>(owner);
+      break;
+    case eptFieldRef:
+      part = Make<TqpSQLFieldReference>(owner);
+      break;
+    case eptConstant:
+      part = Make<TqpSQLExpressionConstant>(owner);
+      break;
+    case eptFunction:
+      part = Make<TqpSQLExpressionFunction>(owner);
+      break;
+    case eptOperator:
+      part = Make<TqpSQLExpressionOperator>(owner);
+      break;
+    case eptSubSelect:
+      part = Make<TqpSQLExpressionSubselect>(owner);
+      break;
+    default:
+      part = Make<TqpSQLUnrecognizedExpression>(owner);
+  }
+  First();
+  part->SetStartPos(this, true);
+  return part;
+}
+
+// ---- multipart expression --------------------------------------------------------
+
+void TqpSQLMultipartExpression::ExecuteTokenAdded(TqpListBaseObject* sender,
+                                                  TqpSQLTokenObj* token) {
+  ExecuteMultipartStep(sender, token);
+}
+
+void TqpSQLMultipartExpression::ExecuteMultipartStep(TqpListBaseObject* sender,
+                                                     TqpSQLTokenObj* token) {
+  TqpSQLExpressionPart::ExecuteTokenAdded(sender, token);
+  if (!inPartParse_) return;
+  if (partInParse_) {
+    FollowEnd(*partInParse_, *this);
+    if (partInParse_->IsTokenValid(token)) {
+      partInParse_->ExecuteTokenAdded(this, token);
+      if (partInParse_->ParseComplete()) partInParse_ = nullptr;
+      return;
+    }
+    QpAssert(partInParse_->ParseStarted(), "Refusing expression part has not started");
+    partInParse_->CompleteParseAtPreviousToken();
+    partInParse_ = nullptr;
+  }
+  if (token->TokenType() == stRParen) {
+    SetIsInvalid(true);
+    return;
+  }
+  if (!scanner_) {
+    scanner_ = Make<TqpSQLExpressionPartBuilder>(OwnerStm());
+    scanner_->SetStartPos(this, true);
+  }
+  FollowEnd(*scanner_, *this);
+  scanner_->ExecuteTokenAdded(this, token);
+  if (scanner_->Decision() == ebdFinaldecision) CreatePartFromScanner();
+}
+
+void TqpSQLMultipartExpression::CreatePartFromScanner() {
+  Owned<TqpSQLExpressionPartBuilder> scanner = std::move(scanner_);
+  if (scanner->Decision() == ebdInsufficientInfo || scanner->IsEmpty() ||
+      !Locate(scanner->FirstItem())) {
+    return;
+  }
+  Owned<TqpSQLExpressionPart> part = scanner->CreateExpressionPart();
+  scanner.reset();
+  TqpSQLExpressionPart* made = part.get();
+  if (!parts_.empty()) {
+    made->previous_ = parts_.back().get();
+    parts_.back()->next_ = made;
+  }
+  parts_.push_back(std::move(part));
+  partInParse_ = made;
+  const unsigned epoch = ++partsMade_;
+  // The new part gets the tokens the scanner looked at; a token it refuses
+  // goes to a new scanner. A nested replay feeds the window to its end.
+  for (TqpSQLTokenObj* token : TokensFromCursorTo(nullptr)) {
+    ExecuteMultipartStep(this, token);
+    if (partsMade_ != epoch) break;
+  }
+}
+
+bool TqpSQLMultipartExpression::GetCanParseEnd() {
+  if (partInParse_) return partInParse_->CanParseEnd();
+  // A scanner that has read nothing yet does not decide: after an operator
+  // and a blank the expression still waits for its operand.
+  if (scanner_ && scanner_->ScanState() != ebsNoTokensParsed) return scanner_->CanParseEnd();
+  if (!parts_.empty()) return parts_.back()->ExpressionType() != eptOperator;
+  return true;
+}
+
+void TqpSQLMultipartExpression::InternalParseComplete() {
+  SetEndPos(this, true);
+  while (scanner_) CreatePartFromScanner();
+  if (partInParse_) {
+    if (!IsEmpty()) partInParse_->Locate(LastItem());
+    partInParse_->SetParseComplete(true);
+    partInParse_ = nullptr;
+  }
+  TqpSQLExpressionPart::InternalParseComplete();
+}
+
+void TqpSQLMultipartExpression::DetachFromStatement() {
+  scanner_.reset();
+  partInParse_ = nullptr;
+  // Later parts first, so that each leaves the part stack from its top.
+  while (!parts_.empty()) parts_.pop_back();
+  TqpSQLExpressionPart::DetachFromStatement();
+}
+
+void TqpSQLExpression::InitParse() {
+  TqpSQLMultipartExpression::InitParse();
+  inPartParse_ = true;
+}
+
+// ---- keyword-led conditions ---------------------------------------------------------
+
+TqpKeywordCondition::TqpKeywordCondition(TqpCustomSQLStatement* ownerStatement,
+                                         const char16_t* keyword, const char* startMessage)
+    : TqpSQLMultipartExpression(ownerStatement), keyword_(keyword), startMessage_(startMessage) {}
+
+void TqpKeywordCondition::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  if (!ParseStarted()) {
+    if (IsBlankToken(token)) return;
+    if (!token->TokenSymbolIs(keyword_)) throw EqpSQLParserException(startMessage_);
+  } else if (!inPartParse_ && !IsBlankToken(token)) {
+    inPartParse_ = true;
+  }
+  ExecuteMultipartStep(sender, token);
+}
+
+std::u16string TqpKeywordCondition::GetAsString() const {
+  const TdllNode* n = head_->dllnNext;
+  if (n != tail_ && static_cast<const TqpSQLTokenObj*>(n->dllnData)->TokenSymbolIs(keyword_)) {
+    n = n->dllnNext;
+    while (n != tail_ &&
+           static_cast<const TqpSQLTokenObj*>(n->dllnData)->TokenType() == stDelimitier) {
+      n = n->dllnNext;
+    }
+  }
+  std::u16string out;
+  for (; n != tail_; n = n->dllnNext)
+    out += GetTokenAsString(static_cast<TqpSQLTokenObj*>(n->dllnData));
+  return out;
+}
+
+namespace {
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char16_t a = text[i], b = prefix[i];
+    if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - 32);
+    if (b >= u'a' && b <= u'z') b = static_cast<char16_t>(b - 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+bool AllBlank(std::u16string_view text) {
+  for (char16_t c : text) {
+    if (c > 32) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::u16string KeywordLedText(std::u16string_view value, std::u16string_view keywordAndBlank) {
+  if (AllBlank(value) || StartsWithNoCase(value, keywordAndBlank)) return std::u16string(value);
+  return std::u16string(keywordAndBlank) + std::u16string(value);
+}
+
+void SeparateFromPrevious(TqpSQLTokenList& window, TqpCustomSQLStatement& statement) {
+  if (window.IsEmpty()) return;
+  TqpSQLTokenHolderList* current = statement.CurrentSQL();
+  if (!current->Locate(window.FirstItem())) return;
+  current->Previous();
+  if (current->Bof() || current->CurrentItem()->TokenType() == stDelimitier) return;
+  current->InsertAfterCurrent(TqpSQLTokenObj::CreateDelimitier().release(), false);
+}
+
+void TqpKeywordCondition::SetAsString(std::u16string_view value) {
+  TqpSQLMultipartExpression::SetAsString(KeywordLedText(value, std::u16string(keyword_) + u" "));
+  SeparateFromPrevious(*this, *OwnerStm());
+  if (IsEmpty() || LastItem()->TokenType() != stDelimitier) {
+    Last();
+    TqpSQLTokenObj* blank = TqpSQLTokenObj::CreateDelimitier().release();
+    InsertAfterCurrent(blank, true);
+    OwnerStm()->CurrentSQL()->Locate(blank);
+    ExecuteTokenAdded(this, blank);
+  }
+}
+
+// ---- sub-expression -------------------------------------------------------------------
+
+void TqpSQLSubExpression::InitParse() {
+  TqpSQLExpressionPart::InitParse();
+  body_ = Make<TqpSQLExpression>(OwnerStm());
+}
+
+void TqpSQLSubExpression::DetachFromStatement() {
+  TqpSQLExpressionPart::DetachFromStatement();
+  body_.reset();
+}
+
+void TqpSQLSubExpression::InternalParseComplete() {
+  if (body_->ParseStarted() && !body_->ParseComplete()) body_->SetParseComplete(true);
+  TqpSQLExpressionPart::InternalParseComplete();
+}
+
+void TqpSQLSubExpression::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  if (!ParseStarted()) {
+    if (token->TokenType() != stLParen) throw rt::Exception("Subexpression must start with \"(\"");
+    TqpSQLExpressionPart::ExecuteTokenAdded(sender, token);
+    Next();
+    body_->SetStartPos(this, true);
+    return;
+  }
+  TqpSQLExpressionPart::ExecuteTokenAdded(sender, token);
+  FollowEnd(*body_, *this);
+  if (token->TokenType() == stRParen && body_->CanParseEnd()) {
+    body_->CompleteParseAtPreviousToken();
+    SetParseComplete(true);
+  } else {
+    body_->ExecuteTokenAdded(this, token);
+  }
+}
+
+}  // namespace qpsql

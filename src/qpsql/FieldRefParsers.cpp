@@ -1,0 +1,336 @@
+#include "qpsql/FieldRefParsers.h"
+
+#include "qpsql/SQLStatement.h"
+
+namespace qpsql {
+
+namespace {
+
+const TqpSQLStatementPartClass kFieldReferenceClass =
+    ClassRefOf<TqpSQLFieldReference, TqpSQLStatementPart, TqpCustomSQLStatement*>(
+        "TqpSQLFieldReference");
+const TqpSQLStatementPartClass kGroupByReferenceClass =
+    ClassRefOf<TqpSQLGroupByReference, TqpSQLStatementPart, TqpCustomSQLStatement*>(
+        "TqpSQLGroupByReference");
+const TqpSQLStatementPartClass kOrderByReferenceClass =
+    ClassRefOf<TqpSQLOrderByReference, TqpSQLStatementPart, TqpCustomSQLStatement*>(
+        "TqpSQLOrderByReference");
+
+}  // namespace
+
+// ---- TqpSQLFieldReference ------------------------------------------------------
+
+void TqpSQLFieldReference::InitParse() {
+  TqpSQLExpressionPart::InitParse();
+  lastWasPeriod_ = true;
+}
+
+bool TqpSQLFieldReference::IsValidStartToken(const TqpSQLTokenObj* token) {
+  return IsNameToken(token) || IsOtherToken(token, u'*');
+}
+
+bool TqpSQLFieldReference::IsValidNextToken(const TqpSQLTokenObj* token) {
+  if (IsBlankToken(token)) return true;
+  if (lastWasPeriod_) return IsNameToken(token) || IsOtherToken(token, u'*');
+  return token->TokenType() == stPeriod;
+}
+
+void TqpSQLFieldReference::InternalParseStart() {
+  TqpSQLExpressionPart::InternalParseStart();
+  fieldPrefixies_ = Make<TqpSQLTokenList>(OwnerStm(), this);
+  fieldPrefixies_->SetEndPos(this, false);
+  OwnerStm()->AddFieldReference(this);
+}
+
+void TqpSQLFieldReference::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  TqpSQLExpressionPart::ExecuteTokenAdded(sender, token);
+  switch (token->TokenType()) {
+    case stSymbol:
+    case stQuotedSymbol:
+      QpAssert(lastWasPeriod_, "Field reference expects a period");
+      lastWasPeriod_ = false;
+      break;
+    case stDelimitier:
+    case stComment:
+      break;
+    case stPeriod:
+      QpAssert(!lastWasPeriod_, "Field reference expects a symbol");
+      lastWasPeriod_ = true;
+      break;
+    default:
+      if (IsOtherToken(token, u'*')) {
+        lastWasPeriod_ = false;
+        SetParseComplete(true);
+      } else {
+        SetIsInvalid(true);
+      }
+  }
+}
+
+void TqpSQLFieldReference::InternalParseComplete() {
+  while (!Bof() && !Eof() && IsBlankToken(CurrentItem())) Previous();
+  if (Bof() || Eof() || CurrentItem()->TokenType() == stPeriod) {
+    SetIsInvalid(true);
+  } else {
+    fieldName_ = GetTokenBookmark();
+    fieldPrefixies_->Locate(CurrentItem());
+    fieldPrefixies_->Previous();
+    fieldPrefixies_->SetEndPos(fieldPrefixies_.get(), true);
+  }
+  TqpSQLExpressionPart::InternalParseComplete();
+}
+
+void TqpSQLFieldReference::DetachFromStatement() {
+  TqpSQLExpressionPart::DetachFromStatement();
+  fieldPrefixies_.reset();
+  fieldName_.reset();
+  OwnerStm()->RemoveFieldReference(this);
+}
+
+std::u16string TqpSQLFieldReference::FieldName() const {
+  return fieldName_ ? GetTokenAsString(fieldName_->TokenObj()) : std::u16string();
+}
+
+void TqpSQLFieldReference::SetFieldName(std::u16string_view value) {
+  ReplaceNameToken(fieldName_.get(), value, "Field name");
+}
+
+std::u16string TqpSQLFieldReference::FieldPrefix() const {
+  return fieldPrefixies_ ? fieldPrefixies_->GetAsString() : std::u16string();
+}
+
+std::string TqpSQLFieldReference::InvalidTokenMessage(const TqpSQLTokenObj*) {
+  if (!ParseStarted()) return "Field reference parsing: First token must be symbol but %s found";
+  if (lastWasPeriod_) return "Field reference parsing: Waiting for symbol but %s found";
+  return "Field reference parsing: Waiting for period but %s found";
+}
+
+// ---- TqpSecondaryFieldReference -------------------------------------------------
+
+void TqpSecondaryFieldReference::InitParse() {
+  TqpSQLStatementPart::InitParse();
+  referenceType_ = sfrUnknown;
+}
+
+void TqpSecondaryFieldReference::DetachFromStatement() {
+  TqpSQLStatementPart::DetachFromStatement();
+  reference_.reset();
+}
+
+bool TqpSecondaryFieldReference::GetCanParseEnd() {
+  if (!reference_) return false;
+  return reference_->ParseComplete() || reference_->CanParseEnd();
+}
+
+void TqpSecondaryFieldReference::InternalParseComplete() {
+  if (reference_ && !reference_->ParseComplete()) reference_->SetParseComplete(true);
+  TqpSQLStatementPart::InternalParseComplete();
+}
+
+void TqpSecondaryFieldReference::ExecuteTokenAdded(TqpListBaseObject* sender,
+                                                   TqpSQLTokenObj* token) {
+  TqpSQLStatementPart::ExecuteTokenAdded(sender, token);
+  if (token->TokenType() == stLParen && referenceType_ != sfrFunction) {
+    // A name followed by "(" is a function call: it gets the item's tokens
+    // again, the "(" included.
+    First();
+    const std::vector<TqpSQLTokenObj*> tokens = TokensFromCursorTo(token);
+    reference_.reset();
+    referenceType_ = sfrFunction;
+    reference_ = Make<TqpSQLExpressionFunction>(OwnerStm());
+    reference_->SetStartPos(this, true);
+    for (TqpSQLTokenObj* t : tokens) {
+      Locate(t);
+      FeedSubPart(*reference_, t);
+    }
+    return;
+  }
+  if (referenceType_ == sfrUnknown) {
+    QpAssert(!reference_, "Secondary reference already has its reference");
+    if (token->TokenType() == stNumber) {
+      referenceType_ = sfrFieldNumber;
+      reference_ = Make<TqpSQLExpressionConstant>(OwnerStm());
+    } else {
+      referenceType_ = sfrField;
+      reference_ = Make<TqpSQLFieldReference>(OwnerStm());
+    }
+  }
+  FeedSubPart(*reference_, token);
+}
+
+void TqpSQLGroupByReference::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  TqpSecondaryFieldReference::ExecuteTokenAdded(sender, token);
+  if (ReferenceType() != sfrUnknown && reference_->ParseComplete()) SetParseComplete(true);
+}
+
+// ---- TqpSQLOrderByReference ------------------------------------------------------
+
+void TqpSQLOrderByReference::InitParse() {
+  TqpSecondaryFieldReference::InitParse();
+  nullHandling_ = onhNotSpecified;
+}
+
+void TqpSQLOrderByReference::DetachFromStatement() {
+  TqpSecondaryFieldReference::DetachFromStatement();
+  orderDescriptor_.reset();
+  nullHandlingTokens_.reset();
+}
+
+void TqpSQLOrderByReference::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  if (ReferenceType() != sfrUnknown && (reference_->ParseComplete() || reference_->CanParseEnd())) {
+    if (token->TokenSymbolIs(u"ASC") || token->TokenSymbolIs(u"DESC")) {
+      Locate(token);
+      orderDescriptor_ = GetTokenBookmark();
+      if (!reference_->ParseComplete()) reference_->CompleteParseAtPreviousToken();
+      return;
+    }
+    if (!nullHandlingTokens_) {
+      if (token->TokenSymbolIs(u"NULLS")) {
+        if (!reference_->ParseComplete()) reference_->CompleteParseAtPreviousToken();
+        nullHandlingTokens_ = Make<TqpSQLTokenList>(OwnerStm(), this);
+        return;
+      }
+    } else if (nullHandling_ == onhNotSpecified) {
+      if (token->TokenSymbolIs(u"FIRST") || token->TokenSymbolIs(u"LAST")) {
+        nullHandling_ = token->TokenSymbolIs(u"FIRST") ? onhNullsFirst : onhNullLast;
+        Locate(token);
+        nullHandlingTokens_->SetEndPos(this, true);
+        return;
+      }
+      if (!IsBlankToken(token)) {
+        throw EqpSQLParserException(
+            "\"ORDERY BY ... NULLS [FIRST|LAST]\": \"NULLS\" not followed by \"FIRST\" or "
+            "\"LAST\"");
+      }
+    }
+  }
+  if (IsBlankToken(token) && reference_ && reference_->ParseComplete()) return;
+  TqpSecondaryFieldReference::ExecuteTokenAdded(sender, token);
+}
+
+void TqpSQLOrderByReference::InternalParseComplete() {
+  if (!nullHandlingTokens_) {
+    InsertAfterCurrent(TqpSQLTokenObj::CreatePlaceHolder().release(), true);
+    nullHandlingTokens_ = Make<TqpSQLTokenList>(OwnerStm(), this);
+  }
+  if (!nullHandlingTokens_->StrictEndPos()) nullHandlingTokens_->SetEndPos(this, true);
+  TqpSecondaryFieldReference::InternalParseComplete();
+}
+
+std::u16string TqpSQLOrderByReference::OrderDescriptorStr() const {
+  return orderDescriptor_ ? GetTokenAsString(orderDescriptor_->TokenObj()) : std::u16string();
+}
+
+void TqpSQLOrderByReference::SetOrderDescriptorStr(std::u16string_view value) {
+  if (orderDescriptor_ && orderDescriptor_->TokenObj()) {
+    ReplaceNameToken(orderDescriptor_.get(), value, "Sort descriptor");
+    return;
+  }
+  CheckOwnerStatement();
+  Owned<TqpSQLTokenHolderList> tokens = TrimmedTokensOf(value);
+  if (tokens->Count() != 1) {
+    throw rt::Exception("Wrong token count in argument for Sort descriptor: expected 1 actual " +
+                        std::to_string(tokens->Count()));
+  }
+  tokens->SetOwnsAll(false);
+  auto* token = static_cast<TqpSQLTokenObj*>(tokens->GetFirstItem());
+  tokens->First();
+  tokens->DeleteCurrent();
+  Add(TqpSQLTokenObj::CreateDelimitier().release());
+  Add(token);
+  Last();
+  orderDescriptor_ = GetTokenBookmark();
+}
+
+void TqpSQLOrderByReference::SetOrderedAscending(bool value) {
+  if (value != OrderedAscending()) SetOrderDescriptorStr(value ? u"ASC" : u"DESC");
+}
+
+bool TqpSQLOrderByReference::OrderedAscending() const {
+  return !orderDescriptor_ || !orderDescriptor_->TokenObj() ||
+         !orderDescriptor_->TokenObj()->TokenSymbolIs(u"DESC");
+}
+
+TqpSQLFieldReference* TqpSQLOrderByReference::OrderField() const {
+  if (ReferenceType() != sfrField) return nullptr;
+  auto* field = dynamic_cast<TqpSQLFieldReference*>(reference_.get());
+  QpAssert(field != nullptr, "Order field is not a field reference");
+  return field;
+}
+
+// ---- lists ----------------------------------------------------------------------------
+
+TqpSQLFieldList::TqpSQLFieldList(TqpCustomSQLStatement* ownerStatement)
+    : TqpSQLStatementPartList(ownerStatement, kFieldReferenceClass) {}
+
+TqpKeywordPairList::TqpKeywordPairList(TqpCustomSQLStatement* ownerStatement,
+                                       const TqpSQLStatementPartClass& partType, const Words& words)
+    : TqpSQLStatementPartList(ownerStatement, partType), words_(words) {}
+
+void TqpKeywordPairList::InitParse() {
+  TqpSQLStatementPartList::InitParse();
+  inFieldList_ = false;
+}
+
+void TqpKeywordPairList::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  if (inFieldList_) {
+    TqpSQLStatementPartList::ExecuteTokenAdded(sender, token);
+    return;
+  }
+  if (IsBlankToken(token)) return;
+  if (!ParseStarted()) {
+    if (!token->TokenSymbolIs(words_.first)) throw EqpSQLParserException(words_.notFirst);
+    StartParse(token);
+    return;
+  }
+  if (!token->TokenSymbolIs(u"BY")) throw EqpSQLParserException(words_.notBy);
+  inFieldList_ = true;
+  TokenList()->Locate(token);
+}
+
+std::u16string TqpKeywordPairList::GetAsString() {
+  const TqpSQLTokenList* list = TokenList();
+  const TdllNode* const tail = list->Tail();
+  const TdllNode* n = list->Head()->dllnNext;
+  auto token = [](const TdllNode* node) {
+    return static_cast<const TqpSQLTokenObj*>(node->dllnData);
+  };
+  auto skipBlanks = [&] {
+    while (n != tail && token(n)->TokenType() == stDelimitier) n = n->dllnNext;
+  };
+  if (n != tail && token(n)->TokenSymbolIs(words_.first)) {
+    n = n->dllnNext;
+    skipBlanks();
+    if (n != tail && token(n)->TokenSymbolIs(u"BY")) {
+      n = n->dllnNext;
+      skipBlanks();
+    }
+  }
+  std::u16string out;
+  for (; n != tail; n = n->dllnNext) out += TqpSQLTokenList::GetTokenAsString(token(n));
+  return out;
+}
+
+void TqpKeywordPairList::SetAsString(std::u16string_view value) {
+  TqpSQLStatementPartList::SetAsString(KeywordLedText(value, words_.prefix));
+  SeparateFromPrevious(*TokenList(), *OwnerStm());
+}
+
+namespace {
+
+const TqpKeywordPairList::Words kGroupByWords = {u"GROUP", u"group by ",
+                                                 "\"GROUP BY\": First symbol is not \"GROUP\"",
+                                                 "\"GROUP BY\": \"GROUP\" not followed by \"BY\""};
+const TqpKeywordPairList::Words kOrderByWords = {u"ORDER", u"order by ",
+                                                 "\"ORDER BY\": First symbol is not \"ORDER\"",
+                                                 "\"ORDER BY\": \"ORDER\" not followed by \"BY\""};
+
+}  // namespace
+
+TqpSQLGroupByList::TqpSQLGroupByList(TqpCustomSQLStatement* ownerStatement)
+    : TqpKeywordPairList(ownerStatement, kGroupByReferenceClass, kGroupByWords) {}
+
+TqpSQLOrderByList::TqpSQLOrderByList(TqpCustomSQLStatement* ownerStatement)
+    : TqpKeywordPairList(ownerStatement, kOrderByReferenceClass, kOrderByWords) {}
+
+}  // namespace qpsql

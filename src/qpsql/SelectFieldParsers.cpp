@@ -1,0 +1,244 @@
+#include "qpsql/SelectFieldParsers.h"
+
+#include "qpsql/SQLStatement.h"
+
+namespace qpsql {
+
+namespace {
+
+const TqpSQLStatementPartClass kSelectFieldClass =
+    ClassRefOf<TqpSQLSelectField, TqpSQLStatementPart, TqpCustomSQLStatement*>("TqpSQLSelectField");
+const TqpSQLStatementPartClass kJoinClauseClass =
+    ClassRefOf<TqpJoinClause, TqpSQLStatementPart, TqpCustomSQLStatement*>("TqpJoinClause");
+
+bool IsWordToken(const TqpSQLTokenObj* token) {
+  return TqpSQLTokenSet{stSymbol, stQuotedSymbol, stString}.Contains(token->TokenType());
+}
+
+}  // namespace
+
+bool IsJoinWord(const TqpSQLTokenObj* token) {
+  for (const char16_t* word : {u"INNER", u"JOIN", u"LEFT", u"RIGHT", u"FULL"}) {
+    if (token->TokenSymbolIs(word)) return true;
+  }
+  return false;
+}
+
+const char* JoinTypeName(TqpJoinType type) {
+  static constexpr const char* kNames[] = {"jtUnknown", "jtInnerJoin", "jtLeftOuterJoin",
+                                           "jtRightOuterJoin", "jtFullOuterJoin"};
+  return kNames[type];
+}
+
+// ---- TqpSQLSelectField ------------------------------------------------------------
+
+void TqpSQLSelectField::InternalParseStart() {
+  TqpSQLStatementPart::InternalParseStart();
+  valueExpression_ = Make<TqpSQLFieldReference>(OwnerStm());
+  OwnerStm()->AddField(this);
+  lastWasDelmitier_ = false;
+}
+
+TqpSQLFieldReference* TqpSQLSelectField::FieldRef() const {
+  return dynamic_cast<TqpSQLFieldReference*>(valueExpression_.get());
+}
+
+std::u16string TqpSQLSelectField::FieldAlias() const {
+  return fieldAlias_ ? GetTokenAsString(fieldAlias_->TokenObj()) : std::u16string();
+}
+
+std::u16string TqpSQLSelectField::FieldName() const {
+  const TqpSQLFieldReference* ref = FieldRef();
+  return ref ? ref->FieldName() : std::u16string();
+}
+
+std::u16string TqpSQLSelectField::FieldPrefix() const {
+  const TqpSQLFieldReference* ref = FieldRef();
+  return ref ? ref->FieldPrefix() : std::u16string();
+}
+
+void TqpSQLSelectField::SetFieldName(std::u16string_view value) {
+  if (value == FieldName()) return;
+  TqpSQLFieldReference* ref = FieldRef();
+  if (!ref) throw rt::Exception("Can not change field attributes in expression");
+  ref->SetFieldName(value);
+}
+
+void TqpSQLSelectField::SetFieldAlias(std::u16string_view value) {
+  if (value == FieldAlias()) return;
+  if (!IsEmpty()) Last();
+  WriteAliasToken(fieldAlias_, value, "Field alias");
+}
+
+bool TqpSQLSelectField::GetCanParseEnd() {
+  return !valueExpression_ || valueExpression_->ParseComplete() || valueExpression_->CanParseEnd();
+}
+
+void TqpSQLSelectField::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  TqpSQLStatementPart::ExecuteTokenAdded(sender, token);
+  if (lastWasDelmitier_ && IsWordToken(token) && !valueExpression_->ParseComplete() &&
+      valueExpression_->CanParseEnd()) {
+    valueExpression_->CompleteParseAtPreviousToken();
+  }
+  lastWasDelmitier_ = IsBlankToken(token);
+  if (valueExpression_->ParseComplete()) {
+    if (IsWordToken(token) && !token->TokenSymbolIs(u"AS")) {
+      QpAssert(!fieldAlias_, "Select field has an alias already");
+      fieldAlias_ = GetTokenBookmark();
+      SetParseComplete(true);
+    } else if (token->TokenType() == stComma) {
+      CompleteParseAtPreviousToken();
+    }
+    return;
+  }
+  if (FieldRef() && !valueExpression_->IsTokenValid(token)) {
+    SwitchToExpression(token);
+  } else {
+    valueExpression_->ExecuteTokenAdded(this, token);
+  }
+  if (FieldRef() && valueExpression_->ParseComplete() && token->TokenString() == u"*") {
+    SetParseComplete(true);
+  } else if (token->TokenType() == stComma && valueExpression_->CanParseEnd()) {
+    CompleteParseAtPreviousToken();
+  }
+}
+
+void TqpSQLSelectField::SwitchToExpression(TqpSQLTokenObj* token) {
+  valueExpression_.reset();
+  First();
+  const std::vector<TqpSQLTokenObj*> tokens = TokensFromCursorTo(token);
+  valueExpression_ = Make<TqpSQLSelectExpression>(OwnerStm());
+  valueExpression_->SetStartPos(this, true);
+  for (TqpSQLTokenObj* t : tokens) {
+    Locate(t);
+    FeedSubPart(*valueExpression_, t);
+  }
+}
+
+void TqpSQLSelectField::InternalParseComplete() {
+  if (valueExpression_ && !valueExpression_->ParseComplete())
+    valueExpression_->SetParseComplete(true);
+  TqpSQLStatementPart::InternalParseComplete();
+}
+
+void TqpSQLSelectField::DetachFromStatement() {
+  OwnerStm()->RemoveField(this);
+  valueExpression_.reset();
+  fieldAlias_.reset();
+  TqpSQLStatementPart::DetachFromStatement();
+}
+
+TqpSQLSelectFieldList::TqpSQLSelectFieldList(TqpCustomSQLStatement* ownerStatement)
+    : TqpSQLStatementPartList(ownerStatement, kSelectFieldClass) {}
+
+bool TqpSQLSelectFieldList::IsIgnoredToken(const TqpSQLTokenObj* token) {
+  return token->TokenType() == stComma || TqpSQLStatementPartList::IsIgnoredToken(token);
+}
+
+// ---- TqpJoinClause --------------------------------------------------------------------
+
+void TqpJoinClause::InitParse() {
+  TqpSQLStatementPart::InitParse();
+  joinType_ = jtUnknown;
+  parseState_ = jpsJoinType;
+  joinOnPredicate_ = Make<TqpJoinOnPredicate>(OwnerStm());
+  joinTable_ = Make<TqpSQLTable>(OwnerStm());
+}
+
+void TqpJoinClause::DetachFromStatement() {
+  joinOnPredicate_.reset();
+  joinTable_.reset();
+  TqpSQLStatementPart::DetachFromStatement();
+}
+
+// JOIN alone is an inner join; INNER OUTER JOIN is invalid.
+void TqpJoinClause::ReadJoinWord(const TqpSQLTokenObj* token) {
+  if (IsBlankToken(token)) return;
+  const bool join = token->TokenSymbolIs(u"JOIN");
+  switch (joinType_) {
+    case jtUnknown:
+      if (join || token->TokenSymbolIs(u"INNER")) {
+        joinType_ = jtInnerJoin;
+      } else if (token->TokenSymbolIs(u"LEFT")) {
+        joinType_ = jtLeftOuterJoin;
+      } else if (token->TokenSymbolIs(u"RIGHT")) {
+        joinType_ = jtRightOuterJoin;
+      } else if (token->TokenSymbolIs(u"FULL")) {
+        joinType_ = jtFullOuterJoin;
+      } else {
+        SetIsInvalid(true);
+      }
+      break;
+    case jtInnerJoin:
+      if (!join) SetIsInvalid(true);
+      break;
+    default:
+      if (!join && !token->TokenSymbolIs(u"OUTER")) SetIsInvalid(true);
+  }
+  if (!IsInvalid() && join) parseState_ = jpsJoinTable;
+}
+
+void TqpJoinClause::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  TqpSQLStatementPart::ExecuteTokenAdded(sender, token);
+  switch (parseState_) {
+    case jpsJoinType:
+      ReadJoinWord(token);
+      break;
+    case jpsJoinTable:
+      if (token->TokenSymbolIs(u"ON") || joinTable_->ParseComplete()) {
+        joinTable_->SetParseComplete(true);
+        parseState_ = jpsOnPredicate;
+        joinOnPredicate_->ExecuteTokenAdded(this, token);
+      } else {
+        joinTable_->ExecuteTokenAdded(this, token);
+      }
+      break;
+    case jpsOnPredicate:
+      if (!joinOnPredicate_->ParseComplete()) joinOnPredicate_->ExecuteTokenAdded(this, token);
+      if (joinOnPredicate_->ParseComplete()) SetParseComplete(true);
+      break;
+  }
+}
+
+bool TqpJoinClause::GetCanParseEnd() {
+  switch (parseState_) {
+    case jpsJoinTable:
+      return joinTable_->CanParseEnd();
+    case jpsOnPredicate:
+      return joinOnPredicate_->ParseComplete() || joinOnPredicate_->CanParseEnd();
+    default:
+      return true;
+  }
+}
+
+void TqpJoinClause::InternalParseComplete() {
+  // A join that ends before its ON condition ends its table too, so that
+  // every part under way leaves the part stack.
+  if (joinTable_->ParseStarted() && !joinTable_->ParseComplete()) {
+    if (!Bof() && !Eof()) joinTable_->Locate(CurrentItem());
+    joinTable_->SetParseComplete(true);
+  }
+  if (!joinOnPredicate_->ParseComplete()) {
+    if (joinOnPredicate_->ParseStarted() && !Bof() && !Eof()) {
+      joinOnPredicate_->Locate(CurrentItem());
+    }
+    joinOnPredicate_->SetParseComplete(true);
+  }
+  TqpSQLStatementPart::InternalParseComplete();
+}
+
+TqpJoinClauseList::TqpJoinClauseList(TqpCustomSQLStatement* ownerStatement)
+    : TqpSQLStatementPartList(ownerStatement, kJoinClauseClass) {}
+
+void TqpJoinClauseList::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  auto* current = static_cast<TqpJoinClause*>(CurrentPart());
+  // A join word inside an ON condition that cannot end yet (LEFT( after an
+  // operator) is a function name, not the next join.
+  if (current && current->ParseState() > jpsJoinType && IsJoinWord(token) &&
+      current->JoinOnPredicate()->CanParseEnd()) {
+    current->SetParseComplete(true);
+  }
+  TqpSQLStatementPartList::ExecuteTokenAdded(sender, token);
+}
+
+}  // namespace qpsql

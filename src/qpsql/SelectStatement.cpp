@@ -1,0 +1,294 @@
+#include "qpsql/SelectStatement.h"
+
+#include <string>
+
+namespace qpsql {
+
+const TqpSQLStatementClass kSelectSQLStatementClass =
+    StatementClassOf<TqpSelectSQLStatement>("TqpSelectSQLStatement");
+
+namespace {
+
+// The moves the grammar allows, one bit per target state.
+constexpr uint16_t Bit(TSelectStatementState s) {
+  return static_cast<uint16_t>(1u << s);
+}
+constexpr uint16_t kAllowedMoves[] = {
+    /* sssNone */ Bit(sssFieldList),
+    /* sssFieldList */ Bit(sssFromList),
+    /* sssFromList */
+    Bit(sssJoinClause) | Bit(sssWhereClause) | Bit(sssGroupBy) | Bit(sssOrderBy) | Bit(sssUnion) |
+        Bit(sssStatementComplete),
+    /* sssJoinClause */
+    Bit(sssWhereClause) | Bit(sssGroupBy) | Bit(sssOrderBy) | Bit(sssUnion) |
+        Bit(sssStatementComplete),
+    /* sssWhereClause */ Bit(sssGroupBy) | Bit(sssOrderBy) | Bit(sssUnion) |
+        Bit(sssStatementComplete),
+    /* sssGroupBy */
+    Bit(sssHavingClause) | Bit(sssOrderBy) | Bit(sssUnion) | Bit(sssStatementComplete),
+    /* sssHavingClause */ Bit(sssOrderBy) | Bit(sssUnion) | Bit(sssStatementComplete),
+    /* sssOrderBy */ Bit(sssUnion) | Bit(sssStatementComplete),
+    /* sssUnion */ Bit(sssStatementComplete),
+    /* sssStatementComplete */ 0,
+};
+
+// The clause keywords and the state each leads to.
+struct ClauseKeyword {
+  const char16_t* word;
+  TSelectStatementState state;
+};
+constexpr ClauseKeyword kClauseKeywords[] = {
+    {u"SELECT", sssFieldList}, {u"FROM", sssFromList},       {u"WHERE", sssWhereClause},
+    {u"GROUP", sssGroupBy},    {u"HAVING", sssHavingClause}, {u"ORDER", sssOrderBy},
+    {u"UNION", sssUnion},
+};
+
+}  // namespace
+
+const char* SelectStateName(TSelectStatementState state) {
+  static constexpr const char* kNames[] = {
+      "sssNone",    "sssFieldList",    "sssFromList", "sssJoinClause", "sssWhereClause",
+      "sssGroupBy", "sssHavingClause", "sssOrderBy",  "sssUnion",      "sssStatementComplete"};
+  return state <= sssStatementComplete ? kNames[state] : "";
+}
+
+TqpSelectSQLStatement::TqpSelectSQLStatement(TqpAdvancedSQLParser* owner)
+    : TqpCustomSQLStatement(owner) {
+  MakeClauseLists();
+}
+
+TqpSelectSQLStatement::TqpSelectSQLStatement(TqpAdvancedSQLParser* owner, FromStatement from)
+    : TqpCustomSQLStatement(owner, from) {
+  MakeClauseLists();
+}
+
+TqpSelectSQLStatement::TqpSelectSQLStatement(OwnedBy owned) : TqpCustomSQLStatement(owned) {
+  MakeClauseLists();
+}
+
+void TqpSelectSQLStatement::MakeClauseLists() {
+  statementFields_ = Make<TqpSQLSelectFieldList>(this);
+  statementTables_ = Make<TqpSQLTableList>(this);
+}
+
+void TqpSelectSQLStatement::BeforeDestruction() {
+  // Later clauses first: a union part, then the clauses in reverse order.
+  nextUnionPart_.reset();
+  orderByClause_.reset();
+  havingClause_.reset();
+  groupByClause_.reset();
+  whereClause_.reset();
+  joinClauses_.reset();
+  statementTables_.reset();
+  statementFields_.reset();
+  TqpCustomSQLStatement::BeforeDestruction();
+}
+
+TqpJoinClauseList* TqpSelectSQLStatement::JoinCaluses() {
+  if (!joinClauses_) joinClauses_ = Make<TqpJoinClauseList>(this);
+  return joinClauses_.get();
+}
+
+TSelectStatementState TqpSelectSQLStatement::NextState(const TqpSQLTokenObj* token) {
+  if (IsStatementTerminator(token)) return sssStatementComplete;
+  if (statementState_ == sssUnion || token->TokenType() != stSymbol || !CanParseEnd()) {
+    return statementState_;
+  }
+  for (const ClauseKeyword& keyword : kClauseKeywords) {
+    if (token->TokenSymbolIs(keyword.word)) return keyword.state;
+  }
+  // Join words start a join only where a join may follow; elsewhere they are
+  // plain symbols (LEFT( in a select item or a condition is a function).
+  if ((statementState_ == sssFromList || statementState_ == sssJoinClause) && IsJoinWord(token)) {
+    return sssJoinClause;
+  }
+  return statementState_;
+}
+
+void TqpSelectSQLStatement::SetStatementState(TSelectStatementState value) {
+  if (value == statementState_) return;
+  if (StatusCode() == 0) {
+    if (statementState_ <= sssStatementComplete && (kAllowedMoves[statementState_] & Bit(value))) {
+      DoBeforeStatementStateChange(value);
+      statementState_ = value;
+      internalStatementState_ = 0;
+      DoAfterStatementStateChange();
+      return;
+    }
+    SetStatusCode(257);
+  }
+  if (value == sssStatementComplete) {
+    statementState_ = value;
+    internalStatementState_ = 0;
+  }
+}
+
+void TqpSelectSQLStatement::DoBeforeStatementStateChange(TSelectStatementState) {
+  switch (statementState_) {
+    case sssFieldList:
+      statementFields_->CompleteParseAtPreviousToken();
+      break;
+    case sssFromList:
+      statementTables_->CompleteParseAtPreviousToken();
+      break;
+    case sssJoinClause:
+      if (joinClauses_) joinClauses_->CompleteParseAtPreviousToken();
+      break;
+    case sssWhereClause:
+      if (whereClause_ && !whereClause_->ParseComplete())
+        whereClause_->CompleteParseAtPreviousToken();
+      break;
+    case sssGroupBy:
+      if (groupByClause_) groupByClause_->CompleteParseAtPreviousToken();
+      break;
+    case sssHavingClause:
+      if (havingClause_ && !havingClause_->ParseComplete())
+        havingClause_->CompleteParseAtPreviousToken();
+      break;
+    case sssOrderBy:
+      if (orderByClause_) orderByClause_->CompleteParseAtPreviousToken();
+      break;
+    default:
+      break;
+  }
+}
+
+template <typename Clause>
+void TqpSelectSQLStatement::AnchorEmpty(Owned<Clause>& clause) {
+  TqpSQLTokenHolderList* current = CurrentSQL();
+  current->Previous();
+  current->InsertAfterCurrent(TqpSQLTokenObj::CreatePlaceHolder().release(), true);
+  clause = Make<Clause>(this);
+  clause->SetParseComplete(true);
+  current->Next();
+}
+
+void TqpSelectSQLStatement::DoAfterStatementStateChange() {
+  const TSelectStatementState state = statementState_;
+  if (state == sssJoinClause) {
+    JoinCaluses();
+    internalStatementState_ = 1;
+  }
+  if (state >= sssWhereClause && !whereClause_) {
+    if (state == sssWhereClause) {
+      whereClause_ = Make<TqpSQLWhereExpression>(this);
+      whereClause_->ExecuteTokenAdded(this, CurrentToken());
+    } else {
+      AnchorEmpty(whereClause_);
+    }
+  }
+  if (state >= sssGroupBy && !groupByClause_) {
+    if (state == sssGroupBy) {
+      groupByClause_ = Make<TqpSQLGroupByList>(this);
+      internalStatementState_ = 1;
+    } else {
+      AnchorEmpty(groupByClause_);
+    }
+  }
+  if (state >= sssHavingClause && !havingClause_) {
+    if (state == sssHavingClause) {
+      havingClause_ = Make<TqpHavingClause>(this);
+      havingClause_->ExecuteTokenAdded(this, CurrentToken());
+    } else {
+      AnchorEmpty(havingClause_);
+    }
+  }
+  if (state >= sssOrderBy && !orderByClause_) {
+    if (state == sssOrderBy) {
+      orderByClause_ = Make<TqpSQLOrderByList>(this);
+      internalStatementState_ = 1;
+    } else {
+      AnchorEmpty(orderByClause_);
+    }
+  }
+  if (state == sssUnion) {
+    nextUnionPart_.reset(
+        static_cast<TqpSelectSQLStatement*>(kSelectSQLStatementClass.createOwned(this).release()));
+  }
+}
+
+void TqpSelectSQLStatement::FeedSelectList(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
+  if (internalStatementState_ == 1) {
+    if (IsBlankToken(token)) return;
+    if (token->TokenSymbolIs(u"ALL")) {
+      selectType_ = sstSelectAll;
+      return;
+    }
+    if (token->TokenSymbolIs(u"DISTINCT")) {
+      selectType_ = sstSelectDistinct;
+      return;
+    }
+    internalStatementState_ = 2;
+  }
+  statementFields_->ExecuteTokenAdded(sender, token);
+}
+
+bool TqpSelectSQLStatement::IsTableHint(const TqpSQLTokenObj* token) {
+  if (hintDepth_ > 0) {
+    if (token->TokenType() == stLParen) ++hintDepth_;
+    if (token->TokenType() == stRParen) --hintDepth_;
+    return true;
+  }
+  if (!CanParseEnd()) return false;
+  if (token->TokenSymbolIs(u"WITH")) {
+    hintPending_ = true;
+    return true;
+  }
+  if (hintPending_ && token->TokenType() == stLParen) {
+    hintPending_ = false;
+    hintDepth_ = 1;
+    return true;
+  }
+  if (!IsBlankToken(token)) hintPending_ = false;
+  return token->TokenSymbolIs(u"NOLOCK");
+}
+
+void TqpSelectSQLStatement::ModifyStatementInNormalState(TqpListBaseObject* sender,
+                                                         TqpSQLTokenObj* token) {
+  SetStatementState(NextState(token));
+  if (StatusCode() != 0) {
+    throw rt::Exception("Statement status code is " + std::to_string(StatusCode()));
+  }
+  if (internalStatementState_ < 1) {
+    if (statementState_ == sssStatementComplete) {
+      if (nextUnionPart_) nextUnionPart_->DoTokenAdded(this, token);
+      DoStatementComplete();
+    }
+    internalStatementState_ = 1;
+    return;
+  }
+  switch (statementState_) {
+    case sssNone:
+      break;
+    case sssFieldList:
+      FeedSelectList(this, token);
+      break;
+    case sssFromList:
+      if (!IsTableHint(token)) statementTables_->ExecuteTokenAdded(sender, token);
+      break;
+    case sssJoinClause:
+      joinClauses_->ExecuteTokenAdded(this, token);
+      break;
+    case sssWhereClause:
+      whereClause_->ExecuteTokenAdded(sender, token);
+      break;
+    case sssGroupBy:
+      groupByClause_->ExecuteTokenAdded(sender, token);
+      break;
+    case sssHavingClause:
+      havingClause_->ExecuteTokenAdded(sender, token);
+      break;
+    case sssOrderBy:
+      orderByClause_->ExecuteTokenAdded(this, token);
+      break;
+    case sssUnion:
+    case sssStatementComplete:
+      if (nextUnionPart_) nextUnionPart_->DoTokenAdded(this, token);
+      break;
+    default:
+      throw rt::Exception(std::string(ClassName()) + ": Unexpected statement state \"" +
+                          SelectStateName(statementState_) + "\". Don't know how to modify it");
+  }
+}
+
+}  // namespace qpsql

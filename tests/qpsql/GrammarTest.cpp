@@ -1,0 +1,515 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "StatementDump.h"
+#include "qpsql/SelectStatement.h"
+#include "rt/Text.h"
+
+namespace qpsql {
+namespace {
+
+struct GoldenCase {
+  const char* sql;
+  const char* dump;
+};
+
+// Statements in, the canonical dump of the parsed statement out.
+const GoldenCase kGolden[] = {
+    {"SELECT A, B X, C AS Y, T.* FROM T",
+     "select\n  field A\n  field B alias X\n  field C alias Y\n  field T.*\n  from T\n"
+     "table T\nstatus 0\n"},
+    {"SELECT DISTINCT A FROM T WHERE B = 1",
+     "select distinct\n  field A\n  from T\n"
+     "  where \"B = 1\" [eptFieldRef eptOperator eptConstant]\ntable T\nstatus 0\n"},
+    {"SELECT COUNT(*) FROM T",
+     "select\n  field expr \"COUNT(*)\" [eptFunction COUNT(eptFieldRef)]\n  from T\ntable "
+     "T\nstatus 0\n"},
+    // Expressions in select items keep their operands; LEFT( is a function.
+    {"SELECT A + B AS S, LEFT(C, 2) L FROM T ORDER BY A DESC, 2 ASC, UPPER(B) NULLS LAST",
+     "select\n  field expr \"A + B\" [eptFieldRef eptOperator eptFieldRef] alias S\n"
+     "  field expr \"LEFT(C, 2)\" [eptFunction LEFT(eptFieldRef, eptConstant)] alias L\n  from T\n"
+     "  order by A desc\n  order by \"2\" asc\n  order by \"UPPER(B)\" asc nulls last\n"
+     "table T\nstatus 0\n"},
+    {"SELECT A, SUM(B) FROM T GROUP BY A HAVING SUM(B) > 1 ORDER BY A",
+     "select\n  field A\n  field expr \"SUM(B)\" [eptFunction SUM(eptFieldRef)]\n  from T\n"
+     "  group by \"A\"\n"
+     "  having \"SUM(B) > 1\" [eptFunction SUM(eptFieldRef) eptOperator eptConstant]\n"
+     "  order by A asc\ntable T\nstatus 0\n"},
+    {"SELECT A FROM T1 INNER JOIN T2 ON T1.ID = T2.ID LEFT OUTER JOIN T3 X ON X.ID = T1.ID",
+     "select\n  field A\n  from T1\n  join jtInnerJoin T2\n"
+     "    on \"T1.ID = T2.ID\" [eptFieldRef eptOperator eptFieldRef]\n"
+     "  join jtLeftOuterJoin T3 alias X\n    on \"X.ID = T1.ID\" [eptFieldRef eptOperator "
+     "eptFieldRef]\n"
+     "table T1\ntable T2\ntable T3 X\nstatus 0\n"},
+    // Every join kind; LEFT( inside an ON condition and a WHERE is a function.
+    {"SELECT A FROM T1 JOIN T2 ON T2.A = T1.A RIGHT JOIN T3 ON T3.A = LEFT(T1.A, 2) "
+     "FULL OUTER JOIN T4 ON 1 = 1 WHERE LEFT(A, 1) = 'x'",
+     "select\n  field A\n  from T1\n  join jtInnerJoin T2\n"
+     "    on \"T2.A = T1.A\" [eptFieldRef eptOperator eptFieldRef]\n  join jtRightOuterJoin T3\n"
+     "    on \"T3.A = LEFT(T1.A, 2)\" [eptFieldRef eptOperator eptFunction LEFT(eptFieldRef, "
+     "eptConstant)]\n  join jtFullOuterJoin T4\n    on \"1 = 1\" [eptConstant eptOperator "
+     "eptConstant]\n"
+     "  where \"LEFT(A, 1) = 'x'\" [eptFunction LEFT(eptFieldRef, eptConstant) eptOperator "
+     "eptConstant]\ntable T1\ntable T2\ntable T3\ntable T4\nstatus 0\n"},
+    // A derived table in a join.
+    {"SELECT A FROM T1 JOIN (SELECT X FROM T2 WHERE Y = 1) D ON D.X = T1.A",
+     "select\n  field A\n  from T1\n  join jtInnerJoin derived alias D\n    select\n      field X\n"
+     "      from T2\n      where \"Y = 1\" [eptFieldRef eptOperator eptConstant]\n"
+     "    on \"D.X = T1.A\" [eptFieldRef eptOperator eptFieldRef]\n"
+     "table T1\ntable SELECT D\ntable T2\nstatus 0\n"},
+    // Derived tables, procedure calls, prefixes and table hints in the FROM
+    // list; the list getters read the first two symbols.
+    {"SELECT T.A FROM DB.dbo.T1 T WITH (NOLOCK), (SELECT B, C FROM U) AS D, PROC1(1, 2) P "
+     "WHERE T.A = D.B",
+     "select\n  field T.A\n  from DB.dbo.T1 alias T\n  from  alias D\n  from  alias P\n"
+     "  where \"T.A = D.B\" [eptFieldRef eptOperator eptFieldRef]\n"
+     "table DB dbo\ntable SELECT D\ntable U\ntable PROC1 P\nstatus 0\n"},
+    {"select * from t1 a, (select x from t2) b",
+     "select\n  field *\n  from t1 alias a\n  from  alias b\ntable t1 a\ntable SELECT b\ntable t2\n"
+     "status 0\n"},
+    {"SELECT A FROM T WITH (NOLOCK) WHERE B = 1",
+     "select\n  field A\n  from T\n  where \"B = 1\" [eptFieldRef eptOperator eptConstant]\n"
+     "table T\nstatus 0\n"},
+    // Sub-selects in a select item and in a condition; parameters.
+    {"SELECT (SELECT MAX(B) FROM U) M, A FROM T WHERE X IN (SELECT B FROM U WHERE U.C = T.C) "
+     "AND Y = :P",
+     "select\n  field expr \"(SELECT MAX(B) FROM U)\" [eptSubSelect] alias M\n    select\n"
+     "      field expr \"MAX(B)\" [eptFunction MAX(eptFieldRef)]\n      from U\n  field A\n"
+     "  from T\n  where \"X IN (SELECT B FROM U WHERE U.C = T.C) AND Y = :P\" [eptFieldRef "
+     "eptOperator eptSubSelect eptOperator eptFieldRef eptOperator eptConstant]\n    select\n"
+     "      field B\n      from U\n      where \"U.C = T.C\" [eptFieldRef eptOperator "
+     "eptFieldRef]\n"
+     "table U\ntable T\ntable U\nstatus 0\n"},
+    {"SELECT A FROM T UNION SELECT B FROM U",
+     "select\n  field A\n  from T\nunion\nselect\n  field B\n  from U\ntable T\ntable U\nstatus "
+     "0\n"},
+    // Quoted names and comments before and between clauses.
+    {"/* head */ SELECT \"Quoted Col\" qc FROM \"My Table\" mt -- trailing\n"
+     "WHERE mt.x = 1 /* mid */ ORDER BY 1",
+     "select\n  field \"Quoted Col\" alias qc\n  from \"My Table\" alias mt\n"
+     "  where \"mt.x = 1 /* mid */\" [eptFieldRef eptOperator eptConstant]\n  order by \"1\" asc\n"
+     "table mt\nstatus 0\n"},
+    // Conditional text: skipped by a FROM item, read as unrecognized parts in
+    // a condition.
+    {"select fec_ingr from nm_contr {IF MSSQL} with (nolock) {FI} n where cod_empr=:CodEmpr "
+     "{IF MSSQL} and convert(varchar, fec_ingr, 112) <> '' {FI} order by fec_ingr desc",
+     "select\n  field fec_ingr\n  from nm_contr alias n\n  where \"cod_empr = :CodEmpr {IF MSSQL} "
+     "AND convert(varchar, fec_ingr, 112) <> '' {FI}\" [eptFieldRef eptOperator eptConstant "
+     "eptUnrecognized eptOperator eptFunction convert(eptFieldRef, eptFieldRef, eptConstant) "
+     "eptOperator eptOperator eptConstant eptUnrecognized]\n  order by fec_ingr desc\n"
+     "table nm_contr\nstatus 0\n"},
+    {"MERGE INTO X USING Y", "TqpUnkownSQLStatement\nstatus 0\n"},
+};
+
+TEST(Grammar, GoldenStatements) {
+  for (const GoldenCase& c : kGolden) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(ParseAndDump(rt::Utf8ToUtf16(c.sql)), c.dump);
+  }
+}
+
+struct ErrorCase {
+  const char* sql;
+  const char* exceptionClass;
+  const char* message;
+};
+
+// Statements that stop the parse, with the exception's class and text.
+const ErrorCase kErrors[] = {
+    {"SELECT 1", typeid(rt::Exception).name(), "Statement status code is 257"},
+    {"SELECT A WHERE B = 1", typeid(rt::Exception).name(), "Statement status code is 257"},
+    {"SELECT A FROM T HAVING A > 1", typeid(rt::Exception).name(), "Statement status code is 257"},
+    {"SELECT A FROM T ORDER BY A WHERE B = 1", typeid(rt::Exception).name(),
+     "Statement status code is 257"},
+    {"SELECT A FROM T; SELECT B FROM U", typeid(rt::Exception).name(),
+     "Statement status code is 257"},
+    {"SELECT A FROM T ORDER BY A..B", typeid(EqpSQLInvalidTokenEncountered).name(),
+     "Field reference parsing: Waiting for symbol but . found"},
+    {"SELECT A FROM T ORDER BY A + B", typeid(EqpSQLInvalidTokenEncountered).name(),
+     "Field reference parsing: Waiting for period but + found"},
+    {"SELECT A FROM T ORDER BY A NULLS B", typeid(EqpSQLParserException).name(),
+     "\"ORDERY BY ... NULLS [FIRST|LAST]\": \"NULLS\" not followed by \"FIRST\" or \"LAST\""},
+    {"SELECT A FROM T GROUP A", typeid(EqpSQLParserException).name(),
+     "\"GROUP BY\": \"GROUP\" not followed by \"BY\""},
+    {"SELECT A FROM T ORDER A", typeid(EqpSQLParserException).name(),
+     "\"ORDER BY\": \"ORDER\" not followed by \"BY\""},
+    {"SELECT A FROM T1 JOIN T2 USING (A)", typeid(EqpSQLParserException).name(),
+     "JOIN ON predicate must start with \"ON\" keyword"},
+    {"SELECT A FROM T1 LEFT INNER JOIN T2 ON 1 = 1", typeid(EqpSQLInvalidParseState).name(),
+     "Cant \"ExecuteTokeAdded\": stament part inavlid, part parser class: \"TqpJoinClause\""},
+    {"SELECT A FROM T WHERE (A = 1)) AND B = 2", typeid(EqpSQLInvalidParseState).name(),
+     "Cant \"ExecuteTokeAdded\": stament part inavlid, part parser class: "
+     "\"TqpSQLWhereExpression\""},
+    {"SELECT A FROM T1 X Y Z :P", typeid(EqpSQLInvalidTokenEncountered).name(),
+     "Statement part parser \"TqpSQLTable\" does not accept token \":P\" in it's current state"},
+};
+
+TEST(Grammar, ErrorsStopTheParseWithTheirClassAndText) {
+  for (const ErrorCase& c : kErrors) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(ParseAndDump(rt::Utf8ToUtf16(c.sql)),
+              std::string("raises ") + c.exceptionClass + ": " + c.message + "\n");
+  }
+}
+
+TEST(Grammar, AKeywordOutOfOrderLeavesItsStatusCodeOnTheStatement) {
+  TqpAdvancedSQLParser parser;
+  parser.SetText(u"SELECT A WHERE B = 1 ORDER BY A");
+  EXPECT_THROW(parser.ParseToEnd(), rt::Exception);
+  EXPECT_EQ(parser.CurrentStatement()->StatusCode(), 257);
+  // The tokens read so far are kept in both chains.
+  EXPECT_EQ(rt::Utf16ToUtf8(parser.CurrentStatement()->OriginalSQL()->GetAsString()),
+            "SELECT A\r\nWHERE");
+}
+
+TEST(Grammar, RefusedTokenNamesThePartAndTheToken) {
+  TqpAdvancedSQLParser parser;
+  try {
+    parser.SetText(u"SELECT A FROM T ORDER BY A..B");
+    parser.ParseToEnd();
+    FAIL() << "no exception";
+  } catch (const EqpSQLInvalidTokenEncountered& e) {
+    EXPECT_STREQ(e.StatementPart()->ClassName(), "TqpSQLFieldReference");
+    EXPECT_EQ(e.Token()->TokenType(), stPeriod);
+  }
+}
+
+// The contract list's fixed statement: SELECT, a line break, the columns
+// prefixed "C.", a line break, FROM NM_CONTR C and a line break.
+const char* const kContractColumns[] = {
+    "COD_EMPR", "COD_EMPL", "NRO_CONT", "TIP_CONT", "TIP_REMU", "POR_REMU", "MAN_TURN", "ROT_TURN",
+    "COD_TURN", "COD_GTUR", "TIP_SALA", "FEC_CONT", "FEC_INGR", "FEC_VENC", "TIP_RETE", "IND_SIND",
+    "COD_CARG", "COD_ESCA", "COD_CENP", "COD_CCOS", "FOR_PAGO", "MAR_TARJ", "IND_ACTI", "FEC_NOMB",
+    "RES_NOMB", "FEC_POSE", "RES_POSE", "COD_MDEJ", "RES_DEJA", "FEC_DEJA", "COD_TNOM", "COD_GPRO",
+    "TIP_PENS", "REG_CESA", "FEC_CESA", "FEC_VACA", "FEC_ANTI", "SUE_BASI", "FEC_SUEL", "SUE_ANTE",
+    "CON_FIJ1", "FEC_FIJ1", "ANT_FIJ1", "CON_FIJ2", "FEC_FIJ2", "ANT_FIJ2", "CON_FIJ3", "FEC_FIJ3",
+    "ANT_FIJ3", "COD_ARBO", "IDE_ARBO", "COD_NIV1", "COD_NIV2", "COD_NIV3", "COD_NIV4", "COD_NIV5",
+    "COD_NIV6", "COD_NIV7", "RMT_NIVE", "OBS_ERVA", "ACT_USUA", "ACT_HORA", "ACT_ESTA", "RMT_IMAG",
+    "COD_AREA", "FOL_CONT", "COM_FLEX", "VAL_COMP", "COD_FREP", "FEC_RESO", "PEN_TIPO", "COD_PENS",
+    "PEN_COMP", "EST_PENS", "TIP_COTI", "CSR_PAMP", "RMT_PLAN", "CAS_CONT", "POR_RUAF", "FEC_REVI",
+    "COD_CARE", "DIA_CONF", "MOD_PENS", "OBS_ERV2", "ARB_SUCU", "ARB_CSUC", "ARB_PROY", "ARB_CPRO",
+    "ARB_AREA", "ARB_CARE", "FEC_NOVE", "REG_SALA", "SUS_PATR", "TIP_VILA", "TIP_CNFJ", "EXN_NOCP",
+    "FEC_PPRU", "FEC_NOTR", "CLA_CATE", "GAS_PERS", "COD_FACT", "ADJ_GUID", "PAG_DOLA", "CES_CONG",
+    "BEN_FLEX", "SEN_JUDI", "EJE_CONT", "MOD_ALID", "TIM_MESE", "TIM_ANOS", "FUE_LABO", "OTR_FUER",
+    "FEC_INFU", "FEC_FIFU", "REG_PENS",
+};
+
+TEST(Grammar, TheContractStatement) {
+  ASSERT_EQ(std::size(kContractColumns), 115u);
+  std::string sql = "SELECT\r\n";
+  std::string dump = "select\n";
+  for (size_t i = 0; i < std::size(kContractColumns); ++i) {
+    sql += std::string("C.") + kContractColumns[i];
+    if (i + 1 < std::size(kContractColumns)) sql += (i + 1) % 8 == 0 ? ",\r\n" : ", ";
+    dump += std::string("  field C.") + kContractColumns[i] + "\n";
+  }
+  sql += "\r\nFROM NM_CONTR C\r\n";
+  dump += "  from NM_CONTR alias C\ntable NM_CONTR C\nstatus 0\n";
+  EXPECT_EQ(ParseAndDump(rt::Utf8ToUtf16(sql)), dump);
+}
+
+// The standard Excel export's statement as the contracts window writes it,
+// with its placeholders and the distribution sub-selects.
+std::string ExportStatement() {
+  std::string s =
+      " SELECT C.COD_EMPR, C.COD_EMPL, BI_EMPLE.NOM_EMPL AS DTFNOMEMPL, BI_EMPLE.APE_EMPL AS "
+      "DTFAPEEMPL, C.NRO_CONT, C.FEC_NOTR, EMP.NOM_EMPR AS DTFNMBEMPRESA, BI_EMPLE.COD_INTE AS "
+      "DTFCODINTE, GPO.NOM_GPRO AS DTFNMBPROTO, /*CONSULTAFREP*/ ESC.NOM_ESCA AS DTFESTCARG, "
+      "CCR.NOM_CARE AS DTFNMBCARE,";
+  const char* const units[][4] = {{"2", "ARB_SUCU", "ARB_CSUC", "DTFNMBSUCU"},
+                                  {"1", "ARB_AREA", "ARB_CARE", "DTFNMBARSE"}};
+  for (const auto& u : units) {
+    s += std::string(" (SELECT I.ARB_NOMB FROM IC_ARBOL I WHERE I.TAR_CODI = ") + u[0] +
+         " AND I.ARB_CONT = C." + u[1] +
+         " AND I.ARB_CODI {IF MSSQL} COLLATE SQL_Latin1_General_CP1_CI_AS {fi} = C." + u[2] +
+         " AND I.EMP_CODI = C.COD_EMPR) {IF MSSQL} COLLATE SQL_Latin1_General_CP1_CI_AS {fi} " +
+         u[3] + ",";
+  }
+  s += " C.FEC_SUEL AS DTFNMBFECSUEL,  0 AS DTFPORPRIMANTI,  C.CLA_CATE, C.GAS_PERS, "
+       "C.PAG_DOLA,C.CES_CONG, C.EJE_CONT, C.MOD_ALID  ,C.TIM_MESE, C.TIM_ANOS , C.COD_FACT , "
+       "C.FUE_LABO,  /*NOMBREFUELABO*/  C.OTR_FUER, C.FEC_INFU, C.FEC_FIFU,  C.REG_PENS "
+       " FROM NM_CONTR C  INNER JOIN GN_EMPRE EMP ON  C.COD_EMPR = EMP.COD_EMPR  INNER JOIN "
+       "BI_EMPLE  ON  C.COD_EMPR = BI_EMPLE.COD_EMPR AND  C.COD_EMPL = BI_EMPLE.COD_EMPL ";
+  const char* const joins[][3] = {{"NM_ESCAR", "ESC", "COD_ESCA"},
+                                  {"NM_GPROT", "GPO", "COD_GPRO"},
+                                  {"NM_CAREL", "CCR", "COD_CARE"}};
+  for (const auto& j : joins) {
+    s += std::string(" LEFT JOIN ") + j[0] + " " + j[1] + " ON  C.COD_EMPR = " + j[1] +
+         ".COD_EMPR AND  C." + j[2] + " = " + j[1] + "." + j[2] + " ";
+  }
+  return s;
+}
+
+TEST(Grammar, TheExportStatementWithItsPlaceholders) {
+  TqpAdvancedSQLParser parser;
+  parser.SetText(rt::Utf8ToUtf16(ExportStatement()));
+  parser.ParseToEnd();
+  auto* stm = dynamic_cast<TqpSelectSQLStatement*>(parser.CurrentStatement());
+  ASSERT_NE(stm, nullptr);
+  const std::string dump = DumpStatement(*stm);
+  // The report reads the tables; the distribution sub-selects' tables come
+  // first, in the order their parse started.
+  EXPECT_NE(dump.find("table IC_ARBOL I\ntable IC_ARBOL I\ntable NM_CONTR C\ntable GN_EMPRE EMP\n"
+                      "table BI_EMPLE\ntable NM_ESCAR ESC\ntable NM_GPROT GPO\ntable NM_CAREL CCR\n"
+                      "status 0\n"),
+            std::string::npos)
+      << dump;
+  // The placeholders stay in the text as comments, between the fields.
+  EXPECT_NE(
+      dump.find("  field GPO.NOM_GPRO alias DTFNMBPROTO\n  field ESC.NOM_ESCA alias DTFESTCARG\n"),
+      std::string::npos);
+  EXPECT_NE(dump.find("  field C.FUE_LABO\n  field C.OTR_FUER\n"), std::string::npos);
+  const std::u16string text = stm->AsString();
+  EXPECT_NE(text.find(u"/*CONSULTAFREP*/"), std::u16string::npos);
+  EXPECT_NE(text.find(u"/*NOMBREFUELABO*/"), std::u16string::npos);
+  // A select field does not skip conditional text: the collation's words
+  // become the alias of the sub-select and a field of their own.
+  EXPECT_NE(dump.find("[eptSubSelect eptUnrecognized] alias COLLATE\n"), std::string::npos);
+  EXPECT_NE(dump.find("  field expr \"SQL_Latin1_General_CP1_CI_AS {fi}\" [eptFieldRef "
+                      "eptUnrecognized] alias DTFNMBSUCU\n"),
+            std::string::npos);
+  EXPECT_NE(dump.find("  join jtLeftOuterJoin NM_CAREL alias CCR\n"), std::string::npos);
+}
+
+TEST(Grammar, AbsentClausesAreEmptyObjectsAtPlaceholdersBeforeTheEnd) {
+  TqpAdvancedSQLParser parser;
+  parser.SetText(u"SELECT A FROM T");
+  parser.ParseToEnd();
+  auto* stm = static_cast<TqpSelectSQLStatement*>(parser.CurrentStatement());
+  ASSERT_NE(stm->WhereClause(), nullptr);
+  ASSERT_NE(stm->GroupByClause(), nullptr);
+  ASSERT_NE(stm->HavingClause(), nullptr);
+  ASSERT_NE(stm->OrderByClause(), nullptr);
+  EXPECT_TRUE(stm->WhereClause()->ParseComplete());
+  EXPECT_EQ(stm->WhereClause()->FirstItem()->TokenType(), stPlaceHolder);
+  EXPECT_EQ(stm->StatementState(), sssStatementComplete);
+  std::vector<TqpSQLToken> kinds;
+  TqpSQLTokenHolderList* current = stm->CurrentSQL();
+  for (current->First(); !current->Eof(); current->Next())
+    kinds.push_back(current->CurrentItem()->TokenType());
+  const std::vector<TqpSQLToken> expected = {
+      stSymbol, stDelimitier,  stSymbol,      stDelimitier,  stSymbol,      stDelimitier,
+      stSymbol, stPlaceHolder, stPlaceHolder, stPlaceHolder, stPlaceHolder, stEnd};
+  EXPECT_EQ(kinds, expected);
+  // Writing the empty WHERE clause adds a condition in place.
+  stm->WhereClause()->SetAsString(u"B = 1");
+  EXPECT_EQ(rt::Utf16ToUtf8(stm->AsString()), "SELECT A\r\nFROM T WHERE B = 1 ");
+  EXPECT_EQ(rt::Utf16ToUtf8(stm->WhereClause()->GetAsString()), "B = 1 ");
+}
+
+TEST(Grammar, FreeingARestartedSubSelectKeepsTheTokensAfterIt) {
+  TqpAdvancedSQLParser parser;
+  parser.SetText(u"SELECT A FROM T WHERE X IN (SELECT B FROM U) ORDER BY A");
+  parser.ParseToEnd();
+  auto* stm = static_cast<TqpSelectSQLStatement*>(parser.CurrentStatement());
+  ASSERT_EQ(stm->StatusCode(), 0);
+  // The restart frees the sub-select with the old condition.
+  stm->WhereClause()->SetAsString(u"where Y = 2");
+  EXPECT_EQ(rt::Utf16ToUtf8(stm->AsString()), "SELECT A\r\nFROM T\r\nWHERE Y = 2 ORDER BY A");
+  ASSERT_NE(stm->OrderByClause()->GetFirstItem(), nullptr);
+  EXPECT_EQ(rt::Utf16ToUtf8(stm->OrderByClause()->GetAsString()).substr(0, 1), "A");
+  TqpListOfSQLTokenLists* tables = stm->AllTables();
+  EXPECT_EQ(tables->Count(), 1);
+}
+
+TqpSQLSelectField* FieldAt(TqpSelectSQLStatement& stm, int index) {
+  TqpSQLSelectFieldList* fields = stm.StatementFields();
+  fields->First();
+  for (int i = 0; i < index; ++i) fields->Next();
+  return fields->CurrentItem();
+}
+
+TqpSQLTable* TableAt(TqpSelectSQLStatement& stm, int index) {
+  TqpSQLTableList* tables = stm.StatementTables();
+  tables->First();
+  for (int i = 0; i < index; ++i) tables->Next();
+  return static_cast<TqpSQLTable*>(tables->CurrentItem());
+}
+
+struct SetterCase {
+  const char* sql;
+  void (*write)(TqpSelectSQLStatement& stm);
+  const char* text;  // the statement's text afterwards
+};
+
+// The setters put their one token in place in the statement's text.
+const SetterCase kSetters[] = {
+    {"SELECT T.A FROM T", [](TqpSelectSQLStatement& s) { FieldAt(s, 0)->SetFieldName(u"B"); },
+     "SELECT T.B\r\nFROM T"},
+    {"SELECT A X FROM T", [](TqpSelectSQLStatement& s) { FieldAt(s, 0)->SetFieldAlias(u"Y"); },
+     "SELECT A Y\r\nFROM T"},
+    {"SELECT A, B FROM T", [](TqpSelectSQLStatement& s) { FieldAt(s, 0)->SetFieldAlias(u"Y"); },
+     "SELECT A Y, B\r\nFROM T"},
+    {"SELECT A FROM T1 X", [](TqpSelectSQLStatement& s) { TableAt(s, 0)->SetTableAlias(u"Z"); },
+     "SELECT A\r\nFROM T1 Z"},
+    {"SELECT A FROM T1, T2", [](TqpSelectSQLStatement& s) { TableAt(s, 0)->SetTableAlias(u"Z"); },
+     "SELECT A\r\nFROM T1 Z, T2"},
+    {"SELECT A FROM DB.T1", [](TqpSelectSQLStatement& s) { TableAt(s, 0)->SetTableName(u"T9"); },
+     "SELECT A\r\nFROM DB.T9"},
+    {"SELECT A FROM T ORDER BY A",
+     [](TqpSelectSQLStatement& s) {
+       s.OrderByClause()->First();
+       s.OrderByClause()->CurrentItem()->SetOrderedAscending(false);
+     },
+     "SELECT A\r\nFROM T\r\nORDER BY A DESC"},
+    {"SELECT A FROM T ORDER BY A DESC",
+     [](TqpSelectSQLStatement& s) {
+       s.OrderByClause()->First();
+       s.OrderByClause()->CurrentItem()->SetOrderDescriptorStr(u"asc");
+     },
+     "SELECT A\r\nFROM T\r\nORDER BY A ASC"},
+};
+
+TEST(Grammar, SettersReplaceTheirTokenInTheStatement) {
+  for (const SetterCase& c : kSetters) {
+    SCOPED_TRACE(c.sql);
+    TqpAdvancedSQLParser parser;
+    parser.SetText(rt::Utf8ToUtf16(c.sql));
+    parser.ParseToEnd();
+    auto& stm = static_cast<TqpSelectSQLStatement&>(*parser.CurrentStatement());
+    c.write(stm);
+    EXPECT_EQ(rt::Utf16ToUtf8(stm.AsString()), c.text);
+  }
+}
+
+TEST(Grammar, SettersRefuseWhatTheyCannotWrite) {
+  TqpAdvancedSQLParser parser;
+  parser.SetText(u"SELECT A, COUNT(*) N FROM T");
+  parser.ParseToEnd();
+  auto& stm = static_cast<TqpSelectSQLStatement&>(*parser.CurrentStatement());
+  const std::u16string before = stm.AsString();
+  auto raises = [](auto write) -> std::string {
+    try {
+      write();
+    } catch (const rt::Exception& e) {
+      return e.what();
+    }
+    return "nothing";
+  };
+  EXPECT_EQ(raises([&] { FieldAt(stm, 0)->SetFieldName(u"B C"); }),
+            "Wrong token count in argument for Field name: expected 1 actual 3");
+  EXPECT_EQ(raises([&] { FieldAt(stm, 0)->SetFieldAlias(u"X Y"); }),
+            "Wrong token count in argument for Field alias: expected 1 actual 3");
+  EXPECT_EQ(raises([&] { FieldAt(stm, 1)->SetFieldName(u"B"); }),
+            "Can not change field attributes in expression");
+  EXPECT_EQ(raises([&] { TableAt(stm, 0)->SetTableName(u""); }),
+            "Wrong token count in argument for Table name: expected 1 actual 0");
+  // The text is as it was.
+  EXPECT_EQ(stm.AsString(), before);
+}
+
+TEST(Grammar, TheStatementClassFollowsTheFirstKeyword) {
+  {
+    TqpAdvancedSQLParser parser;
+    parser.SetText(u"-- note\r\nSELECT A FROM T");
+    EXPECT_EQ(parser.CurrentStatement()->StatementType(), sstNoStatementFound);
+    parser.ParseToEnd();
+    TqpCustomSQLStatement* stm = parser.CurrentStatement();
+    EXPECT_EQ(stm->StatementType(), sstSelect);
+    // The statement that took over holds the comment read before SELECT.
+    EXPECT_EQ(rt::Utf16ToUtf8(stm->OriginalSQL()->GetAsString()).substr(0, 9), "-- note\r\n");
+  }
+  {
+    TqpAdvancedSQLParser parser;
+    parser.SetText(u"MERGE INTO X");
+    parser.ParseToEnd();
+    EXPECT_EQ(parser.CurrentStatement()->StatementType(), sstUnknown);
+  }
+  TqpAdvancedSQLParser::AddStatementClass(u"with", kSelectSQLStatementClass);
+  EXPECT_EQ(&TqpAdvancedSQLParser::GetStatementClassForToken(u"WITH"), &kSelectSQLStatementClass);
+  { TqpAdvancedSQLParser dropsRegistrations; }
+  EXPECT_EQ(&TqpAdvancedSQLParser::GetStatementClassForToken(u"WITH"), &kUnkownSQLStatementClass);
+  EXPECT_EQ(&TqpAdvancedSQLParser::GetStatementClassForToken(u"select"), &kSelectSQLStatementClass);
+}
+
+TEST(Grammar, OperatorsAreSymbolsAndSingleCharactersOfTheList) {
+  struct Case {
+    std::u16string_view text;
+    TqpSQLToken kind;
+    bool isOperator;
+  };
+  const Case cases[] = {{u"and", stSymbol, true},     {u"Or", stSymbol, true},
+                        {u"between", stSymbol, true}, {u"=", stEQ, true},
+                        {u"+", stOther, true},        {u"AND", stString, false},
+                        {u"ANDX", stSymbol, false},   {u">=", stOther, true}};
+  TqpAdvancedSQLParser parser;
+  for (const Case& c : cases) {
+    TqpSQLTokenObj token;
+    token.SetTokenInfo(c.text, c.kind, false, 0, 0);
+    EXPECT_EQ(parser.IsTokenOperator(&token), c.isOperator) << rt::Utf16ToUtf8(c.text);
+  }
+}
+
+TEST(Grammar, EveryTokenIsFreedOnceWhateverStateTheParseStoppedIn) {
+  const int64_t before = TqpSQLTokenObj::LiveCount();
+  for (const char* sql :
+       {"SELECT A FROM T1 JOIN (SELECT X FROM T2) D ON D.X = T1.A WHERE A IN (SELECT 1",
+        "SELECT A WHERE B = 1", "SELECT f(a, (b + c FROM t", "SELECT A FROM T ORDER BY"}) {
+    TqpAdvancedSQLParser parser;
+    try {
+      parser.SetText(rt::Utf8ToUtf16(sql));
+      parser.ParseToEnd();
+    } catch (const rt::Exception&) {
+    }
+  }
+  EXPECT_EQ(TqpSQLTokenObj::LiveCount(), before);
+}
+
+TEST(Grammar, StatementCompleteFiresAtTheTerminator) {
+  TqpAdvancedSQLParser parser;
+  int fired = 0;
+  parser.OnStatementComplete = [&](TqpAdvancedSQLParser&) { ++fired; };
+  parser.SetText(u"SELECT A FROM T UNION SELECT B FROM U");
+  parser.ParseToEnd();
+  EXPECT_EQ(fired, 2);  // the union part completes at the same terminator
+}
+
+}  // namespace
+}  // namespace qpsql
+
+namespace qpsql {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every real-world statement of the corpus, read in place, either parses or
+// stops with one of the parser's own exceptions; none crashes or hangs.
+TEST(GrammarCorpus, EveryStatementParsesOrRaisesAParserException) {
+  const fs::path dir = fs::path(ZN_CORPUS_DIR);
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "corpus not found at " << dir;
+  int parsed = 0;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".sql") continue;
+    ++files;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    TqpAdvancedSQLParser parser;
+    try {
+      parser.SetText(rt::Utf8ToUtf16(text.str()));
+      parser.ParseToEnd();
+      ++parsed;
+      EXPECT_EQ(parser.CurrentStatement()->StatusCode(), 0);
+    } catch (const EqpSQLParserException& e) {
+      EXPECT_STRNE(e.what(), "");
+    } catch (const EqpAssertionFailed& e) {
+      EXPECT_STRNE(e.what(), "");
+    } catch (const rt::Exception& e) {
+      // The general class carries the statement's status code.
+      EXPECT_EQ(std::string(e.what()).rfind("Statement status code is ", 0), 0u) << e.what();
+    }
+  }
+  EXPECT_EQ(files, 137);
+  EXPECT_GT(parsed, files / 2);
+}
+
+}  // namespace
+}  // namespace qpsql

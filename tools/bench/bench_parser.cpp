@@ -1,0 +1,169 @@
+// What a full parse of our SQL parser costs against the PostgreSQL parser of
+// libpg_query (pg_query_parse) on the real-world SELECT statements of
+// ZN_CORPUS_DIR, read in place. Ours is a SetText (normaliser included), a
+// read to the end and the statement's release; the PostgreSQL parser gets the
+// same texts. The ratio counts the statements both accept; those the
+// PostgreSQL grammar refuses (T-SQL forms) are left out and counted. Prints
+// the share of the corpus our parser accepts, one line per case and, last,
+// "ratio: X": our time over the PostgreSQL parser's.
+//
+// libpg_query is loaded at run time, so the benchmark builds without it and
+// then reports our figures only.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qpsql/SelectStatement.h"
+#include "rt/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The part of libpg_query's interface the benchmark calls.
+struct PgQueryError {
+  char* message;
+  char* funcname;
+  char* filename;
+  int lineno;
+  int cursorpos;
+  char* context;
+};
+struct PgQueryParseResult {
+  char* parse_tree;
+  char* stderr_buffer;
+  PgQueryError* error;
+};
+struct PgQuery {
+  PgQueryParseResult (*parse)(const char*) = nullptr;
+  void (*freeResult)(PgQueryParseResult) = nullptr;
+  bool Loaded() const { return parse && freeResult; }
+};
+
+PgQuery LoadPgQuery() {
+  PgQuery pg;
+  for (const char* name : {"libpg_query.so", "libpg_query.so.1504"}) {
+    if (void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)) {
+      pg.parse =
+          reinterpret_cast<PgQueryParseResult (*)(const char*)>(dlsym(lib, "pg_query_parse"));
+      pg.freeResult =
+          reinterpret_cast<void (*)(PgQueryParseResult)>(dlsym(lib, "pg_query_free_parse_result"));
+      break;
+    }
+  }
+  return pg;
+}
+
+std::vector<std::string> ReadCorpus() {
+  std::vector<fs::path> files;
+  if (fs::is_directory(ZN_CORPUS_DIR)) {
+    for (const auto& entry : fs::directory_iterator(ZN_CORPUS_DIR)) {
+      if (entry.path().extension() == ".sql") files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> texts;
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    texts.push_back(text.str());
+  }
+  return texts;
+}
+
+bool OursParses(const std::u16string& text) {
+  qpsql::TqpAdvancedSQLParser parser;
+  try {
+    parser.SetText(text);
+    parser.ParseToEnd();
+    return true;
+  } catch (const rt::Exception&) {
+    return false;
+  }
+}
+
+bool PgParses(const PgQuery& pg, const std::string& text) {
+  PgQueryParseResult result = pg.parse(text.c_str());
+  const bool ok = result.error == nullptr;
+  pg.freeResult(result);
+  return ok;
+}
+
+// Nanoseconds per pass over the texts, the best of several timed rounds.
+double NanosPerPass(const std::function<void()>& pass) {
+  pass();
+  double best = 1e300;
+  for (int round = 0; round < 5; ++round) {
+    int passes = 0;
+    const auto start = Clock::now();
+    auto now = start;
+    do {
+      pass();
+      ++passes;
+      now = Clock::now();
+    } while (now - start < std::chrono::milliseconds(200));
+    best = std::min(best, std::chrono::duration<double, std::nano>(now - start).count() / passes);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  const std::vector<std::string> corpus = ReadCorpus();
+  if (corpus.empty()) {
+    std::printf("corpus not found at %s\n", ZN_CORPUS_DIR);
+    return 1;
+  }
+  std::vector<std::u16string> wide;
+  for (const std::string& text : corpus) wide.push_back(rt::Utf8ToUtf16(text));
+
+  std::vector<size_t> ours;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    if (OursParses(wide[i])) ours.push_back(i);
+  }
+  std::printf("parses: %zu of %zu statements (%.1f%%)\n", ours.size(), corpus.size(),
+              100.0 * ours.size() / corpus.size());
+
+  const PgQuery pg = LoadPgQuery();
+  if (!pg.Loaded()) {
+    const double oursNs = NanosPerPass([&] {
+      for (size_t i : ours) OursParses(wide[i]);
+    });
+    std::printf("ours: %.1f us per statement; libpg_query not found, no ratio\n",
+                oursNs / 1000.0 / std::max<size_t>(ours.size(), 1));
+    return 0;
+  }
+  std::vector<size_t> both;
+  size_t refusedByPg = 0;
+  for (size_t i : ours) {
+    if (PgParses(pg, corpus[i])) {
+      both.push_back(i);
+    } else {
+      ++refusedByPg;
+    }
+  }
+  std::printf("accepted by both: %zu; refused by the PostgreSQL grammar and left out: %zu\n",
+              both.size(), refusedByPg);
+  const double oursNs = NanosPerPass([&] {
+    for (size_t i : both) OursParses(wide[i]);
+  });
+  const double pgNs = NanosPerPass([&] {
+    for (size_t i : both) PgParses(pg, corpus[i]);
+  });
+  const double n = static_cast<double>(std::max<size_t>(both.size(), 1));
+  std::printf("ours (normaliser, parse, release): %.1f us per statement\n", oursNs / 1000.0 / n);
+  std::printf("pg_query_parse: %.1f us per statement\n", pgNs / 1000.0 / n);
+  std::printf("ratio: %.2f\n", oursNs / pgNs);
+  return 0;
+}
