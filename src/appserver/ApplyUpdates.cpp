@@ -99,6 +99,8 @@ class DeltaApplier {
     where_ = " WHERE ";
     for (size_t k = 0; k < keys_.size(); ++k)
       where_ += (k ? " AND " : "") + columns_[keys_[k]].Quoted + " = ?";
+    existsText_ = "SELECT 1 FROM " + quotedTable_ + where_;
+    deleteText_ = "DELETE FROM " + quotedTable_ + where_;
   }
 
   void FindIdentity(const Provider& provider) {
@@ -135,6 +137,13 @@ class DeltaApplier {
     StatementPtr& s = cache[shape_];
     if (!s) s = db_.Prepare((this->*build)());
     return s;
+  }
+
+  // A statement of the apply whose text does not vary per record, prepared
+  // at its first use.
+  const StatementPtr& Prepared(StatementPtr& slot, const std::string& text) {
+    if (!slot) slot = db_.Prepare(text);
+    return slot;
   }
 
   const std::string& InsertText() {
@@ -188,7 +197,7 @@ class DeltaApplier {
   }
 
   rt::Variant NextIdentity() {
-    StatementUse use(db_.Prepare(nextIdentity_));
+    StatementUse use(Prepared(next_identity_, nextIdentity_));
     db_.StepRow(*use);
     return rt::Variant(static_cast<long long>(sqlite3_column_int64(*use, 0)));
   }
@@ -203,7 +212,7 @@ class DeltaApplier {
     TakeShape(record.Changes);
     if (shape_.empty()) {
       // Nothing changed: the row must still be there.
-      StatementUse use(db_.Prepare("SELECT 1 FROM " + quotedTable_ + where_));
+      StatementUse use(Prepared(exists_, existsText_));
       BindKeys(*use, 1, record);
       if (!db_.StepRow(*use)) NotFound(index, result);
       return;
@@ -217,7 +226,7 @@ class DeltaApplier {
   }
 
   void Delete(size_t index, const data::TDeltaRecord& record, data::TApplyResult& result) {
-    StatementUse use(db_.Prepare("DELETE FROM " + quotedTable_ + where_));
+    StatementUse use(Prepared(delete_, deleteText_));
     BindKeys(*use, 1, record);
     db_.Run(*use);
     if (sqlite3_changes(db_.Handle()) == 0) NotFound(index, result);
@@ -230,13 +239,14 @@ class DeltaApplier {
 
   Database& db_;
   const data::TDelta& delta_;
-  std::string table_, quotedTable_, where_, nextIdentity_, text_;
+  std::string table_, quotedTable_, where_, existsText_, deleteText_, nextIdentity_, text_;
   std::vector<TargetColumn> columns_;
   std::vector<int> keys_;
   int identity_ = -1;
   std::vector<const data::TDeltaChange*> order_;
   std::vector<int> shape_;
   std::map<std::vector<int>, StatementPtr> inserts_, updates_;
+  StatementPtr exists_, delete_, next_identity_;
 };
 
 }  // namespace

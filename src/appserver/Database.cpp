@@ -10,10 +10,6 @@
 namespace appserver {
 namespace {
 
-bool StartsWith(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 // A new connection with the server's functions (the schema's collation among
 // them) registered.
 sqlite3* OpenConnection(const std::string& path, const std::function<rt::TDateTime()>* clock) {
@@ -34,16 +30,6 @@ sqlite3* OpenConnection(const std::string& path, const std::function<rt::TDateTi
     throw;
   }
   return db;
-}
-
-bool HasTables(sqlite3* db, const char* schema) {
-  const std::string sql =
-      std::string("SELECT 1 FROM ") + schema + ".sqlite_master WHERE type = 'table' LIMIT 1";
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return false;
-  const bool any = sqlite3_step(stmt) == SQLITE_ROW;
-  sqlite3_finalize(stmt);
-  return any;
 }
 
 void ExecOn(sqlite3* db, const std::string& sql) {
@@ -77,22 +63,18 @@ void BindDate(sqlite3_stmt* stmt, int index, rt::TDateTime date) {
 
 }  // namespace
 
+bool HasTables(sqlite3* db, const char* schema) {
+  const std::string sql =
+      std::string("SELECT 1 FROM ") + schema + ".sqlite_master WHERE type = 'table' LIMIT 1";
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return false;
+  const bool any = sqlite3_step(stmt) == SQLITE_ROW;
+  sqlite3_finalize(stmt);
+  return any;
+}
+
 StorageKind StorageOf(const char* declared) {
-  if (!declared) return StorageKind::Other;
-  const std::string type = rt::UpperCase(declared);
-  const char* t = type.c_str();
-  if (StartsWith(t, "DATE") || StartsWith(t, "SMALLDATETIME") || StartsWith(t, "TIME"))
-    return StorageKind::Date;
-  if (StartsWith(t, "INT") || StartsWith(t, "SMALLINT") || StartsWith(t, "BIGINT") ||
-      StartsWith(t, "TINYINT"))
-    return StorageKind::Integer;
-  if (StartsWith(t, "FLOAT") || StartsWith(t, "REAL") || StartsWith(t, "DOUBLE") ||
-      StartsWith(t, "NUMERIC") || StartsWith(t, "DECIMAL") || StartsWith(t, "MONEY"))
-    return StorageKind::Float;
-  if (StartsWith(t, "CHAR") || StartsWith(t, "VARCHAR") || StartsWith(t, "NCHAR") ||
-      StartsWith(t, "NVARCHAR") || StartsWith(t, "TEXT") || StartsWith(t, "CLOB"))
-    return StorageKind::Text;
-  return StorageKind::Other;
+  return declared ? ClassifySqlType(declared).Storage : StorageKind::Other;
 }
 
 Database::Database(const std::string& path, const std::function<rt::TDateTime()>* clock,
@@ -222,6 +204,10 @@ void Database::Attach(const std::string& name, const std::string& path,
 }
 
 void Database::BeginWrite() {
+  // A savepoint outside any transaction would start one of its own and the
+  // write would land outside the client's; the client must roll back.
+  if ((clientTransaction_ || writeDepth_ > 0) && sqlite3_get_autocommit(db_))
+    throw rt::Exception("The transaction was undone by the database");
   if (writeDepth_ == 0 && !clientTransaction_)
     Exec("BEGIN IMMEDIATE");
   else

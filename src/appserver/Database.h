@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "appserver/SqlTypes.h"
 #include "data/Params.h"
 #include "rt/Exception.h"
 #include "rt/Variant.h"
@@ -58,8 +59,7 @@ class StatementUse {
   StatementPtr s_;
 };
 
-// How a column stores its values, from its declared type.
-enum class StorageKind { Integer, Float, Text, Date, Other };
+// How a column stores its values, from its declared type (Other for none).
 StorageKind StorageOf(const char* declaredType);
 
 class Database {
@@ -98,7 +98,11 @@ class Database {
   const std::vector<std::string>& AttachedNames() const { return attached_; }
 
   // Write scopes: the outermost begins an immediate transaction, inner ones
-  // (and any inside the client transaction) a savepoint.
+  // (and any inside the client transaction) a savepoint. BeginWrite raises
+  // rt::Exception "The transaction was undone by the database" when the
+  // database undid the enclosing transaction by itself; the client
+  // transaction then stays open, refusing writes, until RollbackClient (or
+  // CommitClient, which raises the same error) ends it.
   void BeginWrite();
   void CommitWrite();
   void RollbackWrite();
@@ -163,6 +167,10 @@ void BindVariant(sqlite3_stmt* stmt, int index, const rt::Variant& value);
 void BindForColumn(sqlite3_stmt* stmt, int index, const rt::Variant& value, StorageKind kind);
 // Binds a parameter by its declared type (untyped ones by their value's kind).
 void BindParam(sqlite3_stmt* stmt, int index, const data::TParam& param);
+
+// True when the schema ("main", or an attached one) of the connection holds
+// a table.
+bool HasTables(sqlite3* db, const char* schema);
 
 // Double quotes an identifier for SQL written by the server.
 std::string QuoteName(const std::string& name);

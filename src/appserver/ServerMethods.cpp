@@ -21,6 +21,7 @@
 #include "appserver/Database.h"
 #include "appserver/SqlFunctions.h"
 #include "appserver/SqliteAppServer.h"
+#include "rt/StringList.h"
 #include "rt/Text.h"
 
 namespace appserver {
@@ -268,16 +269,16 @@ rt::Variant SqliteAppServer::BuscarPathProgramaArreglo(std::vector<rt::Variant>&
   const rt::Variant::Array& input = InputArray(args);
   const std::string programs = input.empty() ? args[0].AsString() : input[0].AsString();
   const StatementPtr lookup = db_->Prepare("SELECT LIN_PROG FROM ZN_PROGRAMA WHERE COD_PROG = ?1");
-  std::string lines;
-  bool first = true;
+  // Comma text, so that a command line holding blanks, commas or quotes
+  // comes back as one item.
+  rt::TStringList lines;
   for (const std::string& code : ProgramCodes(programs)) {
     StatementUse use(lookup);
     BindVariant(*use, 1, code);
-    if (!first) lines += ",";
-    first = false;
-    if (db_->StepRow(*use)) lines += reinterpret_cast<const char*>(sqlite3_column_text(*use, 0));
+    lines.Add(db_->StepRow(*use) ? reinterpret_cast<const char*>(sqlite3_column_text(*use, 0))
+                                 : std::string());
   }
-  args[4] = rt::Variant::Array{lines};
+  args[4] = rt::Variant::Array{lines.CommaText()};
   return rt::Variant();
 }
 

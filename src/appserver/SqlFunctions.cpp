@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "appserver/SqlTypes.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
 
@@ -52,20 +53,8 @@ TargetType ParseTargetType(std::string_view text) {
   return t;
 }
 
-enum class TypeClass { Integer, Decimal, Float, Text, Date, Unknown };
-
 TypeClass ClassOf(const std::string& name) {
-  if (name == "INT" || name == "INTEGER" || name == "SMALLINT" || name == "TINYINT" ||
-      name == "BIGINT")
-    return TypeClass::Integer;
-  if (name == "NUMERIC" || name == "DECIMAL") return TypeClass::Decimal;
-  if (name == "FLOAT" || name == "REAL" || name == "MONEY" || name == "DOUBLE")
-    return TypeClass::Float;
-  if (name == "CHAR" || name == "VARCHAR" || name == "NCHAR" || name == "NVARCHAR" ||
-      name == "TEXT")
-    return TypeClass::Text;
-  if (name == "DATETIME" || name == "DATE" || name == "SMALLDATETIME") return TypeClass::Date;
-  return TypeClass::Unknown;
+  return ClassifySqlType(name).Cast;
 }
 
 void IntegerRange(const std::string& name, int64_t& low, int64_t& high) {
@@ -179,17 +168,6 @@ void CastToFloat(sqlite3_context* ctx, sqlite3_value* v) {
   sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
 }
 
-// Keeps at most `length` characters of UTF-8 text.
-std::string_view Truncate(std::string_view text, int length) {
-  if (length <= 0) return text;
-  size_t i = 0;
-  for (int count = 0; i < text.size() && count < length; ++count) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return text.substr(0, i);
-}
-
 void CastToText(sqlite3_context* ctx, sqlite3_value* v, const TargetType& type) {
   std::string_view text;
   char buffer[32];
@@ -199,7 +177,8 @@ void CastToText(sqlite3_context* ctx, sqlite3_value* v, const TargetType& type) 
   } else {
     text = ValueText(v);
   }
-  const std::string_view kept = Truncate(text, type.First);
+  const std::string_view kept =
+      type.First > 0 ? rt::FirstCharacters(text, static_cast<size_t>(type.First)) : text;
   sqlite3_result_text(ctx, kept.data(), static_cast<int>(kept.size()), SQLITE_TRANSIENT);
 }
 
@@ -379,7 +358,9 @@ bool ParseDateText(std::string_view s, rt::TDateTime& result) {
   }
   const double time =
       (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / 86400000.0;
-  result = rt::TDateTime(date.Value + (date.Value < 0 ? -time : time));
+  // The day is the whole part below the value and the time what lies above
+  // it, also before 30 December 1899 (as rt reads a date).
+  result = rt::TDateTime(date.Value + time);
   return true;
 }
 

@@ -1,28 +1,18 @@
 #include "appserver/SqliteAppServer.h"
 
-#include <chrono>
-#include <ctime>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "appserver/Database.h"
 #include "appserver/SqlFunctions.h"
+#include "rt/Clock.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
 
 namespace appserver {
 namespace {
-
-rt::TDateTime SystemNow() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const int millis = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return rt::TDateTime(rt::EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-                       rt::EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, millis));
-}
 
 std::string ReadFile(const std::string& path, const char* what) {
   std::ifstream file(path, std::ios::binary);
@@ -30,12 +20,6 @@ std::string ReadFile(const std::string& path, const char* what) {
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-bool HasTables(Database& db) {
-  const StatementPtr s = db.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' LIMIT 1");
-  StatementUse use(s);
-  return db.StepRow(*use);
 }
 
 // Size in parentheses of a declared type ("CHAR(12)" gives 12), or 0.
@@ -46,38 +30,10 @@ int DeclaredSize(const std::string& type) {
 
 // Type, size and fixed width of a column from its declared type.
 void DescribeDeclared(const char* declared, data::TColumnDesc& column) {
-  using data::TFieldType;
-  const std::string type = rt::UpperCase(declared);
-  auto starts = [&](const char* prefix) { return type.rfind(prefix, 0) == 0; };
-  if (starts("CHAR") || starts("NCHAR")) {
-    column.DataType = TFieldType::String, column.FixedChar = true;
-    column.Size = DeclaredSize(type);
-  } else if (starts("VARCHAR") || starts("NVARCHAR")) {
-    column.DataType = TFieldType::String, column.Size = DeclaredSize(type);
-  } else if (starts("TEXT") || starts("CLOB")) {
-    column.DataType = TFieldType::Memo;
-  } else if (starts("SMALLINT") || starts("TINYINT")) {
-    column.DataType = TFieldType::SmallInt;
-  } else if (starts("BIGINT")) {
-    column.DataType = TFieldType::LargeInt;
-  } else if (starts("INT")) {
-    column.DataType = TFieldType::Integer;
-  } else if (starts("MONEY")) {
-    column.DataType = TFieldType::Currency;
-  } else if (starts("FLOAT") || starts("REAL") || starts("DOUBLE") || starts("NUMERIC") ||
-             starts("DECIMAL")) {
-    column.DataType = TFieldType::Float;
-  } else if (starts("DATETIME") || starts("SMALLDATETIME")) {
-    column.DataType = TFieldType::DateTime;
-  } else if (starts("DATE")) {
-    column.DataType = TFieldType::Date;
-  } else if (starts("TIME")) {
-    column.DataType = TFieldType::Time;
-  } else if (starts("BLOB")) {
-    column.DataType = TFieldType::Blob;
-  } else if (starts("BOOL") || starts("BIT")) {
-    column.DataType = TFieldType::Boolean;
-  }
+  const SqlType type = ClassifySqlType(declared);
+  column.DataType = type.FieldType;
+  column.FixedChar = type.FixedChar;
+  if (type.FieldType == data::TFieldType::String) column.Size = DeclaredSize(declared);
 }
 
 bool ListHas(const std::vector<std::string>& names, const char* name) {
@@ -86,29 +42,41 @@ bool ListHas(const std::vector<std::string>& names, const char* name) {
   return false;
 }
 
+// How the cells of one column are read.
+struct CellReading {
+  StorageKind Kind = StorageKind::Other;
+  bool FixedChar = false;
+};
+
 // Column descriptions of a prepared statement, and how each column's cells
-// are read.
+// are read. Only columns of the provider's main table are written back:
+// joined and expression columns have InUpdate and InWhere off.
 void DescribeColumns(sqlite3* db, sqlite3_stmt* stmt, const Provider& provider,
-                     data::TDataPacket& packet, std::vector<StorageKind>& kinds) {
+                     data::TDataPacket& packet, std::vector<CellReading>& readings) {
   const int count = sqlite3_column_count(stmt);
   packet.Columns.resize(count);
-  kinds.resize(count);
+  readings.resize(count);
   for (int c = 0; c < count; ++c) {
     data::TColumnDesc& column = packet.Columns[c];
     column.Name = sqlite3_column_name(stmt, c);
     const char* declared = sqlite3_column_decltype(stmt, c);
-    kinds[c] = StorageOf(declared);
-    if (!declared) continue;
-    DescribeDeclared(declared, column);
     const char* table = sqlite3_column_table_name(stmt, c);
     const char* origin = sqlite3_column_origin_name(stmt, c);
     const char* schema = sqlite3_column_database_name(stmt, c);
+    // Without a main table of its own the provider updates the client's.
+    const bool mainTable =
+        table && origin && (provider.MainTable.empty() || rt::SameText(table, provider.MainTable));
+    if (!mainTable) column.Flags.InUpdate = column.Flags.InWhere = false;
+    readings[c].Kind = StorageOf(declared);
+    if (!declared) continue;
+    DescribeDeclared(declared, column);
+    readings[c].FixedChar = column.FixedChar;
     if (!table || !origin) continue;
     int notNull = 0, primaryKey = 0, autoIncrement = 0;
     if (sqlite3_table_column_metadata(db, schema, table, origin, nullptr, nullptr, &notNull,
                                       &primaryKey, &autoIncrement) == SQLITE_OK)
-      column.Required = notNull != 0;
-    if (rt::SameText(table, provider.MainTable)) {
+      column.Required = notNull != 0 && mainTable;  // only what is written back
+    if (mainTable && !provider.MainTable.empty()) {
       column.Flags.InKey = ListHas(provider.KeyFields, origin);
       column.AutoIncrement = rt::SameText(origin, provider.IdentityField) || autoIncrement;
       // The server fills the identity in, so the client need not.
@@ -117,20 +85,26 @@ void DescribeColumns(sqlite3* db, sqlite3_stmt* stmt, const Provider& provider,
   }
 }
 
-rt::Variant ReadCell(sqlite3_stmt* stmt, int c, StorageKind kind) {
+// A cell as the column's field stores it: fixed-char text without trailing
+// blanks, empty text as null.
+rt::Variant ReadCell(sqlite3_stmt* stmt, int c, CellReading reading) {
   switch (sqlite3_column_type(stmt, c)) {
     case SQLITE_NULL:
       return rt::Variant::Null();
     case SQLITE_INTEGER:
-      if (kind == StorageKind::Float) return rt::Variant(sqlite3_column_double(stmt, c));
+      if (reading.Kind == StorageKind::Float) return rt::Variant(sqlite3_column_double(stmt, c));
       return rt::Variant(static_cast<long long>(sqlite3_column_int64(stmt, c)));
     case SQLITE_FLOAT:
       return rt::Variant(sqlite3_column_double(stmt, c));
     default: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-      const std::string_view view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+      std::string_view view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+      if (reading.FixedChar)
+        while (!view.empty() && static_cast<unsigned char>(view.back()) <= ' ')
+          view.remove_suffix(1);
+      if (view.empty()) return rt::Variant::Null();
       rt::TDateTime date;
-      if (kind == StorageKind::Date && ParseDateText(view, date)) return rt::Variant(date);
+      if (reading.Kind == StorageKind::Date && ParseDateText(view, date)) return rt::Variant(date);
       return rt::Variant(view);
     }
   }
@@ -138,19 +112,18 @@ rt::Variant ReadCell(sqlite3_stmt* stmt, int c, StorageKind kind) {
 
 // An expression column has no declared type: integers read as integers,
 // any float makes it a float column, text that is all dates makes it a date
-// column, other text a string as wide as its longest value.
+// column, other text a string without a size limit (values set later may be
+// longer than any read).
 void TypeFromValues(data::TDataPacket& packet, size_t c) {
   using K = rt::Variant::Kind;
   const size_t columns = packet.ColumnCount(), rows = packet.RowCount();
   bool anyInt = false, anyDouble = false, anyText = false, allDates = true;
-  size_t width = 1;
   for (size_t r = 0; r < rows; ++r) {
     const rt::Variant& v = packet.Cells[r * columns + c];
     if (v.kind() == K::Int) anyInt = true;
     if (v.kind() == K::Double) anyDouble = true;
     if (v.kind() == K::String) {
       anyText = true;
-      width = std::max(width, v.StringRef().size());
       rt::TDateTime date;
       allDates = allDates && ParseDateText(v.StringRef(), date);
     }
@@ -165,7 +138,7 @@ void TypeFromValues(data::TDataPacket& packet, size_t c) {
     }
   } else if (anyText || (!anyInt && !anyDouble)) {
     column.DataType = data::TFieldType::String;
-    column.Size = static_cast<int>(width);
+    column.Size = 0;
   } else {
     column.DataType = anyDouble ? data::TFieldType::Float : data::TFieldType::LargeInt;
   }
@@ -174,9 +147,9 @@ void TypeFromValues(data::TDataPacket& packet, size_t c) {
 }  // namespace
 
 SqliteAppServer::SqliteAppServer(ServerOptions options)
-    : options_(std::move(options)), clock_(options_.Clock ? options_.Clock : SystemNow) {
+    : options_(std::move(options)), clock_(options_.Clock ? options_.Clock : rt::SystemNow) {
   db_ = std::make_unique<Database>(options_.DatabasePath, &clock_, options_.StatementCacheSize);
-  if (!options_.SchemaPath.empty() && !HasTables(*db_)) {
+  if (!options_.SchemaPath.empty() && !HasTables(db_->Handle(), "main")) {
     // All tables or none: a schema that fails half-way leaves no tables.
     WriteScope scope(*db_);
     db_->Exec(ReadFile(options_.SchemaPath, "schema"));
@@ -215,11 +188,27 @@ data::TDataPacket SqliteAppServer::GetRecords(const std::string& providerName,
   }
 
   data::TDataPacket packet;
-  std::vector<StorageKind> kinds;
-  DescribeColumns(db_->Handle(), stmt, provider, packet, kinds);
-  const int columns = static_cast<int>(kinds.size());
-  while (db_->StepRow(stmt))
-    for (int c = 0; c < columns; ++c) packet.Cells.push_back(ReadCell(stmt, c, kinds[c]));
+  std::vector<CellReading> readings;
+  DescribeColumns(db_->Handle(), stmt, provider, packet, readings);
+  const int columns = static_cast<int>(readings.size());
+  // The rows are read in blocks and moved once into cells of the exact size,
+  // so that the data set that takes them keeps no slack.
+  constexpr size_t kBlockRows = 4096;
+  std::vector<std::vector<rt::Variant>> blocks;
+  size_t cells = 0;
+  while (db_->StepRow(stmt)) {
+    if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
+      blocks.emplace_back();
+      blocks.back().reserve(kBlockRows * std::max(columns, 1));
+    }
+    for (int c = 0; c < columns; ++c) blocks.back().push_back(ReadCell(stmt, c, readings[c]));
+    cells += columns;
+  }
+  packet.Cells.reserve(cells);
+  for (std::vector<rt::Variant>& block : blocks) {
+    std::move(block.begin(), block.end(), std::back_inserter(packet.Cells));
+    std::vector<rt::Variant>().swap(block);
+  }
   for (int c = 0; c < columns; ++c)
     if (packet.Columns[c].DataType == data::TFieldType::Unknown) TypeFromValues(packet, c);
   return packet;

@@ -62,10 +62,14 @@ class SqliteAppServer final : public data::IAppServer {
   // Result columns carry the declared type, size, fixed width and NOT NULL of
   // the column they come from; the provider's key fields are flagged InKey and
   // its identity field AutoIncrement (and not Required, as the server fills it
-  // in). Expression columns take their type from
-  // their values. Raises rt::Exception naming an unknown provider, for a text
-  // with more than one statement, for a parameter of the statement that
-  // `params` lacks, or with the database's message.
+  // in). Columns of other tables than the provider's main table, and
+  // expression columns, have InUpdate and InWhere off and are never Required.
+  // Expression columns take their type from their values (text without a
+  // size limit). Cells read as their fields keep them: fixed-char text
+  // without trailing blanks, empty text as null. Raises rt::Exception naming
+  // an unknown provider, for a text with more than one statement, for a
+  // parameter of the statement that `params` lacks, or with the database's
+  // message.
   data::TDataPacket GetRecords(const std::string& provider, const std::string& commandText,
                                const data::TParams& params) override;
   // Inserts, updates and deletes of `delta` in one transaction (a savepoint

@@ -86,8 +86,7 @@ TDataPacket TClientDataSet::Data() const {
 
 void TClientDataSet::CopyDataSet(TDataSet& source) {
   if (!source.Active()) RaiseError("Cannot copy from a closed dataset");
-  const bool ownFields = FieldCount() > 0;
-  if (!ownFields) {
+  if (!HasPersistentDataFields()) {
     Close();
     for (int i = 0; i < source.FieldCount(); ++i) {
       const TField& from = source.Fields(i);
@@ -96,6 +95,7 @@ void TClientDataSet::CopyDataSet(TDataSet& source) {
       to.SetFixedChar(from.FixedChar());
       to.SetRequired(from.Required());
       to.SetDisplayLabel(from.DisplayLabel());
+      to.SetDisplayWidth(from.DisplayWidth());
       to.SetDisplayFormat(from.DisplayFormat());
       to.SetVisible(from.Visible());
     }
@@ -226,49 +226,62 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
         if (assigned.Column >= 0 && assigned.Column < static_cast<int>(delta_columns_.size()))
           SetCellAt(rows[assigned.Record], delta_columns_[assigned.Column], assigned.Value);
 
-  Run(AfterApplyUpdates);
-
   std::vector<bool> refused(rows.size(), false);
-  bool abort = false;
   last_error_.clear();
+  for (const TApplyError& error : result.Errors)
+    if (error.Record < rows.size()) {
+      refused[error.Record] = true;
+      if (last_error_.empty()) last_error_ = error.Message;
+    }
+  // The rows the server stored leave the change log even when a handler
+  // raises: sending them again would store them twice.
+  const auto mergeStored = [&] {
+    if (!undone)
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (!refused[i]) MergeRow(rows[i]);
+    RowsChanged();
+  };
+  try {
+    Run(AfterApplyUpdates);
+    if (OnReconcileError) Reconcile(result, delta, rows);
+  } catch (...) {
+    mergeStored();
+    throw;
+  }
+  mergeStored();
+  return result.ErrorCount();
+}
+
+void TClientDataSet::Reconcile(const TApplyResult& result, const TDelta& delta,
+                               const std::vector<int64_t>& rows) {
   for (const TApplyError& error : result.Errors) {
     if (error.Record >= rows.size()) continue;
-    refused[error.Record] = true;
-    if (last_error_.empty()) last_error_ = error.Message;
-    if (abort) continue;
     const int64_t row = rows[error.Record];
     TReconcileAction action = TReconcileAction::Skip;
-    if (OnReconcileError) {
-      RowScope scope(*this, row);
+    {
+      HandlerRowScope scope(*this, row);
       OnReconcileError(*this, EReconcileError(error), delta.Records[error.Record].Kind, action);
+      scope.PostEdit();
     }
     switch (action) {
       case TReconcileAction::Skip:
-        break;
-      case TReconcileAction::Abort:
-        abort = true;
-        break;
       case TReconcileAction::Merge:
       case TReconcileAction::Correct:
-        MergeRow(row);
         break;
+      case TReconcileAction::Abort:
+        return;
       case TReconcileAction::Cancel:
       case TReconcileAction::Refresh:
         RevertRow(row);
         break;
     }
   }
-  if (!undone)
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (!refused[i]) MergeRow(rows[i]);
-  RowsChanged();
-  return result.ErrorCount();
 }
 
 void TClientDataSet::CancelUpdates() {
   if (!Active()) return;
   Cancel();
-  for (const ChangedRow& change : PendingChanges()) RevertRow(change.Row);
+  RevertAllRows();
   RowsChanged();
 }
 
@@ -279,7 +292,8 @@ void TClientDataSet::MergeChangeLog() {
 }
 
 void TClientDataSet::AutoApplyChanges() {
-  if (!auto_apply_ || in_memory_ || !remote_server_) return;
+  // A post made by an apply's own handler goes with the next apply.
+  if (!auto_apply_ || in_memory_ || !remote_server_ || applying_) return;
   const int errors = ApplyUpdates(-1);
   if (errors > 0 && !OnReconcileError) throw rt::Exception(last_error_);
 }

@@ -18,9 +18,16 @@
 //   2. AfterApplyUpdates, while the change log is still as it was sent (the
 //      handler reads UpdateStatus and each field's OldValue),
 //   3. OnReconcileError once per record the server refused, with the record
-//      current for the fields; the action it returns is carried out,
+//      current: the cursor stands on it without scroll events (a deleted
+//      record is read in place of the cursor's, and Edit on it is refused);
+//      an edit the handler leaves pending is posted into that record, the
+//      action it returns is carried out, and the cursor goes back,
 //   4. the records the server stored leave the change log (unless the server
-//      undid the whole apply because more than maxErrors records failed).
+//      undid the whole apply because more than maxErrors records failed);
+//      this happens also when AfterApplyUpdates or OnReconcileError raises,
+//      and the exception then reaches the caller.
+// A post made inside these handlers stays in the change log for the next
+// apply, also with AutoApply.
 // A failure of the apply as a whole (the server raised) leaves the change log
 // untouched and reaches the caller.
 #pragma once
@@ -37,15 +44,19 @@
 
 namespace data {
 
-// What OnReconcileError decides for a refused record.
+// What OnReconcileError decides for a refused record. The server holds none
+// of these changes, so only Cancel and Refresh take one out of the change log.
 enum class TReconcileAction {
-  Skip,     // leave the change in the change log (the default)
-  Abort,    // leave this and every later refused change in the change log
-  Merge,    // keep the record as the client holds it, out of the change log
-  Correct,  // keep the record as the client holds it (the handler may have
-            // changed its fields), out of the change log
+  Skip,     // leave the change in the change log untouched (the default)
+  Abort,    // stop reconciling: this and every later refused change stay in the
+            // change log untouched, without calling the handler again
+  Merge,    // keep the change as the client holds it in the change log, to be
+            // sent again with the next apply
+  Correct,  // keep the record as the handler left it (an edit it left pending is
+            // posted into the record) in the change log, to be sent again with
+            // the next apply
   Cancel,   // back the change out: the record returns to its original values
-  Refresh,  // back the change out and show the values last read from the server
+  Refresh,  // back the change out to the values last read from the server
 };
 
 // The server's error for one record, as OnReconcileError receives it.
@@ -108,16 +119,19 @@ class TClientDataSet : public TDataSet {
   // (raises "<name>: Field '<field>' not found" otherwise). The change log
   // starts empty.
   void SetData(TDataPacket packet);
-  // Copies the structure (when this set has no fields) and the current rows
-  // of another data set; opens this one in memory.
+  // Copies the structure (when this set has no data fields declared in code:
+  // names, types, sizes, labels and display widths) and the current rows of
+  // another data set; opens this one in memory.
   void CopyDataSet(TDataSet& source);
 
   // The rows as the plain XML data packet: DATAPACKET, METADATA with one
   // FIELD per data field (fieldname, attrname, fieldtype, SUBTYPE, WIDTH,
-  // required, label), then ROWDATA with one ROW per record (null cells left
-  // out). Pending changes are written as the current values.
+  // required, label, DISPLAYWIDTH), then ROWDATA with one ROW per record (null
+  // cells left out; blobs in hex). Pending changes are written as the current
+  // values.
   std::string XMLData() const;
-  // Loads a packet written by XMLData; raises rt::Exception on malformed XML
+  // Loads a packet written by XMLData; fields not declared in code take the
+  // packet's labels and display widths. Raises rt::Exception on malformed XML
   // or an unknown field type.
   void SetXMLData(const std::string& xml);
   void SaveToFile(const std::string& path) const;
@@ -131,8 +145,8 @@ class TClientDataSet : public TDataSet {
   // store every record it can; 0 or more makes it undo everything once more
   // records than that fail. Returns 0 at once with nothing pending. Raises
   // without RemoteServer, with the server's error when the apply fails as a
-  // whole, and when called (or a post auto-applies) from inside this data
-  // set's own AfterApplyUpdates or OnReconcileError.
+  // whole, and when called from inside this data set's own AfterApplyUpdates
+  // or OnReconcileError.
   int ApplyUpdates(int maxErrors);
   // Backs out every pending change (cancelling a pending edit first).
   void CancelUpdates();
@@ -161,6 +175,8 @@ class TClientDataSet : public TDataSet {
   // Records posted without a real change leave the change log here.
   TDelta BuildDelta(std::vector<int64_t>& rows);
   void KeepUsedColumns(TDelta& delta);
+  // OnReconcileError for each refused record, carrying out its actions.
+  void Reconcile(const TApplyResult& result, const TDelta& delta, const std::vector<int64_t>& rows);
   void AutoApplyChanges();
 
   IAppServer* remote_server_ = nullptr;

@@ -66,6 +66,7 @@ TField& TDataSet::AddLookupField(const std::string& name, TFieldType type, int s
 
 void TDataSet::ClearFields() {
   if (Active()) RaiseError("Cannot perform this operation on an open dataset");
+  filter_.reset();
   fields_.clear();
 }
 
@@ -111,10 +112,7 @@ std::vector<TColumnDesc> TDataSet::DataFieldColumns() const {
 // field per column when there are no persistent data fields), calculated and
 // lookup fields to their slot of the calculated values.
 void TDataSet::BindFields() {
-  const bool persistent = std::any_of(fields_.begin(), fields_.end(), [](const auto& f) {
-    return f->FieldKind() == TFieldKind::Data;
-  });
-  if (!persistent) {
+  if (!HasPersistentDataFields()) {
     std::vector<std::unique_ptr<TField>> made;
     for (const TColumnDesc& c : columns_) {
       auto field = std::make_unique<TField>(*this, c.Name, c.DataType, c.Size, TFieldKind::Data);
@@ -151,8 +149,16 @@ void TDataSet::BindFields() {
   calc_values_.assign(calcSlots, rt::Variant::Null());
 }
 
+bool TDataSet::HasPersistentDataFields() const {
+  return !dynamic_fields_ && std::any_of(fields_.begin(), fields_.end(), [](const auto& f) {
+    return f->FieldKind() == TFieldKind::Data;
+  });
+}
+
 void TDataSet::DropDynamicFields() {
   if (!dynamic_fields_) return;
+  // The compiled filter points at the fields about to go.
+  filter_.reset();
   std::erase_if(fields_, [](const auto& f) { return f->FieldKind() == TFieldKind::Data; });
   for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->index_ = static_cast<int>(i);
   dynamic_fields_ = false;
@@ -165,6 +171,9 @@ void TDataSet::Run(const TDataSetNotifyEvent& event) {
 }
 
 void TDataSet::Notify(Event event, TField* field) {
+  // Every change of the data is told: calculated values kept for grids are
+  // stale from here on.
+  ++data_version_;
   if (disable_count_ > 0) {
     if (event != Event::UpdateData) pending_notify_ = true;
     if (event == Event::ActiveChanged) pending_active_ = true;
@@ -304,17 +313,86 @@ TDataSet::RowScope::~RowScope() {
   data_set_.calc_values_ = std::move(saved_calc_);
 }
 
+TDataSet::HandlerRowScope::HandlerRowScope(TDataSet& dataSet, int64_t row)
+    : data_set_(dataSet),
+      saved_row_(dataSet.CursorRow()),
+      saved_scoped_row_(dataSet.scoped_row_),
+      saved_eof_(dataSet.eof_),
+      saved_bof_(dataSet.bof_),
+      saved_calc_(dataSet.calc_values_) {
+  const int position = dataSet.rows_[row].live ? dataSet.PositionOf(row) : -1;
+  if (position >= 0) {
+    dataSet.cursor_ = position;
+    dataSet.eof_ = dataSet.bof_ = false;
+  } else {
+    dataSet.scoped_row_ = row;
+  }
+  try {
+    dataSet.CalculateFields();
+  } catch (...) {
+    dataSet.scoped_row_ = saved_scoped_row_;
+    const int back = saved_row_ >= 0 ? dataSet.PositionOf(saved_row_) : -1;
+    if (back >= 0) dataSet.cursor_ = back;
+    dataSet.eof_ = saved_eof_;
+    dataSet.bof_ = saved_bof_;
+    dataSet.calc_values_ = std::move(saved_calc_);
+    throw;
+  }
+}
+
+void TDataSet::HandlerRowScope::PostEdit() {
+  if (!IsEditing(data_set_.state_)) return;
+  try {
+    data_set_.Post();
+  } catch (...) {
+    data_set_.Cancel();
+    throw;
+  }
+}
+
+TDataSet::HandlerRowScope::~HandlerRowScope() {
+  TDataSet& ds = data_set_;
+  ds.scoped_row_ = saved_scoped_row_;
+  const int count = static_cast<int>(ds.View().size());
+  const int back = saved_row_ >= 0 ? ds.PositionOf(saved_row_) : -1;
+  ds.cursor_ = back >= 0 ? back : std::min(ds.cursor_, count - 1);
+  ds.eof_ = count == 0 || saved_eof_;
+  ds.bof_ = count == 0 || saved_bof_;
+  ds.calc_values_ = std::move(saved_calc_);
+}
+
+const rt::Variant& TDataSet::StoredValueAt(int64_t row, const TField& field) const {
+  if (!edit_buffer_.empty() && row == CursorRow()) return edit_buffer_[field.column_];
+  return cells_[row * columns_.size() + field.column_];
+}
+
+const rt::Variant& TDataSet::CalculatedValueAt(int64_t row, const TField& field) {
+  if (row != grid_calc_row_ || grid_calc_version_ != data_version_) {
+    RowScope scope(*this, row);
+    grid_calc_values_ = calc_values_;
+    grid_calc_row_ = row;
+    grid_calc_version_ = data_version_;
+  }
+  return grid_calc_values_[field.column_];
+}
+
 rt::Variant TDataSet::FieldValueAt(int recNo, const TField& field) {
   if (!Active() || recNo < 1 || recNo > RecordCount()) return rt::Variant::Null();
+  const int64_t row = View()[recNo - 1];
+  if (field.FieldKind() == TFieldKind::Data) return StoredValueAt(row, field);
   if (recNo - 1 == cursor_ && scoped_row_ < 0) return field.Value();
-  RowScope scope(*this, View()[recNo - 1]);
-  return field.Value();
+  return CalculatedValueAt(row, field);
 }
 
 std::string TDataSet::DisplayTextAt(int recNo, const TField& field) {
   if (!Active() || recNo < 1 || recNo > RecordCount()) return "";
   if (recNo - 1 == cursor_ && scoped_row_ < 0) return field.DisplayText();
-  RowScope scope(*this, View()[recNo - 1]);
+  const int64_t row = View()[recNo - 1];
+  if (!field.OnGetText) {
+    if (field.FieldKind() == TFieldKind::Data) return field.FormatValue(StoredValueAt(row, field));
+    return field.FormatValue(CalculatedValueAt(row, field));
+  }
+  RowScope scope(*this, row);
   return field.DisplayText();
 }
 
@@ -447,6 +525,9 @@ void TDataSet::InitRows() {
   rows_.assign(count, RowInfo{});
   order_.resize(count);
   for (size_t i = 0; i < count; ++i) order_[i] = static_cast<uint32_t>(i);
+  order_has_dead_ = false;
+  inserted_before_.clear();
+  revived_.clear();
   originals_.clear();
   change_list_.clear();
   pending_count_ = 0;
@@ -456,6 +537,10 @@ void TDataSet::ClearStorage() {
   cells_ = {};
   rows_ = {};
   order_ = {};
+  order_has_dead_ = false;
+  inserted_before_.clear();
+  revived_ = {};
+  position_index_ = {};
   view_ = {};
   view_active_ = false;
   originals_ = {};
@@ -494,6 +579,8 @@ void TDataSet::Close() {
   SetState(TDataSetState::Inactive);
   ClearStorage();
   columns_.clear();
+  // The filter is compiled again against the columns of the next open.
+  filter_.reset();
   Notify(Event::ActiveChanged);
   DropDynamicFields();
   Run(AfterClose);
@@ -595,8 +682,71 @@ TBookmark TDataSet::GetBookmark() const {
 
 int TDataSet::PositionOf(int64_t row) const {
   const auto& view = View();
-  auto it = std::find(view.begin(), view.end(), static_cast<uint32_t>(row));
-  return it == view.end() ? -1 : static_cast<int>(it - view.begin());
+  const auto seen = [&] {
+    if (row < 0 || static_cast<size_t>(row) >= position_index_.size()) return -1;
+    const int32_t p = position_index_[row];
+    return p >= 0 && static_cast<size_t>(p) < view.size() && view[p] == row ? p : -1;
+  };
+  if (const int p = seen(); p >= 0) return p;
+  // The index is stale: build it again in one pass.
+  position_index_.assign(rows_.size(), -1);
+  for (size_t p = 0; p < view.size(); ++p) position_index_[view[p]] = static_cast<int32_t>(p);
+  return seen();
+}
+
+const std::vector<uint32_t>& TDataSet::LiveRows() const {
+  SyncOrder();
+  return order_;
+}
+
+int TDataSet::SyncOrder(int trackIndex) const {
+  if (!order_has_dead_ && inserted_before_.empty() && revived_.empty()) return trackIndex;
+  std::sort(revived_.begin(), revived_.end());
+  size_t revived = 0;
+  const int64_t tracked =
+      trackIndex >= 0 && static_cast<size_t>(trackIndex) < order_.size() ? order_[trackIndex] : -1;
+  int trackedAt = -1;
+  std::vector<uint32_t> out;
+  out.reserve(order_.size() + revived_.size());
+  // A deleted row shown again goes before the first row after it in the
+  // order the rows were read in.
+  const auto push = [&](uint32_t row) {
+    while (revived < revived_.size() && revived_[revived] < row) out.push_back(revived_[revived++]);
+    out.push_back(row);
+  };
+  // Emits `first` after the rows inserted before it (and theirs), without
+  // recursion however long the chain.
+  std::vector<std::pair<uint32_t, bool>> stack;
+  const auto emit = [&](uint32_t first) {
+    stack.push_back({first, false});
+    while (!stack.empty()) {
+      if (!stack.back().second) {
+        stack.back().second = true;
+        auto it = inserted_before_.find(stack.back().first);
+        if (it == inserted_before_.end()) continue;
+        const std::vector<uint32_t> list = std::move(it->second);
+        inserted_before_.erase(it);
+        for (auto r = list.rbegin(); r != list.rend(); ++r) stack.push_back({*r, false});
+        continue;
+      }
+      const uint32_t row = stack.back().first;
+      stack.pop_back();
+      if (row == kEndOfOrder) continue;
+      const bool live = rows_[row].live;
+      if (row == tracked && !live) trackedAt = static_cast<int>(out.size());
+      if (live) push(row);
+      if (row == tracked && live) trackedAt = static_cast<int>(out.size()) - 1;
+    }
+  };
+  for (uint32_t row : order_) emit(row);
+  emit(kEndOfOrder);
+  while (!inserted_before_.empty()) emit(inserted_before_.begin()->first);
+  while (revived < revived_.size()) out.push_back(revived_[revived++]);
+  order_ = std::move(out);
+  order_has_dead_ = false;
+  revived_.clear();
+  if (trackIndex < 0 || order_.empty()) return order_.empty() ? -1 : trackIndex;
+  return std::min(trackedAt < 0 ? trackIndex : trackedAt, static_cast<int>(order_.size()) - 1);
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
@@ -644,7 +794,7 @@ std::vector<SearchKey> PrepareKeys(const std::vector<TField*>& fields,
                (value.kind() == rt::Variant::Kind::String && rt::Trim(value.StringRef()).empty())) {
       key.null = true;
     } else {
-      key.number = value.AsFloat();
+      key.number = filter::NumberForField(*fields[i], value);
     }
     keys.push_back(std::move(key));
   }
@@ -717,9 +867,9 @@ bool TDataSet::Locate(const std::string& keyFields, const rt::Variant& values,
                       TLocateOptions options) {
   CheckBrowseMode();
   const std::vector<TField*> fields = GetFieldList(keyFields);
+  Run(BeforeScroll);
   const int position = FindRow(fields, SearchValues(fields.size(), values), options);
   if (position < 0) return false;
-  Run(BeforeScroll);
   MoveTo(position);
   eof_ = bof_ = false;
   Run(AfterScroll);
@@ -745,6 +895,10 @@ void TDataSet::CheckCanModify() const {
 void TDataSet::Edit() {
   if (IsEditing(state_)) return;
   CheckActive();
+  // A handler reading a record in place of the cursor's cannot edit it.
+  if (scoped_row_ >= 0 && scoped_row_ != CursorRow())
+    RaiseError(rows_[scoped_row_].live ? "Cannot edit a record that is not the current one"
+                                       : "Cannot edit a deleted record");
   if (View().empty()) {
     Insert();
     return;
@@ -776,13 +930,12 @@ void TDataSet::BeginInsert(bool append) {
   Run(BeforeScroll);
   const int64_t row = NewRow();
   const int position = append || cursor_ < 0 ? static_cast<int>(View().size()) : cursor_;
-  // Place the row in the order of all rows next to the row it goes before.
+  // Place the row in the order of all rows next to the row it goes before
+  // (at the next read of that order when filtered).
   if (view_active_) {
-    const size_t before =
-        position < static_cast<int>(view_.size())
-            ? std::find(order_.begin(), order_.end(), view_[position]) - order_.begin()
-            : order_.size();
-    order_.insert(order_.begin() + before, static_cast<uint32_t>(row));
+    const uint32_t before =
+        position < static_cast<int>(view_.size()) ? view_[position] : kEndOfOrder;
+    inserted_before_[before].push_back(static_cast<uint32_t>(row));
     view_.insert(view_.begin() + position, static_cast<uint32_t>(row));
   } else {
     order_.insert(order_.begin() + position, static_cast<uint32_t>(row));
@@ -838,17 +991,15 @@ void TDataSet::FreeRow(int64_t row) {
 }
 
 void TDataSet::RemoveFromView(int64_t row) {
-  const uint32_t id = static_cast<uint32_t>(row);
-  // Most often the row is the cursor's: no search needed then.
-  auto it = !view_active_ && cursor_ >= 0 && cursor_ < static_cast<int>(order_.size()) &&
-                    order_[cursor_] == id
-                ? order_.begin() + cursor_
-                : std::find(order_.begin(), order_.end(), id);
-  if (it != order_.end()) order_.erase(it);
-  if (view_active_) {
-    auto v = std::find(view_.begin(), view_.end(), id);
-    if (v != view_.end()) view_.erase(v);
-  }
+  // The caller takes the row out of the live ones. Most often it is the
+  // cursor's: no search needed then. While filtered, the order of all rows
+  // drops it at its next read.
+  std::vector<uint32_t>& list = view_active_ ? view_ : order_;
+  const bool atCursor = cursor_ >= 0 && static_cast<size_t>(cursor_) < list.size() &&
+                        list[cursor_] == static_cast<uint32_t>(row);
+  const int position = atCursor ? cursor_ : PositionOf(row);
+  if (position >= 0) list.erase(list.begin() + position);
+  if (view_active_) order_has_dead_ = true;
   const int count = static_cast<int>(View().size());
   if (cursor_ >= count) cursor_ = count - 1;
   if (count == 0) eof_ = bof_ = true;
@@ -915,7 +1066,10 @@ void TDataSet::Post() {
 void TDataSet::Cancel() {
   if (!IsEditing(state_)) return;
   Run(BeforeCancel);
-  if (state_ == TDataSetState::Insert) {
+  // Dropping an inserted record moves the cursor to another one.
+  const bool scrolls = state_ == TDataSetState::Insert;
+  if (scrolls) Run(BeforeScroll);
+  if (scrolls) {
     DiscardInsertedRow();
   } else {
     edit_buffer_.clear();
@@ -925,6 +1079,7 @@ void TDataSet::Cancel() {
   CalculateFields();
   Notify(Event::DataSetChanged);
   Run(AfterCancel);
+  if (scrolls) Run(AfterScroll);
 }
 
 void TDataSet::Delete() {
@@ -1002,16 +1157,47 @@ void TDataSet::RevertRow(int64_t row) {
       SetCellAt(row, cell.Column, std::move(cell.Value));
   DropOriginals(info);
   if (info.status == TUpdateStatus::Deleted) {
-    // Back in the order the rows were read in.
-    auto at = std::find_if(order_.begin(), order_.end(),
-                           [row](uint32_t r) { return static_cast<int64_t>(r) > row; });
-    order_.insert(at, static_cast<uint32_t>(row));
+    // Back in the order the rows were read in; the cursor stays on its
+    // record.
     info.live = true;
-    if (view_active_) view_dirty_ = true;
+    revived_.push_back(static_cast<uint32_t>(row));
+    if (view_active_)
+      view_dirty_ = true;
+    else
+      cursor_ = SyncOrder(cursor_);
   }
   info.status = TUpdateStatus::Unmodified;
   info.in_log = false;
   --pending_count_;
+}
+
+void TDataSet::RevertAllRows() {
+  for (int64_t row : change_list_) {
+    RowInfo& info = rows_[row];
+    if (!info.in_log) continue;
+    if (info.original >= 0)
+      for (OriginalCell& cell : originals_[info.original])
+        SetCellAt(row, cell.Column, std::move(cell.Value));
+    DropOriginals(info);
+    if (info.status == TUpdateStatus::Inserted) {
+      FreeRow(row);
+      order_has_dead_ = true;
+      continue;
+    }
+    if (info.status == TUpdateStatus::Deleted) {
+      info.live = true;
+      revived_.push_back(static_cast<uint32_t>(row));
+    }
+    info.status = TUpdateStatus::Unmodified;
+    info.in_log = false;
+    --pending_count_;
+  }
+  if (view_active_) {
+    view_dirty_ = true;
+    SyncOrder();
+  } else {
+    cursor_ = SyncOrder(cursor_);
+  }
 }
 
 void TDataSet::RowsChanged() {
@@ -1086,6 +1272,7 @@ void TDataSet::RebuildView() {
   view_dirty_ = false;
   view_.clear();
   view_active_ = false;
+  SyncOrder();
   if (!filtered_ || (rt::Trim(filter_text_).empty() && !OnFilterRecord)) return;
   CompileFilter();
   view_active_ = true;

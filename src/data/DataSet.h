@@ -21,10 +21,12 @@
 //   Edit:    BeforeEdit, (state Edit), AfterEdit; on an empty set: Insert
 //   Post:    (controls write their pending input), BeforePost, the required
 //            field check, (record stored, state Browse), AfterPost
-//   Cancel:  BeforeCancel, (record back as it was; an inserted one removed),
-//            AfterCancel
+//   Cancel:  BeforeCancel, (record back as it was), AfterCancel; cancelling
+//            an insert: BeforeCancel, BeforeScroll, (record removed),
+//            AfterCancel, AfterScroll
 //   Delete:  BeforeDelete, BeforeScroll, (record removed), AfterDelete,
-//            AfterScroll; deleting while inserting cancels the insert
+//            AfterScroll; deleting while inserting cancels the insert (with
+//            Cancel's events)
 // An exception raised by a Before event stops the operation with nothing
 // changed; rt::EAbort is the silent way to do so.
 #pragma once
@@ -33,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/Field.h"
@@ -140,8 +143,8 @@ class TDataSet {
   // Finds the first record whose fields ("COD_EMPR;COD_ARBO") equal
   // `values` (one value, or a Variant array with one value per field) and
   // makes it current. Exact and case-sensitive unless `options` say
-  // otherwise. False, with the cursor where it was, when no record matches;
-  // scroll events fire only when one does.
+  // otherwise. BeforeScroll runs before the search; when no record matches
+  // Locate returns false with the cursor where it was and no AfterScroll.
   bool Locate(const std::string& keyFields, const rt::Variant& values, TLocateOptions options = {});
   // The value of `resultField` in the first record matching as Locate does
   // (exact), without moving the cursor; null when none matches.
@@ -155,10 +158,12 @@ class TDataSet {
   bool BookmarkValid(const TBookmark& bookmark) const;
 
   // --- Reading any record without moving the cursor (grids) ------------
-  // `recNo` is 1-based as RecNo. Calculated and lookup fields are computed
-  // for that record (OnCalcFields runs; it must not move the cursor), and
-  // OnGetText runs with the field reading that record. The record being
-  // edited reads its pending values.
+  // `recNo` is 1-based as RecNo. Data fields read the record's cell.
+  // Calculated and lookup fields are computed once for that record
+  // (OnCalcFields runs; it must not move the cursor) and kept until another
+  // record is read this way or the data set's data changes. OnGetText runs
+  // with the field reading that record. The record being edited reads its
+  // pending values.
   rt::Variant FieldValueAt(int recNo, const TField& field);
   std::string DisplayTextAt(int recNo, const TField& field);
 
@@ -234,12 +239,15 @@ class TDataSet {
   // scroll events. Raises when the packet's columns are not the storage's.
   // REQUIRES: Active().
   void ReplaceRows(TDataPacket packet, int recNo = 1);
+  // True when the data set has data fields declared in code (not made from
+  // the rows of the last open).
+  bool HasPersistentDataFields() const;
   // The columns of the storage (meaningful while open).
   const std::vector<TColumnDesc>& StorageColumns() const { return columns_; }
   // The storage column of a data field.
   static int ColumnOf(const TField& field) { return field.column_; }
   // Storage rows of every record (not deleted), in order, filter ignored.
-  const std::vector<uint32_t>& LiveRows() const { return order_; }
+  const std::vector<uint32_t>& LiveRows() const;
 
   // --- Change log, for client data sets ---------------------------------
   struct ChangedRow {
@@ -266,6 +274,8 @@ class TDataSet {
   // Backs out a row's pending change: original values back, an inserted row
   // removed, a deleted row shown again.
   void RevertRow(int64_t row);
+  // RevertRow for every row pending, in one pass over the records.
+  void RevertAllRows();
   // Makes `row` the record that fields read, without moving the cursor or
   // firing events, until the returned scope ends.
   class RowScope {
@@ -278,6 +288,28 @@ class TDataSet {
    private:
     TDataSet& data_set_;
     int64_t saved_row_;
+    std::vector<rt::Variant> saved_calc_;
+  };
+  // Makes `row` the current record for an event handler of the change log
+  // until the scope ends: the cursor moves onto it without scroll events, or,
+  // when the row is deleted or filtered out, fields read it as in a RowScope
+  // and Edit is refused. PostEdit posts an edit the handler left pending into
+  // that row (cancelling it when the post raises). The scope puts the cursor
+  // back on the record it was on.
+  class HandlerRowScope {
+   public:
+    HandlerRowScope(TDataSet& dataSet, int64_t row);
+    ~HandlerRowScope();
+    HandlerRowScope(const HandlerRowScope&) = delete;
+    HandlerRowScope& operator=(const HandlerRowScope&) = delete;
+    void PostEdit();
+
+   private:
+    TDataSet& data_set_;
+    int64_t saved_row_;
+    int64_t saved_scoped_row_;
+    bool saved_eof_;
+    bool saved_bof_;
     std::vector<rt::Variant> saved_calc_;
   };
   // Tells data sources that the whole set changed (after a change-log
@@ -323,6 +355,10 @@ class TDataSet {
   const rt::Variant& CurrentValue(const TField& field) const;
   rt::Variant OldValueOf(const TField& field) const;
   void AssignValue(TField& field, rt::Variant value);
+  // A data field's value in a storage row (the pending one for the record
+  // being edited), and a calculated field's value there, kept for grids.
+  const rt::Variant& StoredValueAt(int64_t row, const TField& field) const;
+  const rt::Variant& CalculatedValueAt(int64_t row, const TField& field);
   void CalculateFields();
   void ComputeLookup(TField& field);
 
@@ -335,6 +371,10 @@ class TDataSet {
   void MarkChanged(int64_t row, TUpdateStatus status);
   void RemoveFromView(int64_t row);
   int PositionOf(int64_t row) const;
+  // Carries out the changes kept for order_ (see below) in one pass; returns
+  // the new position of the record at `trackIndex` of the old order (or of
+  // the record after it when it is gone), -1 when none is left.
+  int SyncOrder(int trackIndex = -1) const;
   void ApplyFilterChange();
   void CompileFilter();
   void RebuildView();
@@ -364,8 +404,18 @@ class TDataSet {
   std::vector<int64_t> change_list_;
   int pending_count_ = 0;
   // Live rows in order, and the rows visible through the filter.
-  std::vector<uint32_t> order_;
+  mutable std::vector<uint32_t> order_;
   std::vector<uint32_t> view_;
+  // Changes to order_ kept while filtered (the cursor then walks view_) and
+  // carried out in one pass at its next read: rows no longer live still in
+  // it, rows inserted (listed by the row they go before; kEndOfOrder: at the
+  // end) and deleted rows shown again.
+  static constexpr uint32_t kEndOfOrder = UINT32_MAX;
+  mutable bool order_has_dead_ = false;
+  mutable std::unordered_map<uint32_t, std::vector<uint32_t>> inserted_before_;
+  mutable std::vector<uint32_t> revived_;
+  // Position in View() of each row, as last seen; checked on every use.
+  mutable std::vector<int32_t> position_index_;
   bool view_active_ = false;
   bool view_dirty_ = false;
   int cursor_ = -1;  // position in View(), -1 when empty
@@ -383,6 +433,12 @@ class TDataSet {
   // A row read in place of the cursor's (RowScope), or -1.
   int64_t scoped_row_ = -1;
   bool calculating_ = false;
+  // Counts changes told to data sources; the calculated values of the row a
+  // grid read last are kept while it holds.
+  uint64_t data_version_ = 0;
+  int64_t grid_calc_row_ = -1;
+  uint64_t grid_calc_version_ = 0;
+  std::vector<rt::Variant> grid_calc_values_;
 
   std::string filter_text_;
   bool filtered_ = false;

@@ -12,22 +12,6 @@ bool IsNumberType(TFieldType t) {
   return IsIntegerType(t) || IsFloatType(t);
 }
 
-// The first `count` characters of UTF-8 text.
-std::string LeadingCharacters(std::string text, int count) {
-  size_t i = 0;
-  int seen = 0;
-  while (i < text.size()) {
-    if (seen == count) {
-      text.resize(i);
-      break;
-    }
-    ++seen;
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return text;
-}
-
 }  // namespace
 
 TField::TField(TDataSet& dataSet, std::string fieldName, TFieldType dataType, int size,
@@ -146,7 +130,7 @@ rt::Variant TField::Convert(const rt::Variant& value) const {
     std::string s = value.AsString();
     if (fixed_char_) s = rt::TrimRight(s);
     if (size_ > 0 && data_type_ != TFieldType::Memo && data_type_ != TFieldType::Blob)
-      s = LeadingCharacters(std::move(s), size_);
+      s.resize(rt::FirstCharacters(s, static_cast<size_t>(size_)).size());
     if (s.empty()) return rt::Variant::Null();
     return rt::Variant(std::move(s));
   }

@@ -262,16 +262,23 @@ void PrepareLiterals(Node& node) {
     return;
   const rt::Variant& literal = node.right.literal;
   if (literal.IsNullOrEmpty()) return;
-  if (node.left.field->DataType() == TFieldType::Boolean) {
-    node.right.number = literal.AsBoolean() ? 1 : 0;
-  } else if (IsDateType(node.left.field->DataType())) {
-    node.right.number = literal.AsDateTime().Value;
-  } else {
-    node.right.number = literal.AsFloat();
-  }
+  node.right.number = filter::NumberForField(*node.left.field, literal);
+}
+
+// The text of a value, without a copy when it is stored as text.
+std::string_view TextOf(const rt::Variant& value, std::string& scratch) {
+  if (value.kind() == rt::Variant::Kind::String) return value.StringRef();
+  scratch = value.AsString();
+  return scratch;
 }
 
 }  // namespace
+
+double filter::NumberForField(const TField& field, const rt::Variant& value) {
+  if (field.DataType() == TFieldType::Boolean) return value.AsBoolean() ? 1 : 0;
+  if (IsDateType(field.DataType())) return value.AsDateTime().Value;
+  return value.AsFloat();
+}
 
 TDataSet::FilterExpression::FilterExpression(TDataSet& dataSet, const std::string& text,
                                              TFilterOptions options)
@@ -323,15 +330,15 @@ bool TDataSet::FilterExpression::Compare(const Node& node, int64_t row) const {
     const double b = node.right.field ? right.AsFloat() : node.right.number;
     order = a < b ? -1 : (a > b ? 1 : 0);
   } else {
-    const std::string a = left.AsString();
+    std::string leftScratch, rightScratch;
+    const std::string_view a = TextOf(left, leftScratch);
     if (!node.right.field && node.right.partial && !options_.NoPartialCompare &&
         (node.op == Op::Equal || node.op == Op::NotEqual)) {
-      const bool starts = options_.CaseInsensitive
-                              ? rt::StartsText(node.right.prefix, a)
-                              : a.compare(0, node.right.prefix.size(), node.right.prefix) == 0;
+      const bool starts = options_.CaseInsensitive ? rt::StartsText(node.right.prefix, a)
+                                                   : a.starts_with(node.right.prefix);
       return (node.op == Op::Equal) == starts;
     }
-    const std::string b = right.AsString();
+    const std::string_view b = TextOf(right, rightScratch);
     order = options_.CaseInsensitive ? rt::CompareText(a, b) : a.compare(b);
   }
   switch (node.op) {

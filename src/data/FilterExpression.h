@@ -28,6 +28,11 @@ struct Node {
   Operand left, right;
 };
 
+// A literal or search value compared with a numeric field (numbers, dates,
+// Booleans), as a number: dates read as the field reads text ("01/02/2024"),
+// Booleans as 1 or 0. Raises rt::EConvertError when the value is none of these.
+double NumberForField(const TField& field, const rt::Variant& value);
+
 }  // namespace filter
 
 class TDataSet::FilterExpression {

@@ -3,8 +3,8 @@
 // its statement; the server binds them, never splices them into the text.
 #pragma once
 
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "data/FieldType.h"
 #include "rt/Variant.h"
@@ -31,6 +31,8 @@ struct TParam {
   void Clear() { Value = rt::Variant::Null(); }
 };
 
+// A reference to a parameter stays valid while later ones are added; only
+// Clear ends it.
 class TParams {
  public:
   // Adds a parameter; its name must not already be in the list.
@@ -54,7 +56,7 @@ class TParams {
   auto end() const { return items_.end(); }
 
  private:
-  std::vector<TParam> items_;
+  std::deque<TParam> items_;
 };
 
 }  // namespace data

@@ -5,7 +5,8 @@
 //   </FIELDS><PARAMS/></METADATA>
 //   <ROWDATA><ROW NOM_EMPL="Ana"/> ...</ROWDATA></DATAPACKET>
 // Numbers are written with '.' whatever the workstation's separators; dates
-// as yyyymmdd, times as hh:nn:ssmmm, date-times as both joined by 'T'.
+// as yyyymmdd, times as hh:nn:ssmmm, date-times as both joined by 'T'; blobs
+// as two hex digits per byte.
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -100,6 +101,17 @@ std::string FormatCell(TFieldType type, const rt::Variant& value) {
       return FormatTime(value.AsDateTime());
     case TFieldType::DateTime:
       return FormatDate(value.AsDateTime()) + "T" + FormatTime(value.AsDateTime());
+    case TFieldType::Blob: {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const std::string bytes = value.AsString();
+      std::string hex;
+      hex.reserve(bytes.size() * 2);
+      for (unsigned char b : bytes) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 0x0F];
+      }
+      return hex;
+    }
     default:
       return value.AsString();
   }
@@ -162,6 +174,17 @@ rt::Variant ParseCell(TFieldType type, const std::string& text, const std::strin
       if (text.size() < 9 || text[8] != 'T') BadValue(text, field);
       return rt::Variant(rt::TDateTime(ParseDate(text, 0, field) + ParseTime(text, 9, field)));
     }
+    case TFieldType::Blob: {
+      if (text.size() % 2 != 0) BadValue(text, field);
+      std::string bytes(text.size() / 2, '\0');
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned value = 0;
+        auto [end, ec] = std::from_chars(text.data() + 2 * i, text.data() + 2 * i + 2, value, 16);
+        if (ec != std::errc() || end != text.data() + 2 * i + 2) BadValue(text, field);
+        bytes[i] = static_cast<char>(value);
+      }
+      return rt::Variant(std::move(bytes));
+    }
     default:
       return rt::Variant(text);
   }
@@ -205,6 +228,7 @@ std::string TClientDataSet::XMLData() const {
     if (field.Required()) node.append_attribute("required") = "true";
     if (field.DisplayLabel() != field.FieldName())
       node.append_attribute("label") = field.DisplayLabel().c_str();
+    node.append_attribute("DISPLAYWIDTH") = field.DisplayWidth();
     columns.push_back({ColumnOf(field), field.DataType(), std::move(attribute)});
   }
   metadata.append_child("PARAMS");
@@ -232,6 +256,7 @@ void TClientDataSet::SetXMLData(const std::string& xml) {
 
   TDataPacket packet;
   std::vector<std::string> attributes, labels;
+  std::vector<int> widths;
   for (auto node : fieldsNode.children("FIELD")) {
     TColumnDesc c;
     const std::string attribute = node.attribute("attrname").as_string();
@@ -246,6 +271,7 @@ void TClientDataSet::SetXMLData(const std::string& xml) {
     packet.Columns.push_back(std::move(c));
     attributes.push_back(attribute);
     labels.push_back(node.attribute("label").as_string());
+    widths.push_back(node.attribute("DISPLAYWIDTH").as_int(0));
   }
   for (auto row : packetNode.child("ROWDATA").children("ROW")) {
     for (size_t c = 0; c < attributes.size(); ++c) {
@@ -255,11 +281,16 @@ void TClientDataSet::SetXMLData(const std::string& xml) {
                                        : rt::Variant::Null());
     }
   }
-  const bool hadFields = FieldCount() > 0;
+  // Fields declared in code keep their own labels and widths; fields made
+  // from the packet (also those of a previous load) take the packet's.
+  const bool persistent = HasPersistentDataFields();
   SetData(std::move(packet));
-  if (hadFields) return;
-  for (size_t c = 0; c < labels.size(); ++c)
-    if (!labels[c].empty()) Fields(static_cast<int>(c)).SetDisplayLabel(labels[c]);
+  if (persistent) return;
+  for (size_t c = 0; c < labels.size(); ++c) {
+    TField& field = Fields(static_cast<int>(c));
+    if (!labels[c].empty()) field.SetDisplayLabel(labels[c]);
+    if (widths[c] > 0) field.SetDisplayWidth(widths[c]);
+  }
 }
 
 void TClientDataSet::SaveToFile(const std::string& path) const {

@@ -3,7 +3,6 @@
 #include <ctime>
 
 namespace rt {
-namespace {
 
 TDateTime SystemNow() {
   timespec ts{};
@@ -14,6 +13,8 @@ TDateTime SystemNow() {
   return TDateTime(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).Value +
                    EncodeTime(local.tm_hour, local.tm_min, local.tm_sec % 60, ms).Value);
 }
+
+namespace {
 
 ClockSource& Current() {
   static ClockSource clock;

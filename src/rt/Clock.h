@@ -16,6 +16,9 @@ using ClockSource = std::function<TDateTime()>;
 TDateTime Now();
 // Today's date without time: DateOf(Now()).
 TDateTime Date();
+// The system's local date and time, whatever clock is in force (for those
+// that keep a clock of their own, as the application server does).
+TDateTime SystemNow();
 
 // Puts `clock` in force and returns the one it replaces (empty when that was
 // the system clock). An empty `clock` puts the system clock back.

@@ -160,6 +160,22 @@ typename BasicRegex<Char>::String BasicRegex<Char>::Quote(View text) {
 
 namespace {
 
+// The offset of the character after the one at `at`: UTF-8 continuation
+// bytes and the low half of a UTF-16 surrogate pair belong to the character.
+template <typename Char>
+size_t NextCharacter(std::basic_string_view<Char> subject, size_t at) {
+  ++at;
+  if constexpr (sizeof(Char) == 1) {
+    while (at < subject.size() && (static_cast<unsigned char>(subject[at]) & 0xC0) == 0x80) ++at;
+  } else {
+    const auto unit = [&](size_t i) { return static_cast<uint32_t>(subject[i]); };
+    if (at < subject.size() && unit(at - 1) >= 0xD800 && unit(at - 1) <= 0xDBFF &&
+        unit(at) >= 0xDC00 && unit(at) <= 0xDFFF)
+      ++at;
+  }
+  return at;
+}
+
 // Runs the pattern over the subject from left to right and calls `found` for
 // each match; an empty match retries at the same place for a non-empty one
 // before moving on by one character.
@@ -178,7 +194,7 @@ void ForEachMatch(typename Pcre<Char>::Code* code, uint32_t groups,
     if (rc == PCRE2_ERROR_NOMATCH) {
       if (flags == 0) break;
       flags = 0;
-      ++start;
+      start = NextCharacter(subject, start);
       continue;
     }
     if (rc < 0) {

@@ -157,6 +157,15 @@ std::string TrimLeft(std::string_view text) {
   return std::string(text.substr(i));
 }
 
+std::string_view FirstCharacters(std::string_view text, size_t count) {
+  size_t i = 0;
+  for (size_t seen = 0; i < text.size() && seen < count; ++seen) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return text.substr(0, i);
+}
+
 std::string TrimRight(std::string_view text) {
   size_t n = text.size();
   while (n > 0 && IsBlank(text[n - 1])) --n;

@@ -28,6 +28,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // Every occurrence without regard to case.
 std::string ReplaceAllText(std::string_view text, std::string_view from, std::string_view to);
 std::vector<std::string> Split(std::string_view text, char separator);
+// The first `count` characters of UTF-8 text (all of it when shorter), as a
+// view into it.
+std::string_view FirstCharacters(std::string_view text, size_t count);
 
 // Hash and equality for maps keyed without regard to case.
 struct CaseInsensitiveHash {

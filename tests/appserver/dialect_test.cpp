@@ -4,6 +4,7 @@
 #include "appserver/Dialect.h"
 #include "data/Params.h"
 #include "fixtures/ServerFixture.h"
+#include "rt/DateTime.h"
 #include "rt/Exception.h"
 
 namespace {
@@ -122,6 +123,22 @@ TEST_F(DialectTest, AttachedDatabaseIsReachedThroughItsDboPrefix) {
   EXPECT_EQ(packet.At(0, 0), rt::Variant(1));
   EXPECT_EQ(server->GetRecords("DtsPTemporal", "SELECT COUNT(*) FROM NM_CONTR", params).At(0, 0),
             rt::Variant(0));
+}
+
+TEST_F(DialectTest, DatesWithATimeComeBackAsTheyWereBound) {
+  const rt::TDateTime dates[] = {
+      rt::TDateTime(rt::EncodeDate(1899, 12, 29).Value + rt::EncodeTime(6, 0, 0, 0).Value),
+      rt::TDateTime(rt::EncodeDate(1850, 3, 1).Value + rt::EncodeTime(18, 30, 15, 500).Value),
+      rt::TDateTime(rt::EncodeDate(2024, 2, 1).Value + rt::EncodeTime(12, 0, 0, 0).Value),
+  };
+  for (const rt::TDateTime date : dates) {
+    data::TParams params;
+    params.CreateParam(data::TFieldType::DateTime, "PFECHA").SetAsDateTime(date);
+    const data::TDataPacket packet =
+        server_->GetRecords("DtsPTemporal", "SELECT :PFECHA AS FEC", params);
+    ASSERT_EQ(packet.RowCount(), 1u);
+    EXPECT_NEAR(packet.At(0, 0).AsDateTime().Value, date.Value, 1e-9) << date.Value;
+  }
 }
 
 TEST(TranslateSql, ParametersBecomeOnePlaceholderPerDistinctName) {

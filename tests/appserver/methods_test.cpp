@@ -145,10 +145,14 @@ TEST_F(MethodsTest, BuscarPathProgramaArregloAnswersOneCommandLinePerProgram) {
                       {{"COD_PROG", "ZNmTurno"}, {"LIN_PROG", "/opt/zumbra/zNmTurno"}});
   fixtures::InsertRow(*server_, "ZN_PROGRAMA",
                       {{"COD_PROG", "ZAcPlant"}, {"LIN_PROG", "/opt/zumbra/zAcPlant"}});
-  std::vector<rt::Variant> args = {Array{R"("ZNmTurno", "ZNmGrtur","ZAcPlant")"}, "ADMIN secret 1D",
-                                   "D", "ADMIN", rt::Variant()};
+  fixtures::InsertRow(*server_, "ZN_PROGRAMA",
+                      {{"COD_PROG", "ZNmLiqui"}, {"LIN_PROG", R"(/opt/zumbra/zNmLiqui -t "a,b")"}});
+  std::vector<rt::Variant> args = {Array{R"("ZNmTurno", "ZNmGrtur","ZAcPlant",ZNmLiqui)"},
+                                   "ADMIN secret 1D", "D", "ADMIN", rt::Variant()};
   EXPECT_TRUE(Call("BuscarPathProgramaArreglo", args).IsEmpty());
-  EXPECT_EQ(args[4], rt::Variant(Array{"/opt/zumbra/zNmTurno,,/opt/zumbra/zAcPlant"}));
+  // A line holding blanks, commas or quotes comes back quoted as one item.
+  EXPECT_EQ(args[4], rt::Variant(Array{"/opt/zumbra/zNmTurno,,/opt/zumbra/zAcPlant,"
+                                       R"("/opt/zumbra/zNmLiqui -t ""a,b""")"}));
 }
 
 TEST_F(MethodsTest, UnknownMethodIsNamed) {

@@ -107,6 +107,30 @@ TEST_F(TransactionTest, FailedApplyInsideATransactionUndoesOnlyItself) {
   EXPECT_EQ(Counts(*reader_), "111");
 }
 
+TEST_F(TransactionTest, WritesAfterTheDatabaseUndidTheTransactionAreRefused) {
+  writer_->BeginTransaction();
+  WriteThree();
+  // A conflict resolved by rollback undoes the whole transaction.
+  EXPECT_THROW(
+      writer_->Execute("INSERT OR ROLLBACK INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (7, 'x')"),
+      rt::Exception);
+  data::TDelta company;
+  company.MainTable = "GN_EMPRE";
+  company.Columns = {fixtures::DeltaColumn("COD_EMPR")};
+  company.KeyColumns = {0};
+  company.Records = {{TUpdateKind::Insert, {}, {{0, {}, 9}}}};
+  try {
+    writer_->ApplyUpdates("DtsPTemporal", company, 0);
+    ADD_FAILURE() << "the apply ran outside the client transaction";
+  } catch (const rt::Exception& e) {
+    EXPECT_STREQ(e.what(), "The transaction was undone by the database");
+  }
+  EXPECT_TRUE(writer_->InTransaction());
+  writer_->Rollback();
+  EXPECT_FALSE(writer_->InTransaction());
+  EXPECT_EQ(Counts(*reader_), "000");
+}
+
 TEST_F(TransactionTest, MisusedTransactionCallsAreErrors) {
   EXPECT_THROW(writer_->Commit(), rt::Exception);
   EXPECT_THROW(writer_->Rollback(), rt::Exception);

@@ -63,8 +63,14 @@ TEST_F(DataSetTest, EventOrderOfEachOperation) {
   using L = std::vector<std::string>;
   EXPECT_EQ(run([&] { ds.Insert(); }),
             (L{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}));
-  EXPECT_EQ(run([&] { ds.Cancel(); }), (L{"BeforeCancel", "AfterCancel"}));
+  EXPECT_EQ(run([&] { ds.Cancel(); }),
+            (L{"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}));
+  ds.Append();
+  EXPECT_EQ(run([&] { ds.Delete(); }),
+            (L{"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}));
   EXPECT_EQ(run([&] { ds.Edit(); }), (L{"BeforeEdit", "AfterEdit"}));
+  EXPECT_EQ(run([&] { ds.Cancel(); }), (L{"BeforeCancel", "AfterCancel"}));
+  ds.Edit();
   EXPECT_EQ(run([&] {
               ds.FieldByName("NOM_EMPL").SetAsString("Eva");
               ds.Post();
@@ -82,6 +88,10 @@ TEST_F(DataSetTest, EventOrderOfEachOperation) {
   EXPECT_EQ(run([&] { ds.Append(); }), (L{"BeforePost", "AfterPost", "BeforeInsert", "BeforeScroll",
                                           "OnNewRecord", "AfterInsert", "AfterScroll"}));
   ds.Cancel();
+  // Locate scrolls before it searches; AfterScroll only when it finds.
+  EXPECT_EQ(run([&] { ds.Locate("NOM_EMPL", rt::Variant("Nadie")); }), (L{"BeforeScroll"}));
+  EXPECT_EQ(run([&] { ds.Locate("NOM_EMPL", rt::Variant("Gala")); }),
+            (L{"BeforeScroll", "AfterScroll"}));
   EXPECT_EQ(run([&] { ds.Close(); }), (L{"BeforeClose", "AfterClose"}));
 }
 
@@ -160,6 +170,9 @@ TEST_F(DataSetTest, LocateByOneOrSeveralFields) {
       {"COD_EMPR;COD_EMPL", rt::Variant::Array{2, 200}, {}, nullptr},
       {"COD_EMPL", "200", {}, "Bruno"},  // text compared with a number field as a number
       {"SUE_BASI", 3000.0, {}, "Carmen"},
+      // Text compared with a date field reads as a date, as in a filter.
+      {"FEC_INGR;NOM_EMPL", rt::Variant::Array{"01/02/2024", "Carmen"}, {}, "Carmen"},
+      {"FEC_INGR", "02/01/2024", {}, nullptr},
   };
   for (const Case& c : cases) {
     ds.First();
@@ -227,6 +240,48 @@ TEST_F(DataSetTest, PostedRecordThatLeavesTheFilterDisappears) {
   ds.SetFilter("");
   ds.SetFiltered(true);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Bruno", "Carmen"}));
+}
+
+TEST_F(DataSetTest, FilteredInsertsDeletesAndCancelledUpdatesKeepTheOrderOfAllRecords) {
+  using Names_ = std::vector<std::string>;
+  const auto add = [&](bool append, const char* name) {
+    append ? ds.Append() : ds.Insert();
+    ds.FieldByName("COD_EMPR").SetAsInteger(1);
+    ds.FieldByName("NOM_EMPL").SetAsString(name);
+    ds.Post();
+  };
+  ds.SetFilter("COD_EMPR = 1");
+  ds.SetFiltered(true);
+  ds.Last();
+  const data::TBookmark bruno = ds.GetBookmark();
+  ds.First();
+  add(false, "Dora");  // before Ana
+  add(false, "Eva");   // before Dora
+  add(true, "Fede");   // at the end
+  ASSERT_TRUE(ds.Locate("NOM_EMPL", rt::Variant("Ana")));
+  ds.Delete();
+  EXPECT_EQ(Names(), (Names_{"Eva", "Dora", "Bruno", "Fede"}));
+  ds.SetFiltered(false);
+  EXPECT_EQ(Names(), (Names_{"Eva", "Dora", "Bruno", "Carmen", "Fede"}));
+  ds.GotoBookmark(bruno);
+  EXPECT_EQ(ds.RecNo(), 3);
+
+  ds.SetFiltered(true);
+  ds.CancelUpdates();
+  EXPECT_EQ(Names(), (Names_{"Ana", "Bruno"}));
+  ds.SetFiltered(false);
+  EXPECT_EQ(Names(), (Names_{"Ana", "Bruno", "Carmen"}));
+
+  // Unfiltered, the cursor stays on its record when deleted ones come back.
+  ds.Last();
+  ds.Delete();
+  ds.First();
+  ds.Delete();
+  ASSERT_EQ(ds.FieldByName("NOM_EMPL").AsString(), "Bruno");
+  ds.CancelUpdates();
+  EXPECT_EQ(ds.FieldByName("NOM_EMPL").AsString(), "Bruno");
+  EXPECT_EQ(ds.RecNo(), 2);
+  EXPECT_EQ(Names(), (Names_{"Ana", "Bruno", "Carmen"}));
 }
 
 TEST_F(DataSetTest, BookmarksSurviveOtherInsertsAndDeletes) {
@@ -321,6 +376,20 @@ TEST(CalculatedFields, RecomputedOnFetchAndOnEveryChangeAndReadableAtAnyRow) {
   EXPECT_EQ(ds.DisplayTextAt(2, ds.FieldByName("NOM_EMPL")), "Bruno");
   EXPECT_EQ(ds.RecNo(), 3);
   EXPECT_DOUBLE_EQ(doubled.AsFloat(), 6000);
+  // A paint computes each other record once, however many columns it shows
+  // (record 1, read last above, is kept; record 3 is the current one), and
+  // again once the data changed.
+  calcRuns = 0;
+  for (int recNo = 1; recNo <= 3; ++recNo)
+    for (const char* name : {"DtfSueDoble", "DtfNmbEmpresa", "NOM_EMPL", "SUE_BASI"})
+      ds.DisplayTextAt(recNo, ds.FieldByName(name));
+  EXPECT_EQ(calcRuns, 1);
+  ds.First();
+  ds.Edit();
+  ds.FieldByName("SUE_BASI").SetAsFloat(1500);
+  ds.Post();
+  ds.Last();
+  EXPECT_DOUBLE_EQ(ds.FieldValueAt(1, doubled).AsFloat(), 3000);
 
   // Calculated and lookup fields take part in Locate and filters.
   EXPECT_TRUE(ds.Locate("DtfNmbEmpresa;DtfSueDoble", rt::Variant::Array{"Acme", 4000.0}));
@@ -399,6 +468,24 @@ TEST(DataSourceLifetime, EitherSideMayGoFirst) {
     EXPECT_FALSE(link.Active());
   }
   EXPECT_EQ(link.DataSource(), nullptr);
+}
+
+TEST(DynamicFields, FilterIsCompiledAgainForTheFieldsOfTheNextOpen) {
+  TClientDataSet source("Cds");
+  datatest::FillContracts(source, datatest::ThreeContracts());
+  TClientDataSet copy("Copia");
+  copy.SetData(source.Data());
+  copy.SetFilter("NOM_EMPL = 'Bruno'");
+  copy.SetFiltered(true);
+  ASSERT_EQ(copy.RecordCount(), 1);
+  // The same rows with the columns in another order make new fields.
+  TClientDataSet other("Otro");
+  other.AddField("SUE_BASI", TFieldType::Currency);
+  other.AddField("NOM_EMPL", TFieldType::String, 10);
+  other.CopyDataSet(source);
+  copy.SetData(other.Data());
+  EXPECT_EQ(copy.RecordCount(), 1);
+  EXPECT_DOUBLE_EQ(copy.FieldByName("SUE_BASI").AsFloat(), 2000);
 }
 
 TEST(DynamicFields, MadeFromTheRowsAndDroppedAtClose) {

@@ -207,4 +207,16 @@ TEST_F(FieldTest, TextEventsAndDisplayFormat) {
   rt::SetFormatSettings(rt::FormatSettings{});
 }
 
+TEST(Params, ReferencesStayValidWhileOthersAreAdded) {
+  data::TParams params;
+  data::TParam& first = params.CreateParam(TFieldType::Integer, "PCODEMPR");
+  data::TParam& second = params.Ensure("PCODEMPL");
+  for (int i = 0; i < 100; ++i) params.Ensure("P" + std::to_string(i));
+  first.SetAsInteger(7);
+  second.SetAsString("100");
+  EXPECT_EQ(params.ParamByName("pcodempr").AsInteger(), 7);
+  EXPECT_EQ(params.ParamByName("PCODEMPL").AsString(), "100");
+  EXPECT_EQ(params.Count(), 102u);
+}
+
 }  // namespace

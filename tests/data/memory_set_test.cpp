@@ -143,6 +143,39 @@ TEST(XmlPacket, RoundTripKeepsTypesNullsAndLabels) {
   rt::SetFormatSettings(rt::FormatSettings{});
 }
 
+TEST(XmlPacket, LabelsWidthsAndBlobsSurviveEveryLoadAndCopy) {
+  TClientDataSet source("Cds");
+  source.AddField("NOM", TFieldType::String, 10).SetDisplayLabel("Nombre");
+  source.FieldByName("NOM").SetDisplayWidth(25);
+  source.AddField("FOTO", TFieldType::Blob);
+  source.CreateDataSet();
+  source.Append();
+  source.FieldByName("NOM").SetAsString("Ana");
+  const std::string bytes("\x00\x01<\xFF\"", 5);
+  source.FieldByName("FOTO").SetAsString(bytes);
+  source.Post();
+  const std::string xml = source.XMLData();
+  EXPECT_NE(xml.find("FOTO=\"00013CFF22\""), std::string::npos) << xml;
+
+  TClientDataSet loaded("Cargado");
+  for (int load = 1; load <= 2; ++load) {
+    loaded.SetXMLData(xml);
+    EXPECT_EQ(loaded.FieldByName("NOM").DisplayLabel(), "Nombre") << "load " << load;
+    EXPECT_EQ(loaded.FieldByName("NOM").DisplayWidth(), 25) << "load " << load;
+    EXPECT_EQ(loaded.FieldByName("FOTO").AsString(), bytes) << "load " << load;
+  }
+  TClientDataSet other("Otro");
+  other.AddField("COD", TFieldType::Integer).SetDisplayLabel("Código");
+  other.CreateDataSet();
+  loaded.CopyDataSet(other);  // a set loaded before takes the new structure
+  EXPECT_EQ(loaded.FieldCount(), 1);
+  EXPECT_EQ(loaded.FieldByName("COD").DisplayLabel(), "Código");
+  TClientDataSet copy("Copia");
+  copy.CopyDataSet(source);
+  EXPECT_EQ(copy.FieldByName("NOM").DisplayWidth(), 25);
+  EXPECT_EQ(copy.FieldByName("FOTO").AsString(), bytes);
+}
+
 TEST(XmlPacket, BadPacketsAreRefused) {
   const char* cases[] = {
       "<DATAPACKET><METADATA>",

@@ -218,7 +218,7 @@ TEST_F(ServerSetTest, RowChangedBySomeoneElseIsAConflictForEachAction) {
     double salaryShown;
   } cases[] = {
       {TReconcileAction::Skip, 1, 1500},    {TReconcileAction::Abort, 1, 1500},
-      {TReconcileAction::Correct, 0, 1500}, {TReconcileAction::Merge, 0, 1500},
+      {TReconcileAction::Correct, 1, 1500}, {TReconcileAction::Merge, 1, 1500},
       {TReconcileAction::Cancel, 0, 1000},  {TReconcileAction::Refresh, 0, 1000},
   };
   for (const Case& c : cases) {
@@ -240,6 +240,74 @@ TEST_F(ServerSetTest, RowChangedBySomeoneElseIsAConflictForEachAction) {
     EXPECT_DOUBLE_EQ(ds.FieldByName("SUE_BASI").AsFloat(), c.salaryShown)
         << static_cast<int>(c.action);
     EXPECT_EQ(Stored()[0], "100/5/1000");  // never silently written
+  }
+}
+
+TEST_F(ServerSetTest, ReconcileCorrectionLandsOnTheRefusedRecordWithTheNextApply) {
+  SetSalary(100, 1500);
+  ds.Last();  // the cursor on employee 200
+  server->Execute("UPDATE NM_CONTR SET NRO_CONT = '5' WHERE COD_EMPL = 100");
+  int scrolls = 0;
+  ds.BeforeScroll = ds.AfterScroll = [&](data::TDataSet&) { ++scrolls; };
+  std::vector<std::string> seen;
+  ds.OnReconcileError = [&](data::TDataSet& d, const data::EReconcileError&, TUpdateKind,
+                            TReconcileAction& action) {
+    seen.push_back(d.FieldByName("COD_EMPL").AsString());
+    d.Edit();
+    d.FieldByName("SUE_BASI").SetAsFloat(1600);
+    action = TReconcileAction::Correct;
+  };
+  EXPECT_EQ(ds.ApplyUpdates(-1), 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"100"}));
+  EXPECT_EQ(scrolls, 0);
+  EXPECT_EQ(ds.State(), data::TDataSetState::Browse);
+  EXPECT_DOUBLE_EQ(ds.FieldByName("COD_EMPL").AsFloat(), 200);  // the cursor is back
+  EXPECT_DOUBLE_EQ(ds.FieldByName("SUE_BASI").AsFloat(), 2000);
+  EXPECT_EQ(ds.ChangeCount(), 1);
+
+  server->Execute("UPDATE NM_CONTR SET NRO_CONT = '1' WHERE COD_EMPL = 100");
+  ds.OnReconcileError = nullptr;
+  EXPECT_EQ(ds.ApplyUpdates(-1), 0);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"100/1/1600", "200/1/2000", "300/1/3000"}));
+}
+
+TEST_F(ServerSetTest, ReconcileOfADeletedRecordReadsItAndRefusesToEditIt) {
+  ds.Delete();  // employee 100
+  server->Execute("UPDATE NM_CONTR SET NRO_CONT = '5' WHERE COD_EMPL = 100");
+  std::vector<std::string> seen;
+  ds.OnReconcileError = [&](data::TDataSet& d, const data::EReconcileError&, TUpdateKind kind,
+                            TReconcileAction& action) {
+    EXPECT_EQ(kind, TUpdateKind::Delete);
+    seen.push_back(d.FieldByName("COD_EMPL").AsString());
+    EXPECT_THROW(d.Edit(), rt::Exception);
+    action = TReconcileAction::Cancel;
+  };
+  EXPECT_EQ(ds.ApplyUpdates(-1), 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"100"}));
+  EXPECT_EQ(ds.ChangeCount(), 0);
+  EXPECT_EQ(ds.RecordCount(), 2);
+  EXPECT_DOUBLE_EQ(ds.FieldByName("SUE_BASI").AsFloat(), 2000);
+}
+
+TEST_F(ServerSetTest, StoredRowsLeaveTheChangeLogEvenWhenAHandlerRaises) {
+  enum class Raiser { AfterApplyUpdates, OnReconcileError };
+  for (Raiser raiser : {Raiser::AfterApplyUpdates, Raiser::OnReconcileError}) {
+    ds.Close();  // a fresh world per case
+    SetUp();
+    AppendContract(50, "9");   // stored
+    AppendContract(100, "1");  // refused: key violation
+    const auto fail = [](auto&&...) { throw rt::Exception("history write failed"); };
+    if (raiser == Raiser::AfterApplyUpdates)
+      ds.AfterApplyUpdates = fail;
+    else
+      ds.OnReconcileError = fail;
+    EXPECT_THROW(ds.ApplyUpdates(-1), rt::Exception);
+    EXPECT_EQ(ds.ChangeCount(), 1) << static_cast<int>(raiser);
+    ds.AfterApplyUpdates = nullptr;
+    ds.OnReconcileError = nullptr;
+    EXPECT_EQ(ds.ApplyUpdates(-1), 1);  // only the refused insert again
+    EXPECT_EQ(Stored(),
+              (std::vector<std::string>{"50/9/500", "100/1/1000", "200/1/2000", "300/1/3000"}));
   }
 }
 
@@ -276,13 +344,54 @@ TEST_F(ServerSetTest, ColumnsJoinedFromOtherTablesStayOutOfTheApply) {
   fixtures::InsertRow(*server, "GN_EMPRE", {{"COD_EMPR", 1}, {"NOM_EMPR", "Acme"}});
   ds.Close();
   ds.SetCommandText(
-      "SELECT C.COD_EMPR, C.COD_EMPL, C.NRO_CONT, C.SUE_BASI, E.NOM_EMPR FROM NM_CONTR C"
+      "SELECT C.COD_EMPR, C.COD_EMPL, C.NRO_CONT, C.SUE_BASI, E.NOM_EMPR,"
+      " E.COD_EMPR AS EMPR_JOIN FROM NM_CONTR C"
       " JOIN GN_EMPRE E ON E.COD_EMPR = C.COD_EMPR WHERE C.COD_EMPR = :PCODEMPR");
   ds.Open();
   EXPECT_EQ(ds.FieldByName("NOM_EMPR").AsString(), "Acme");
+  // Not written back, so never required of the user.
+  EXPECT_FALSE(ds.FieldByName("EMPR_JOIN").Required());
+  EXPECT_FALSE(ds.FieldByName("EMPR_JOIN").ProviderFlags().InUpdate);
+  EXPECT_TRUE(ds.FieldByName("COD_EMPR").Required());
   SetSalary(200, 2600);
   EXPECT_EQ(ds.ApplyUpdates(-1), 0);
   EXPECT_EQ(Stored()[1], "200/1/2600");
+}
+
+TEST_F(ServerSetTest, ValuesReadKeepTheFieldRulesOfFixedCharAndEmptyText) {
+  fixtures::InsertContract(*server, 1, 400, "1", {{"COD_CARG", "AB  "}, {"FOL_CONT", ""}});
+  ds.Close();
+  ds.SetCommandText("SELECT COD_EMPR, COD_EMPL, NRO_CONT, COD_CARG, FOL_CONT FROM NM_CONTR");
+  ds.Open();
+  ASSERT_TRUE(ds.Locate("COD_EMPL", 400));
+  EXPECT_EQ(ds.FieldByName("COD_CARG").AsString(), "AB");
+  EXPECT_TRUE(ds.FieldByName("FOL_CONT").IsNull());
+  ds.SetFilter("COD_CARG = 'AB'");
+  ds.SetFiltered(true);
+  EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+TEST_F(ServerSetTest, ExpressionAndJoinedColumnsTakeAnyTextAndStayOutOfTheApply) {
+  fixtures::InsertRow(*server, "GN_EMPRE", {{"COD_EMPR", 1}, {"NOM_EMPR", "Acme"}});
+  ds.Close();
+  ds.SetCommandText(
+      "SELECT C.COD_EMPR, C.COD_EMPL, C.NRO_CONT, C.SUE_BASI, C.CAS_CONT, C.FEC_CONT, C.FEC_INGR,"
+      " C.FEC_DEJA, C.COD_TNOM, C.ACT_USUA, C.ACT_HORA, C.ACT_ESTA,"
+      " (SELECT E.NOM_EMPR FROM GN_EMPRE E WHERE E.COD_EMPR = C.COD_EMPR) AS NOM_EMPR,"
+      " C.OBS_ERVA || '' AS OBS FROM NM_CONTR C WHERE C.COD_EMPR = :PCODEMPR AND C.COD_EMPL > 999");
+  ds.Open();  // no rows: the expression columns are typed without values
+  EXPECT_FALSE(ds.FieldByName("NOM_EMPR").ProviderFlags().InUpdate);
+  EXPECT_FALSE(ds.FieldByName("OBS").ProviderFlags().InWhere);
+  AppendContract(50, "9");
+  ds.Edit();
+  ds.FieldByName("NOM_EMPR").SetAsString("María José Compañía");
+  ds.FieldByName("OBS").SetAsString("Contrato a término fijo");
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName("NOM_EMPR").AsString(), "María José Compañía");
+  EXPECT_EQ(ds.FieldByName("OBS").AsString(), "Contrato a término fijo");
+  EXPECT_EQ(ds.ApplyUpdates(-1), 0);
+  EXPECT_EQ(ds.ChangeCount(), 0);
+  EXPECT_EQ(Stored()[0], "50/9/500");
 }
 
 TEST_F(ServerSetTest, RefreshReadsTheRowsAgainKeepingThePosition) {
