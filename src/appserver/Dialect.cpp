@@ -14,30 +14,67 @@ bool MatchText(std::string_view text, size_t at, std::string_view word) {
   return text.size() - at >= word.size() && rt::SameText(text.substr(at, word.size()), word);
 }
 
-// Resolves {IF MSSQL}...{FI} (kept) and {IF other}...{FI} (dropped).
+// Length of the string literal, quoted name or comment that starts at `at`,
+// or 0 when none does. Dialect markers inside them are text, not markers.
+size_t OpaqueLength(std::string_view text, size_t at) {
+  const char c = text[at];
+  if (c == '\'' || c == '"' || c == '[') {
+    const char close = c == '[' ? ']' : c;
+    for (size_t i = at + 1; i < text.size(); ++i) {
+      if (text[i] != close) continue;
+      if (close != ']' && i + 1 < text.size() && text[i + 1] == close) {
+        ++i;
+        continue;
+      }
+      return i + 1 - at;
+    }
+    return text.size() - at;
+  }
+  if (c == '-' && at + 1 < text.size() && text[at + 1] == '-') {
+    const size_t end = text.find('\n', at);
+    return (end == std::string_view::npos ? text.size() : end) - at;
+  }
+  if (c == '/' && at + 1 < text.size() && text[at + 1] == '*') {
+    const size_t end = text.find("*/", at + 2);
+    return (end == std::string_view::npos ? text.size() : end + 2) - at;
+  }
+  return 0;
+}
+
+// Resolves {IF MSSQL}...{FI} (kept) and {IF other}...{FI} (dropped), reading
+// markers only outside string literals, quoted names and comments.
 std::string ResolveSections(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  std::string dialect;
+  bool inSection = false;
+  bool keep = true;
   size_t i = 0;
   while (i < text.size()) {
-    const size_t open = text.find('{', i);
-    if (open == std::string_view::npos) break;
-    if (!MatchText(text, open, "{IF ")) {
-      out.append(text.substr(i, open + 1 - i));
-      i = open + 1;
+    if (const size_t n = OpaqueLength(text, i)) {
+      if (keep) out.append(text.substr(i, n));
+      i += n;
       continue;
     }
-    const size_t close = text.find('}', open);
-    if (close == std::string_view::npos) throw rt::Exception("Unterminated {IF} section in SQL");
-    const std::string dialect = rt::Trim(text.substr(open + 4, close - open - 4));
-    size_t end = close + 1;
-    while (end < text.size() && !MatchText(text, end, "{FI}")) ++end;
-    if (end >= text.size()) throw rt::Exception("{IF " + dialect + "} section without {FI} in SQL");
-    out.append(text.substr(i, open - i));
-    if (rt::SameText(dialect, "MSSQL")) out.append(text.substr(close + 1, end - close - 1));
-    i = end + 4;
+    if (text[i] == '{' && !inSection && MatchText(text, i, "{IF ")) {
+      const size_t close = text.find('}', i);
+      if (close == std::string_view::npos) throw rt::Exception("Unterminated {IF} section in SQL");
+      dialect = rt::Trim(text.substr(i + 4, close - i - 4));
+      inSection = true;
+      keep = rt::SameText(dialect, "MSSQL");
+      i = close + 1;
+      continue;
+    }
+    if (text[i] == '{' && inSection && MatchText(text, i, "{FI}")) {
+      inSection = false;
+      keep = true;
+      i += 4;
+      continue;
+    }
+    if (keep) out += text[i];
+    ++i;
   }
-  if (i < text.size()) out.append(text.substr(i));
+  if (inSection) throw rt::Exception("{IF " + dialect + "} section without {FI} in SQL");
   return out;
 }
 

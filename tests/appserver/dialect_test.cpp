@@ -167,3 +167,22 @@ TEST(TranslateSql, UnterminatedSectionIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Markers typed inside a value, a quoted name or a comment are text: a
+// person's search value never switches a dialect section on or off.
+TEST(TranslateSql, MarkersInsideLiteralsAndCommentsAreText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"SELECT 'GER{IF ORA}XYZ{FI}01'", "SELECT 'GER{IF ORA}XYZ{FI}01'"},
+      {"SELECT 'GER{if ora}'", "SELECT 'GER{if ora}'"},
+      {"SELECT \"A{IF ORA}\" FROM T", "SELECT \"A{IF ORA}\" FROM T"},
+      {"SELECT 1 -- {IF ORA}\nFROM T", "SELECT 1 -- {IF ORA}\nFROM T"},
+      {"SELECT {IF ORA}'x{FI}'{FI} 2", "SELECT  2"},
+      {"SELECT {IF MSSQL}'it''s {FI}'{FI} AS A", "SELECT 'it''s {FI}' AS A"},
+  };
+  for (const auto& [sql, expected] : cases)
+    EXPECT_EQ(appserver::TranslateSql(sql, {}).Text, expected) << sql;
+}
+
+}  // namespace
