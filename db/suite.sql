@@ -83,6 +83,8 @@ CREATE TABLE IF NOT EXISTS GN_LOGCA (
   COD_USUA CHAR(8) COLLATE ZN_CI NOT NULL,
   FEC_CAMB DATETIME NOT NULL
 );
+-- The change-log views read a program's table per company and record.
+CREATE INDEX IF NOT EXISTS GN_LOGCA_REGISTRO ON GN_LOGCA (COD_PROG, NOM_TABL, COD_EMPR, LLA_REGI);
 
 -- Files attached to a record of a program's table.
 CREATE TABLE IF NOT EXISTS GN_ADJUN (
@@ -95,3 +97,5 @@ CREATE TABLE IF NOT EXISTS GN_ADJUN (
   ACT_USUA CHAR(8) COLLATE ZN_CI NOT NULL,
   ACT_HORA DATETIME NOT NULL
 );
+-- The attachments of a record are read by program, table and record.
+CREATE INDEX IF NOT EXISTS GN_ADJUN_REGISTRO ON GN_ADJUN (COD_PROG, NOM_TABL, LLA_REGI);

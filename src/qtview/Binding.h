@@ -27,6 +27,9 @@ class Binding : public ui::IComponentView {
   virtual void BuildChildren() {}
   // Brings the widget in step with the model.
   virtual void Sync(ui::TChange change);
+  // The component is going: after this the widget asks nothing of it (a
+  // grid's table lets go of its item model). The widget itself goes later.
+  virtual void Detach() {}
 
   void ComponentChanged(ui::TComponent& component, ui::TChange change) override;
   void ComponentDestroyed(ui::TComponent& component) override;

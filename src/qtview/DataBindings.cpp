@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -127,6 +128,15 @@ class GridBinding : public Binding {
   ui::TDBGrid& Grid() const { return static_cast<ui::TDBGrid&>(component_); }
   QTableView* Table() const { return static_cast<QTableView*>(widget_.data()); }
 
+  // The table keeps drawing until Qt deletes it: it must not reach the grid
+  // through the item model from now on.
+  void Detach() override {
+    QObject::disconnect(currentConnection_);
+    QObject::disconnect(resetConnection_);
+    if (QTableView* table = Table()) table->setModel(nullptr);
+    delete model_.data();
+  }
+
   void Sync(ui::TChange change) override {
     ui::TDBGrid& grid = Grid();
     QTableView* table = Table();
@@ -151,9 +161,11 @@ class GridBinding : public Binding {
 
  private:
   void Connect() {
-    QObject::connect(Table()->selectionModel(), &QItemSelectionModel::currentChanged, Table(),
-                     [this](const QModelIndex& now) { CurrentChanged(now); });
-    QObject::connect(model_, &QAbstractItemModel::modelReset, Table(), [this] { SyncCurrent(); });
+    currentConnection_ =
+        QObject::connect(Table()->selectionModel(), &QItemSelectionModel::currentChanged, Table(),
+                         [this](const QModelIndex& now) { CurrentChanged(now); });
+    resetConnection_ = QObject::connect(model_, &QAbstractItemModel::modelReset, Table(),
+                                        [this] { SyncCurrent(); });
   }
 
   // A person moved to another cell: the record and the selected column follow.
@@ -191,7 +203,10 @@ class GridBinding : public Binding {
     }
   }
 
-  GridModel* model_;
+  // Owned by the table; gone when Qt deleted the table.
+  QPointer<GridModel> model_;
+  QMetaObject::Connection currentConnection_;
+  QMetaObject::Connection resetConnection_;
   bool syncing_ = false;
 };
 

@@ -88,8 +88,12 @@ void FormView::Forget(ui::TComponent& component) {
   std::unique_ptr<Binding> binding = std::move(found->second);
   bindings_.erase(found);
   byWidget_.erase(binding->Key());
+  binding->Detach();
+  // Hiding it now would make Qt ask the going component for what it shows;
+  // until Qt deletes it, its signals (a page control's, as its pages go)
+  // must not reach the binding that goes now.
   if (QWidget* widget = binding->Widget(); widget && widget != top_) {
-    widget->hide();
+    widget->blockSignals(true);
     widget->deleteLater();
   }
 }

@@ -312,6 +312,28 @@ QStringList ItemList(const ui::TStrings& items) {
   return list;
 }
 
+// Brings the texts a widget shows (`shown`, as last synced) in step with the
+// model's items, touching only what follows their common beginning: items
+// added at the end cost only themselves. `remove(index)` drops a widget item;
+// `insert(index, texts)` inserts texts before an index.
+template <class Remove, class Insert>
+void SyncItems(const ui::TStrings& items, std::vector<std::string>& shown, Remove remove,
+               Insert insert) {
+  const size_t count = static_cast<size_t>(items.Count());
+  size_t same = 0;
+  while (same < shown.size() && same < count && shown[same] == items.Strings(same)) ++same;
+  if (same == shown.size() && same == count) return;
+  for (size_t i = shown.size(); i > same; --i) remove(static_cast<int>(i - 1));
+  shown.resize(same);
+  QStringList added;
+  added.reserve(static_cast<qsizetype>(count - same));
+  for (size_t i = same; i < count; ++i) {
+    shown.push_back(items.Strings(static_cast<int>(i)));
+    added << Q(shown.back());
+  }
+  insert(static_cast<int>(same), added);
+}
+
 class ComboBinding : public ControlBinding {
  public:
   ComboBinding(FormView& view, ui::TComboBox& combo, QComboBox* box)
@@ -328,18 +350,15 @@ class ComboBinding : public ControlBinding {
     ControlBinding::Sync(change);
     auto* box = static_cast<QComboBox*>(widget_.data());
     QSignalBlocker block(box);
-    QStringList items = ItemList(Combo().Items());
-    if (items != items_) {
-      box->clear();
-      box->addItems(items);
-      items_ = items;
-    }
+    SyncItems(
+        Combo().Items(), items_, [box](int index) { box->removeItem(index); },
+        [box](int index, const QStringList& texts) { box->insertItems(index, texts); });
     box->setCurrentIndex(Combo().ItemIndex());
     box->setEnabled(Combo().Enabled() && Combo().Editable());
   }
 
  private:
-  QStringList items_;
+  std::vector<std::string> items_;
 };
 
 class ListBoxBinding : public ControlBinding {
@@ -357,17 +376,14 @@ class ListBoxBinding : public ControlBinding {
     ControlBinding::Sync(change);
     auto* widget = static_cast<QListWidget*>(widget_.data());
     QSignalBlocker block(widget);
-    QStringList items = ItemList(List().Items());
-    if (items != items_) {
-      widget->clear();
-      widget->addItems(items);
-      items_ = items;
-    }
+    SyncItems(
+        List().Items(), items_, [widget](int row) { delete widget->takeItem(row); },
+        [widget](int row, const QStringList& texts) { widget->insertItems(row, texts); });
     widget->setCurrentRow(List().ItemIndex());
   }
 
  private:
-  QStringList items_;
+  std::vector<std::string> items_;
 };
 
 class RadioGroupBinding : public ControlBinding {
@@ -538,30 +554,73 @@ class TreeBinding : public ControlBinding {
     ControlBinding::Sync(change);
     auto* widget = static_cast<QTreeWidget*>(widget_.data());
     QSignalBlocker block(widget);
-    if (change == ui::TChange::Items) {
-      widget->clear();
-      items_.clear();
-      for (int i = 0; i < Tree().RootCount(); ++i) Add(nullptr, Tree().Root(i));
-    }
-    for (auto& [node, item] : items_) item->setExpanded(node->Expanded());
+    // Every change, not only Items: the nodes shown must be the tree's before
+    // their expansion is read (a Clear may be waiting for its EndUpdate).
+    SyncNodes(*widget);
+    SyncExpanded();
     auto found = items_.find(Tree().FocusedNode());
-    widget->setCurrentItem(found == items_.end() ? nullptr : found->second);
+    QTreeWidgetItem* current = found == items_.end() ? nullptr : found->second;
+    if (widget->currentItem() != current) widget->setCurrentItem(current);
   }
 
  private:
-  void Add(QTreeWidgetItem* parent, ui::TTreeNode& node) {
-    auto* item = parent ? new QTreeWidgetItem(parent)
-                        : new QTreeWidgetItem(static_cast<QTreeWidget*>(widget_.data()));
-    item->setText(0, Q(node.Text()));
-    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
-    items_[&node] = item;
-    for (int i = 0; i < node.Count(); ++i) Add(item, node.Child(i));
+  // An item and the expansion last given to it.
+  struct Shown {
+    QTreeWidgetItem* item;
+    bool expanded;
+  };
+
+  // Adds the items of the nodes added since the last sync; after a Clear of
+  // the model, rebuilds them all. New items are put together off the widget
+  // and placed at once.
+  void SyncNodes(QTreeWidget& widget) {
+    ui::TTreeView& tree = Tree();
+    if (tree.Generation() != generation_ || tree.NodeCount() < static_cast<int>(shown_.size())) {
+      widget.clear();
+      items_.clear();
+      shown_.clear();
+      generation_ = tree.Generation();
+    }
+    QList<QTreeWidgetItem*> roots;
+    std::unordered_map<QTreeWidgetItem*, QList<QTreeWidgetItem*>> underPlaced;
+    for (int i = static_cast<int>(shown_.size()); i < tree.NodeCount(); ++i) {
+      ui::TTreeNode& node = tree.Node(i);
+      auto* item = new QTreeWidgetItem();
+      item->setText(0, Q(node.Text()));
+      item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
+      QTreeWidgetItem* parent = node.Parent() ? items_.at(node.Parent()) : nullptr;
+      if (!parent)
+        roots << item;
+      else if (parent->treeWidget())
+        underPlaced[parent] << item;
+      else
+        parent->addChild(item);
+      items_[&node] = item;
+      shown_.push_back(Shown{item, false});
+    }
+    widget.addTopLevelItems(roots);
+    for (auto& [parent, children] : underPlaced) parent->addChildren(children);
   }
+
+  void SyncExpanded() {
+    ui::TTreeView& tree = Tree();
+    for (size_t i = 0; i < shown_.size(); ++i) {
+      const bool expanded = tree.Node(static_cast<int>(i)).Expanded();
+      if (shown_[i].expanded == expanded) continue;
+      shown_[i].item->setExpanded(expanded);
+      shown_[i].expanded = expanded;
+    }
+  }
+
   static ui::TTreeNode* NodeOf(QTreeWidgetItem* item) {
     return item ? reinterpret_cast<ui::TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>())
                 : nullptr;
   }
+
+  // In the order of the model's nodes.
+  std::vector<Shown> shown_;
   std::unordered_map<const ui::TTreeNode*, QTreeWidgetItem*> items_;
+  int64_t generation_ = -1;
 };
 
 class BevelBinding : public ControlBinding {

@@ -72,6 +72,7 @@ const std::unordered_map<int64_t, TDtmGnArbol::TNode>& TDtmGnArbol::CompanyNodes
 void TDtmGnArbol::LoadTree(data::IAppServer& server, ui::TTreeView& tree, int company, int treeCode,
                            const std::string& ideArbo, int expandedLevels,
                            TDblClickHandler onDblClick) {
+  const ui::TUpdateGuard update(tree);
   tree.Clear();
   tree.OnDblClick = std::move(onDblClick);
   tree_ = &tree;

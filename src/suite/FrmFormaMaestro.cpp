@@ -188,6 +188,7 @@ void TfrmFormaMaestro::ReadUserValues() {
 void TfrmFormaMaestro::FillCompanies() {
   CdsGnEmpre.Close();
   CdsGnEmpre.Open();
+  const ui::TUpdateGuard update(cmbEmpresa);
   cmbEmpresa.Clear();
   data::TField& code = CdsGnEmpre.FieldByName("COD_EMPR");
   data::TField& name = CdsGnEmpre.FieldByName("NOM_EMPR");
@@ -218,10 +219,17 @@ void TfrmFormaMaestro::dtsFrmDataChange(data::TDataSource* source, data::TField*
                          std::to_string(dataSet->RecordCount()));
 }
 
+std::string TfrmFormaMaestro::ExportStatement() const {
+  const int64_t company = ui::Application().Tag();
+  if (company != 0 && DBQbe1.CondicionEmpresa().empty())
+    throw rt::Exception("No es posible exportar sin la condición de la empresa " +
+                        std::to_string(company) + ": la lista no la tiene");
+  if (StSqlExportar.empty()) return DBQbe1.Statement("");
+  return AddConditions(StSqlExportar, DBQbe1.Condiciones(), "");
+}
+
 void TfrmFormaMaestro::SpBExcelClick(ui::TComponent*) {
-  const std::string sql = StSqlExportar.empty() && ListDataSet()
-                              ? DBQbe1.Statement("")
-                              : AddConditions(StSqlExportar, DBQbe1.Condiciones(), "");
+  const std::string sql = ExportStatement();
   const std::string path = ui::Application().Dialogs().SaveFile(
       "Exportar a Excel", Caption() + ".xlsx", "xlsx", "Libro de Excel|*.xlsx");
   if (path.empty()) return;
@@ -233,6 +241,9 @@ void TfrmFormaMaestro::SpBExcelClick(ui::TComponent*) {
     CdsTmpExpExcel.Close();
     CdsTmpExpExcel.SetCommandText(sql);
     CdsTmpExpExcel.Open();
+    for (int i = 0; i < CdsTmpExpExcel.FieldCount(); ++i)
+      if (data::TField& field = CdsTmpExpExcel.Fields(i); IsAuditField(field.FieldName()))
+        field.SetVisible(gBoUsuaAudi);
     scExcelExport.SetDataSet(&CdsTmpExpExcel);
     scExcelExport.Exportar(path, Caption());
   } catch (...) {
@@ -261,10 +272,10 @@ void TfrmFormaMaestro::ShowChangeLog(const std::string& key, const std::string& 
     log.FieldByName(label.field).SetDisplayLabel(label.label);
 
   SDataSource source(&log);
-  ShowGridModally("FrmLogCampo",
-                  field.empty() ? (key.empty() ? "Log General" : "Log del Registro")
-                                : "Log del Campo " + field,
-                  "DBGLog", source, true);
+  ShowGridModally(
+      "FrmLogCampo",
+      field.empty() ? (key.empty() ? "Log General" : "Log del Registro") : "Log del Campo " + field,
+      "DBGLog", source, true);
 }
 
 void TfrmFormaMaestro::LogGeneral1Click(ui::TComponent*) {

@@ -92,9 +92,13 @@ class TfrmFormaMaestro : public TFrmCliAncestro {
   virtual void DBQbe1Click(ui::TComponent* sender);
   // Shows "Registro n de m" of the list in LblRegistro.
   virtual void dtsFrmDataChange(data::TDataSource* sender, data::TField* field);
-  // The standard export: CdsTmpExpExcel runs StSqlExportar with the list's
-  // conditions; the person names the .xlsx file (nothing happens on cancel)
-  // and the workbook is written with the form's caption as sheet name.
+  // The standard export: CdsTmpExpExcel runs StSqlExportar (or, when it is
+  // empty, the list's own statement) with the list's conditions; the person
+  // names the .xlsx file (nothing happens on cancel) and the workbook is
+  // written with the form's caption as sheet name. The audit columns
+  // (ACT_USUA, ACT_HORA, ACT_ESTA) go only for a user with gBoUsuaAudi.
+  // While a company is chosen, the export runs only with the list's company
+  // condition and raises before asking for the file when there is none.
   virtual void SpBExcelClick(ui::TComponent* sender);
   // The change-log views over GN_LOGCA (modal form "FrmLogCampo" with the
   // grid "DBGLog"): every change of the list's table for this program and
@@ -133,6 +137,7 @@ class TfrmFormaMaestro : public TFrmCliAncestro {
   void BuildForm();
   void ReadUserValues();
   void FillCompanies();
+  std::string ExportStatement() const;
   void ShowChangeLog(const std::string& key, const std::string& field);
   data::TClientDataSet* ListDataSet() const;
 

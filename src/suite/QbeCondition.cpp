@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "rt/DateTime.h"
 #include "rt/Exception.h"
@@ -80,12 +81,41 @@ std::string DateCondition(const std::string& column, const TComparison& c) {
   return column + " " + std::string(c.op) + " " + start;
 }
 
+// The escape character of LIKE patterns.
+constexpr char kLikeEscape = '\\';
+
+// A pattern compared with LIKE: "*" and "%" stand for any text; every other
+// character, "_" included, stands for itself. Returns the pattern and whether
+// it needs an ESCAPE clause.
+std::pair<std::string, bool> LikePattern(std::string_view value) {
+  std::string pattern;
+  bool escaped = false;
+  for (char c : value) {
+    if (c == '*') {
+      pattern += '%';
+      continue;
+    }
+    if (c == '_' || c == kLikeEscape) {
+      pattern += kLikeEscape;
+      escaped = true;
+    }
+    pattern += c;
+  }
+  return {pattern, escaped};
+}
+
 std::string TextCondition(const std::string& column, const TComparison& c, bool upperCase) {
   std::string value = upperCase ? rt::UpperCase(c.value) : c.value;
   const bool pattern = value.find_first_of("*%") != std::string::npos;
   if (pattern && (c.op == "=" || c.op == "<>")) {
-    value = rt::ReplaceAll(value, "*", "%");
-    return column + (c.op == "=" ? " LIKE " : " NOT LIKE ") + SqlQuoted(value);
+    // LIKE folds only unaccented letters; upper-casing the column as well
+    // matches "Peña01" with "PEÑA*".
+    const auto [like, escaped] = LikePattern(value);
+    std::string condition = upperCase ? "UPPER(" + column + ")" : column;
+    condition += c.op == "=" ? " LIKE " : " NOT LIKE ";
+    condition += SqlQuoted(like);
+    if (escaped) condition += " ESCAPE " + SqlQuoted(std::string(1, kLikeEscape));
+    return condition;
   }
   return column + " " + std::string(c.op) + " " + SqlQuoted(value);
 }

@@ -6,9 +6,11 @@
 //
 // An entry is an optional comparison ("=", "<>", ">", ">=", "<", "<=")
 // followed by a value. On text fields a value holding "*" or "%" is a pattern
-// ("*" stands for any text) compared with LIKE ("=" or none) or NOT LIKE
-// ("<>"). Dates are written day/month/year with the settings' date separator
-// (or "/", "-", ".") or as year-month-day; a date compares by its whole day.
+// ("*" and "%" stand for any text, "_" only for itself) compared with LIKE
+// ("=" or none) or NOT LIKE ("<>"); upper-cased, a pattern is compared with
+// the column upper-cased too ("UPPER(C.COD_CARG) LIKE 'PEÑA%'"). Dates are
+// written day/month/year with the settings' date separator (or "/", "-",
+// ".") or as year-month-day; a date compares by its whole day.
 #pragma once
 
 #include <string>

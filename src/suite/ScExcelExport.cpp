@@ -27,6 +27,22 @@ std::string SheetName(const std::string& name) {
   return clean.empty() ? "Hoja1" : clean;
 }
 
+// The most characters a cell of text takes.
+constexpr size_t kMaxCellCharacters = 32767;
+
+// `text` cut to the characters a cell takes, never inside a character.
+std::string FitCell(std::string text) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (++characters > kMaxCellCharacters) {
+      text.resize(i);
+      break;
+    }
+  }
+  return text;
+}
+
 lxw_datetime ExcelDate(rt::TDateTime value) {
   const rt::DateParts d = rt::DecodeDate(value);
   const rt::TimeParts t = rt::DecodeTime(value);
@@ -81,7 +97,7 @@ void TscExcelExport::Exportar(const std::string& path, const std::string& sheetN
       } else if (type == data::TFieldType::Boolean) {
         Check(worksheet_write_boolean(sheet, row, col, field.AsBoolean(), nullptr));
       } else {
-        Check(worksheet_write_string(sheet, row, col, field.AsString().c_str(), nullptr));
+        Check(worksheet_write_string(sheet, row, col, FitCell(field.AsString()).c_str(), nullptr));
       }
     }
   }

@@ -2,7 +2,8 @@
 // set, and writes a real .xlsx workbook with them: a bold header row with the
 // fields' display labels, then one row per record from the first, each cell
 // typed as its field (numbers as numbers, dates as dates shown dd/mm/yyyy,
-// Booleans, text; null as an empty cell).
+// Booleans, text cut to the 32,767 characters a cell takes; null as an empty
+// cell).
 #pragma once
 
 #include <string>

@@ -120,6 +120,20 @@ std::string StripLeadingWord(std::string_view text, std::string_view word) {
   return trimmed;
 }
 
+// Whether `text` ends inside a line comment: whatever follows on its line
+// would be part of the comment.
+bool EndsInComment(std::string_view text) {
+  bool endsInComment = false;
+  ForEachOuter(
+      text, [](size_t) { return false; }, &endsInComment);
+  return endsInComment;
+}
+
+bool StartsWithWord(std::string_view text, std::string_view word) {
+  return text.size() >= word.size() && rt::SameText(text.substr(0, word.size()), word) &&
+         (text.size() == word.size() || !IsWordChar(text[word.size()]));
+}
+
 }  // namespace
 
 TColumnExpressions SelectColumns(std::string_view sql) {
@@ -158,28 +172,34 @@ bool HasWhere(std::string_view sql) {
 std::string AddConditions(std::string_view sql, const std::vector<std::string>& conditions,
                           std::string_view extra) {
   const size_t tail = TailStart(sql);
-  std::string result = rt::TrimRight(sql.substr(0, tail));
-  bool endsInComment = false;
-  ForEachOuter(
-      result, [](size_t) { return false; }, &endsInComment);
-  // A condition written after a line comment would be part of the comment.
-  if (endsInComment) result += "\n";
+  const std::string_view head = sql.substr(0, tail);
+  const std::string trimmedExtra = rt::TrimLeft(extra);
   bool where = HasWhere(sql);
+  const bool joinsExtra =
+      where && (StartsWithWord(trimmedExtra, "WHERE") || StartsWithWord(trimmedExtra, "AND"));
+  std::string result;
+  if (where && (!conditions.empty() || joinsExtra)) {
+    // The statement's own condition in parentheses, so that an OR in it does
+    // not take in what is added.
+    const size_t condition = FindOuterWord(head, "WHERE") + 5;
+    result = rt::TrimRight(head.substr(0, condition));
+    result += " (";
+    result += rt::Trim(head.substr(condition));
+    if (EndsInComment(result)) result += "\n";
+    result += ")";
+  } else {
+    result = rt::TrimRight(head);
+    if (EndsInComment(result)) result += "\n";
+  }
   for (const std::string& condition : conditions) {
     result += where ? " AND (" : " WHERE (";
     result += condition;
     result += ")";
     where = true;
   }
-  const std::string trimmedExtra = rt::TrimLeft(extra);
-  auto startsWithWord = [&](std::string_view word) {
-    return trimmedExtra.size() >= word.size() &&
-           rt::SameText(std::string_view(trimmedExtra).substr(0, word.size()), word) &&
-           (trimmedExtra.size() == word.size() || !IsWordChar(trimmedExtra[word.size()]));
-  };
-  if (where && startsWithWord("WHERE"))
+  if (where && StartsWithWord(trimmedExtra, "WHERE"))
     result += " AND" + trimmedExtra.substr(5);
-  else if (!where && startsWithWord("AND"))
+  else if (!where && StartsWithWord(trimmedExtra, "AND"))
     result += " WHERE" + trimmedExtra.substr(3);
   else
     result += extra;

@@ -30,7 +30,9 @@ bool HasWhere(std::string_view sql);
 // when the statement has none, placed before its GROUP BY, HAVING, ORDER BY
 // or UNION. Then `extra` is appended: an extra text that begins with WHERE
 // when the statement now has one begins with AND instead, and one that begins
-// with AND when it has none begins with WHERE.
+// with AND when it has none begins with WHERE. Before anything is joined to
+// the statement's own WHERE part, its condition is put in parentheses
+// ("WHERE (A OR B) AND (C)"), so that what is added holds for every row.
 std::string AddConditions(std::string_view sql, const std::vector<std::string>& conditions,
                           std::string_view extra);
 

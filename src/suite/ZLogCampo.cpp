@@ -2,6 +2,7 @@
 
 #include "rt/Exception.h"
 #include "rt/Text.h"
+#include "ui/Application.h"
 
 namespace suite {
 namespace {
@@ -95,10 +96,19 @@ std::string TZLogCampo::KeyOf(const data::TDataSet& dataSet) {
   return key;
 }
 
+int64_t TZLogCampo::CompanyOfRecord() const {
+  if (empresa_ != 0) return empresa_;
+  const data::TField* company = data_set_->FindField("COD_EMPR");
+  if (company && !company->IsNull()) return company->AsInteger();
+  return ui::Application().Tag();
+}
+
 void TZLogCampo::Capture(char operation) {
   pending_.clear();
   pending_operation_ = operation;
   pending_key_ = KeyOf(*data_set_);
+  pending_company_ = CompanyOfRecord();
+  changes_before_ = data_set_->ChangeCount();
   if (operation != 'M') return;
   for (int i = 0; i < data_set_->FieldCount(); ++i) {
     const data::TField& field = data_set_->Fields(i);
@@ -115,16 +125,18 @@ void TZLogCampo::Write() {
   std::vector<TChange> changes = std::move(pending_);
   pending_.clear();
   if (operation == 0 || (operation == 'M' && changes.empty())) return;
-  // A refused change stays in the change log of an auto-applying data set.
-  if (data_set_->AutoApply() && operation != 'E' &&
-      data_set_->UpdateStatus() != data::TUpdateStatus::Unmodified)
+  // A refused change stays in the change log of an auto-applying data set:
+  // a post leaves its record modified, a delete one change more pending.
+  if (data_set_->AutoApply() &&
+      (operation == 'E' ? data_set_->ChangeCount() > changes_before_
+                        : data_set_->UpdateStatus() != data::TUpdateStatus::Unmodified))
     return;
   std::vector<rt::Variant> time;
   const rt::Variant now = server_->CallMethod("BuscarFechaServidor", time);
   if (operation != 'M') changes.push_back(TChange{});
   for (const TChange& change : changes) {
     rt::Variant::Array input = {kInsertRow,
-                                empresa_,
+                                pending_company_,
                                 programa_,
                                 TableName(),
                                 Fit(pending_key_),

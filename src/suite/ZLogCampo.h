@@ -39,7 +39,8 @@ class TZLogCampo : public ui::TComponent {
   // The table the rows name; empty: the data set's main table.
   const std::string& Tabla() const { return tabla_; }
   void SetTabla(std::string table) { tabla_ = std::move(table); }
-  // The company the rows carry.
+  // The company the rows carry; 0 (the default): the record's COD_EMPR when
+  // it has one, else the application's current company.
   int Empresa() const { return empresa_; }
   void SetEmpresa(int company) { empresa_ = company; }
   // Carried as the stream gives it.
@@ -63,6 +64,7 @@ class TZLogCampo : public ui::TComponent {
   void Capture(char operation);
   void Write();
   std::string TableName() const;
+  int64_t CompanyOfRecord() const;
 
   data::TClientDataSet* data_set_ = nullptr;
   data::IAppServer* server_ = nullptr;
@@ -76,6 +78,9 @@ class TZLogCampo : public ui::TComponent {
   data::TDataSet::TDataSetNotifyEvent before_post_, after_post_, before_delete_, after_delete_;
   char pending_operation_ = 0;
   std::string pending_key_;
+  int64_t pending_company_ = 0;
+  // Pending changes of the data set before the delete being logged.
+  int changes_before_ = 0;
   std::vector<TChange> pending_;
 };
 

@@ -9,15 +9,16 @@
 #include "ui/Form.h"
 
 namespace suite {
-namespace {
 
-constexpr std::array<std::string_view, 3> kAuditFields = {"ACT_USUA", "ACT_HORA", "ACT_ESTA"};
-
-bool IsAuditField(const std::string& name) {
+bool IsAuditField(std::string_view name) {
+  static constexpr std::array<std::string_view, 3> kAuditFields = {"ACT_USUA", "ACT_HORA",
+                                                                   "ACT_ESTA"};
   for (std::string_view audit : kAuditFields)
     if (rt::SameText(name, audit)) return true;
   return false;
 }
+
+namespace {
 
 // The filter form: a caption and an edit per offered field, Aceptar, Limpiar
 // and Cancelar.
@@ -58,7 +59,7 @@ TZSDBQbe::TZSDBQbe() = default;
 void TZSDBQbe::TakeBase() {
   const std::string text = data_set_ ? data_set_->StatementText() : std::string();
   // A statement this component wrote keeps its base: conditions never pile up.
-  if (!data_set_ || text != last_statement_) base_ = text;
+  if (last_statement_.empty() || text != last_statement_) base_ = text;
 }
 
 void TZSDBQbe::SetDataset(data::TClientDataSet* dataSet) {
@@ -118,15 +119,19 @@ std::string TZSDBQbe::Condicion(const std::string& fieldName) const {
   return {};
 }
 
+std::string TZSDBQbe::CondicionEmpresa() const {
+  const std::string company = rt::Trim(empresa_);
+  if (company.empty() || company == "0" || !data_set_) return {};
+  const int64_t code = rt::StrToInt(company);
+  const TColumnExpressions columns = SelectColumns(base_);
+  const auto column = columns.find("COD_EMPR");
+  return column == columns.end() ? std::string() : column->second + " = " + std::to_string(code);
+}
+
 std::vector<std::string> TZSDBQbe::Condiciones() const {
   std::vector<std::string> result;
-  const TColumnExpressions columns = SelectColumns(base_);
-  const std::string company = rt::Trim(empresa_);
-  if (!company.empty() && company != "0" && data_set_) {
-    const int64_t code = rt::StrToInt(company);
-    const auto column = columns.find("COD_EMPR");
-    if (column != columns.end()) result.push_back(column->second + " = " + std::to_string(code));
-  }
+  if (std::string company = CondicionEmpresa(); !company.empty())
+    result.push_back(std::move(company));
   if (entries_.empty()) return result;
   const std::vector<TQbeField> fields = CamposOfrecidos();
   for (const auto& [name, entry] : entries_) {
@@ -140,16 +145,37 @@ std::vector<std::string> TZSDBQbe::Condiciones() const {
 }
 
 std::string TZSDBQbe::Statement(const std::string& extra) const {
+  if (!data_set_) throw rt::Exception("Consulta por Ejemplo sin conjunto de datos");
+  if (rt::Trim(base_).empty())
+    throw rt::Exception("El conjunto de datos " + data_set_->Name() +
+                        " no tiene una sentencia SQL para la Consulta por Ejemplo");
   return AddConditions(base_, Condiciones(), extra);
 }
 
 void TZSDBQbe::Zquery(const std::string& extra) {
-  if (!data_set_) throw rt::Exception("Consulta por Ejemplo sin conjunto de datos");
   const std::string statement = Statement(extra);
+  const std::string previous = data_set_->StatementText();
+  const std::string previousLast = last_statement_;
+  const bool wasOpen = data_set_->Active();
   data_set_->Close();
   data_set_->SetCommandText(statement);
   last_statement_ = statement;
-  if (refrescar_) data_set_->Open();
+  if (!refrescar_) return;
+  try {
+    data_set_->Open();
+  } catch (...) {
+    // The list stays as it was, so that the person can query again.
+    data_set_->SetCommandText(previous);
+    last_statement_ = previousLast;
+    if (wasOpen) {
+      try {
+        data_set_->Open();
+      } catch (...) {
+        // The first error is the one to show.
+      }
+    }
+    throw;
+  }
 }
 
 bool TZSDBQbe::Ejecutar() {
@@ -161,11 +187,11 @@ bool TZSDBQbe::Ejecutar() {
   try {
     entries_.clear();
     for (size_t i = 0; i < fields.size(); ++i) SetCondicion(fields[i].Name, form.Edit(i).Text());
+    Zquery("");
   } catch (...) {
     entries_ = std::move(previous);
     throw;
   }
-  Zquery("");
   return true;
 }
 

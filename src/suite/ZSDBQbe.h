@@ -20,6 +20,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/ClientDataSet.h"
@@ -30,6 +31,10 @@
 #include "ui/Component.h"
 
 namespace suite {
+
+// Whether `name` is one of the audit columns (ACT_USUA, ACT_HORA, ACT_ESTA),
+// without regard to case; only a user with gBoUsuaAudi sees them.
+bool IsAuditField(std::string_view name);
 
 class TZSDBQbe : public ui::TComponent {
  public:
@@ -76,19 +81,29 @@ class TZSDBQbe : public ui::TComponent {
   std::string Condicion(const std::string& fieldName) const;
   void LimpiarCondiciones() { entries_.clear(); }
 
+  // The company condition ("C.COD_EMPR = 5"); empty when no company is
+  // stored or the statement has no COD_EMPR column.
+  std::string CondicionEmpresa() const;
   // The conditions (company first) as Zquery writes them.
   std::vector<std::string> Condiciones() const;
-  // The statement Zquery would send with `extra`.
+  // The statement Zquery would send with `extra`. Raises rt::Exception
+  // without a data set, and "El conjunto de datos <name> no tiene una
+  // sentencia SQL para la Consulta por Ejemplo" when the base statement is
+  // empty (the data set runs its provider's own): no condition can be added.
   std::string Statement(const std::string& extra) const;
 
   // Closes the data set, gives it Statement(extra) and, with Refrescar,
   // opens it. Callers pass " WHERE 1=0" or " AND 1=0" to open it empty and
-  // "" to run the person's query.
+  // "" to run the person's query. Raises as Statement does, before touching
+  // the data set. When the open fails, the data set gets its previous
+  // statement back and, if it was open, opens again with it; then the error
+  // of the failed open reaches the caller.
   void Zquery(const std::string& extra);
 
   // Shows the filter form with the offered fields and the person's current
   // entries. On Aceptar the entries are taken and Zquery("") runs; returns
-  // whether it ran. Cancelar changes nothing.
+  // whether it ran. Cancelar changes nothing; a refused entry or a failed
+  // query keeps the previous entries.
   bool Ejecutar();
 
  private:

@@ -13,56 +13,32 @@ ui::TColor TZumbraDBgrid::RowColor(int row) const {
   return row % 2 == 0 ? color_a_ : color_b_;
 }
 
-void TZsCmbCodigo::AddItem(std::string caption, std::string code) {
-  codigos_.Add(std::move(code));
-  Items().Add(std::move(caption));
-}
-
-void TZsCmbCodigo::Clear() {
-  SetItemIndex(-1);
-  codigos_.Clear();
-  Items().Clear();
-}
-
-std::string TZsCmbCodigo::Codigo() const {
-  const int index = ItemIndex();
-  return index < 0 || index >= codigos_.Count() ? std::string() : codigos_.Strings(index);
-}
-
-void TZsCmbCodigo::SetCodigo(const std::string& code) {
-  SetItemIndex(codigos_.IndexOf(code));
-}
-
-void TZsListCodigo::AddItem(std::string caption, std::string code) {
-  codigos_.Add(std::move(code));
-  Items().Add(std::move(caption));
-}
-
-void TZsListCodigo::Clear() {
-  codigos_.Clear();
-  Items().Clear();
-}
-
 TDBCmbCodigoBox::TDBCmbCodigoBox() {
   SetStyle(TStyle::DropDownList);
   link_.OnDataChange = [this] { Load(); };
   link_.OnStateChange = [this] { Load(); };
+  Codigos().OnChange = [this] { Load(); };
+}
+
+void TDBCmbCodigoBox::ItemsChanged() {
+  TComboBox::ItemsChanged();
+  Load();
 }
 
 void TDBCmbCodigoBox::Load() {
   const data::TField* field = link_.Field();
-  const std::string code = field ? field->AsString() : std::string();
-  SetItemIndex(field ? codigos_.IndexOf(code) : -1);
+  SetItemIndex(field && !field->IsNull() ? IndexOfCodigo(field->AsString()) : -1);
 }
 
 void TDBCmbCodigoBox::Choose(int index) {
   data::TField* field = link_.Field();
-  if (!field || index < 0 || index >= codigos_.Count() || !link_.CanModify()) {
+  if (!field || index < 0 || index >= Items().Count() || index >= Codigos().Count() ||
+      !link_.CanModify()) {
     Load();
     return;
   }
   link_.StartEdit();
-  field->SetAsString(codigos_.Strings(index));
+  field->SetAsString(Codigos().Strings(index));
   ui::TComboBox::Choose(index);
 }
 

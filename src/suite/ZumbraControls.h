@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "data/DataSet.h"
 #include "data/DataSource.h"
@@ -38,48 +39,80 @@ class TZumbraDBgrid : public ui::TDBGrid {
   bool default_drawing_ = false;
 };
 
-// A combo of captions that keeps a code per item: Codigos holds the codes in
-// the order of the items.
-class TZsCmbCodigo : public ui::TComboBox {
+// A list control whose items each keep a code: Codigos holds the codes in
+// the order of the items. The one piece behind the code combos and the code
+// list.
+template <class Base>
+class TCodeItems : public Base {
  public:
-  TZsCmbCodigo() { SetStyle(TStyle::DropDownList); }
   ui::TStrings& Codigos() { return codigos_; }
-  // Adds a caption with its code.
-  void AddItem(std::string caption, std::string code);
-  // Removes every item and code.
-  void Clear();
-  // The code of the chosen item; empty when none is chosen.
-  std::string Codigo() const;
-  // Chooses the item whose code is `code` (none when no item has it).
-  void SetCodigo(const std::string& code);
+  const ui::TStrings& Codigos() const { return codigos_; }
+  // Adds a caption with its code (the code first, so that the new item finds
+  // its code when the control hears of it).
+  void AddItem(std::string caption, std::string code) {
+    codigos_.Add(std::move(code));
+    this->Items().Add(std::move(caption));
+  }
+  // Chooses nothing (which runs OnChange when an item was chosen), then
+  // removes every item and code.
+  void Clear() {
+    this->SetItemIndex(-1);
+    codigos_.Clear();
+    this->Items().Clear();
+  }
+  // The code of item `index`; empty outside the items.
+  std::string CodigoAt(int index) const {
+    return index < 0 || index >= codigos_.Count() || index >= this->Items().Count()
+               ? std::string()
+               : codigos_.Strings(index);
+  }
+  // The first item whose code is `code` (without regard to case); -1 when none.
+  int IndexOfCodigo(std::string_view code) const {
+    const int index = codigos_.IndexOf(code);
+    return index < this->Items().Count() ? index : -1;
+  }
+  // Between the two, adding items and codes tells the control once.
+  void BeginUpdate() {
+    codigos_.BeginUpdate();
+    this->Items().BeginUpdate();
+  }
+  void EndUpdate() {
+    this->Items().EndUpdate();
+    codigos_.EndUpdate();
+  }
 
  private:
   ui::TStrings codigos_;
+};
+
+// A combo of captions that keeps a code per item.
+class TZsCmbCodigo : public TCodeItems<ui::TComboBox> {
+ public:
+  TZsCmbCodigo() { SetStyle(TStyle::DropDownList); }
+  // The code of the chosen item; empty when none is chosen.
+  std::string Codigo() const { return CodigoAt(ItemIndex()); }
+  // Chooses the item whose code is `code` (none when no item has it).
+  void SetCodigo(const std::string& code) { SetItemIndex(IndexOfCodigo(code)); }
 };
 
 // A list of captions that keeps a code per item.
-class TZsListCodigo : public ui::TListBox {
- public:
-  ui::TStrings& Codigos() { return codigos_; }
-  void AddItem(std::string caption, std::string code);
-  void Clear();
-
- private:
-  ui::TStrings codigos_;
-};
+class TZsListCodigo : public TCodeItems<ui::TListBox> {};
 
 // A combo on a field that stores codes: it shows the caption (Items) of the
-// field's code (Codigos, same order) and stores the code of the chosen caption.
-class TDBCmbCodigoBox : public ui::TComboBox, public ui::TDataAware {
+// field's code (Codigos, same order) and stores the code of the chosen
+// caption. A null or unknown code shows nothing; changing the items or the
+// codes shows the field's code again.
+class TDBCmbCodigoBox : public TCodeItems<ui::TComboBox>, public ui::TDataAware {
  public:
   TDBCmbCodigoBox();
-  ui::TStrings& Codigos() { return codigos_; }
   bool Editable() const override { return !ReadOnly() && link_.CanModify(); }
   void Choose(int index) override;
 
+ protected:
+  void ItemsChanged() override;
+
  private:
   void Load();
-  ui::TStrings codigos_;
 };
 
 class TZNavegador : public ui::TDBNavigator {};

@@ -1,6 +1,7 @@
 #include "ui/Component.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "rt/Exception.h"
 #include "ui/Form.h"
@@ -14,7 +15,7 @@ TComponent::~TComponent() {
     if (!last->name_.empty()) byName_.erase(last->name_);
     last.reset();
   }
-  if (view_) view_->ComponentDestroyed(*this);
+  ReleaseView();
 }
 
 void TComponent::SetName(std::string name) {
@@ -64,7 +65,12 @@ void TComponent::Changed(TChange change) {
   if (view_) view_->ComponentChanged(*this, change);
 }
 
+void TComponent::ReleaseView() {
+  if (IComponentView* view = std::exchange(view_, nullptr)) view->ComponentDestroyed(*this);
+}
+
 TControl::~TControl() {
+  ReleaseView();
   if (TForm* form = ParentForm(); form && form != this) form->ControlGone(*this);
   SetParent(nullptr);
 }
@@ -87,6 +93,8 @@ void TControl::SetParent(TWinControl* parent) {
 }
 
 TWinControl::~TWinControl() {
+  // While the controls still have this parent, so that the form finds them.
+  if (TForm* form = ParentForm(); form && form != this) form->ControlGone(*this);
   for (TControl* child : controls_) child->parent_ = nullptr;
   controls_.clear();
 }

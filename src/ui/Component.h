@@ -54,7 +54,8 @@ class TComponent {
   TComponent() = default;
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
-  // Frees the owned components, last created first, and tells the view.
+  // Frees the owned components, last created first, and tells the view
+  // (unless ReleaseView already did).
   virtual ~TComponent();
 
   const std::string& Name() const { return name_; }
@@ -99,6 +100,10 @@ class TComponent {
  protected:
   // Tells the view that something changed.
   void Changed(TChange change = TChange::Properties);
+  // Tells the view that the component goes and detaches it. A component
+  // whose view reads its members calls it first in its destructor, while
+  // they still exist.
+  void ReleaseView();
 
  private:
   void Adopt(std::unique_ptr<TComponent> component, std::string name);
@@ -116,6 +121,7 @@ class TComponent {
 // that holds it; focus moves in this order.
 class TControl : public TComponent {
  public:
+  // Tells the view first, then leaves the parent (and the form's focus).
   ~TControl() override;
 
   TWinControl* Parent() const { return parent_; }
@@ -203,6 +209,8 @@ class TControl : public TComponent {
 // A control that holds other controls.
 class TWinControl : public TControl {
  public:
+  // The form's focus leaves a control inside it; the controls stay, without
+  // a parent.
   ~TWinControl() override;
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl& Control(int index) const { return *controls_.at(index); }

@@ -1,6 +1,7 @@
 #include "ui/Controls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "rt/Exception.h"
 #include "ui/Form.h"
@@ -105,7 +106,8 @@ void TComboBox::SetText(std::string text) {
 }
 
 void TComboBox::SetItemIndex(int index) {
-  if (index >= 0 && index < Items().Count()) TControl::SetCaption(Items().Strings(index));
+  const bool chosen = index >= 0 && index < Items().Count();
+  TControl::SetCaption(chosen ? Items().Strings(index) : std::string());
   TCustomListControl::SetItemIndex(index);
 }
 
@@ -251,14 +253,39 @@ void TPageControl::ChoosePage(TTabSheet& page) {
 TTreeNode& TTreeView::AddNode(TTreeNode* parent, std::string text, int64_t data) {
   auto& list = parent ? parent->children_ : roots_;
   list.push_back(std::make_unique<TTreeNode>(std::move(text), data, parent));
-  Changed(TChange::Items);
+  order_.push_back(list.back().get());
+  Report(TChange::Items);
   return *list.back();
 }
 
 void TTreeView::Clear() {
   focused_ = nullptr;
+  order_.clear();
   roots_.clear();
-  Changed(TChange::Items);
+  ++generation_;
+  Report(TChange::Items);
+}
+
+void TTreeView::BeginUpdate() {
+  ++updating_;
+}
+
+void TTreeView::EndUpdate() {
+  if (updating_ == 0 || --updating_ > 0) return;
+  const bool items = std::exchange(pendingItems_, false);
+  const bool properties = std::exchange(pendingProperties_, false);
+  if (items)
+    Changed(TChange::Items);
+  else if (properties)
+    Changed();
+}
+
+void TTreeView::Report(TChange change) {
+  if (updating_ == 0) {
+    Changed(change);
+    return;
+  }
+  (change == TChange::Items ? pendingItems_ : pendingProperties_) = true;
 }
 
 TTreeNode* TTreeView::FindNode(int64_t data) const {
@@ -278,14 +305,14 @@ void TTreeView::SetFocusedNode(TTreeNode* node) {
   if (focused_ == node) return;
   for (TTreeNode* up = node ? node->parent_ : nullptr; up; up = up->parent_) up->expanded_ = true;
   focused_ = node;
-  Changed();
+  Report(TChange::Properties);
   if (OnFocusChanged) OnFocusChanged(*this);
 }
 
 void TTreeView::SetExpanded(TTreeNode& node, bool expanded) {
   if (node.expanded_ == expanded) return;
   node.expanded_ = expanded;
-  Changed();
+  Report(TChange::Properties);
 }
 
 void TTreeView::DblClick() {

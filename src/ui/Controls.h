@@ -15,6 +15,20 @@
 
 namespace ui {
 
+// BeginUpdate on a tree or an item list now, EndUpdate when the guard goes
+// (also when an exception passes).
+template <class T>
+class TUpdateGuard {
+ public:
+  explicit TUpdateGuard(T& target) : target_(target) { target_.BeginUpdate(); }
+  ~TUpdateGuard() { target_.EndUpdate(); }
+  TUpdateGuard(const TUpdateGuard&) = delete;
+  TUpdateGuard& operator=(const TUpdateGuard&) = delete;
+
+ private:
+  T& target_;
+};
+
 class TPanel : public TWinControl {
  public:
   TPanel() { SetColor(clBtnFace); }
@@ -125,6 +139,7 @@ class TComboBox : public TCustomListControl {
   // Chooses the item equal to `text` (without regard to case) or, for a
   // drop-down combo, keeps the typed text with no item chosen.
   void SetText(std::string text);
+  // The text becomes the chosen item's; choosing nothing (-1) empties it.
   void SetItemIndex(int index) override;
 
  private:
@@ -310,6 +325,16 @@ class TTreeView : public TControl {
   // Adds a node under `parent` (null for a root node); returns it.
   TTreeNode& AddNode(TTreeNode* parent, std::string text, int64_t data);
   void Clear();
+  // Between BeginUpdate and EndUpdate (which nest) the view is not told of
+  // added nodes, expansion or focus; the last EndUpdate tells it once. A load
+  // of many nodes goes between the two. OnFocusChanged still runs at once.
+  void BeginUpdate();
+  void EndUpdate();
+  // Every node in the order it was added (a parent before its children).
+  int NodeCount() const { return static_cast<int>(order_.size()); }
+  TTreeNode& Node(int index) const { return *order_.at(index); }
+  // Grows at each Clear: while it stays the same, nodes have only been added.
+  int64_t Generation() const { return generation_; }
   int RootCount() const { return static_cast<int>(roots_.size()); }
   TTreeNode& Root(int index) const { return *roots_.at(index); }
   // The first node, in depth-first order, carrying `data`; null if none.
@@ -326,8 +351,16 @@ class TTreeView : public TControl {
   bool Focusable() const override { return true; }
 
  private:
+  // Tells the view now, or at the last EndUpdate.
+  void Report(TChange change);
+
   std::vector<std::unique_ptr<TTreeNode>> roots_;
+  std::vector<TTreeNode*> order_;
   TTreeNode* focused_ = nullptr;
+  int64_t generation_ = 0;
+  int updating_ = 0;
+  bool pendingItems_ = false;
+  bool pendingProperties_ = false;
 };
 
 // A menu entry. Entries are owned by the form like any component; Add places

@@ -77,7 +77,10 @@ void TColumn::SetButtonStyle(TColumnButtonStyle style) {
 
 TDBGrid::TDBGrid() : link_(*this) {}
 
-TDBGrid::~TDBGrid() = default;
+TDBGrid::~TDBGrid() {
+  // The view reads the columns and rows: it goes while they still exist.
+  ReleaseView();
+}
 
 void TDBGrid::ColumnsChanged() {
   Changed(TChange::Items);
@@ -94,7 +97,8 @@ TColumn& TDBGrid::AddColumn(std::string fieldName) {
   result.pickList_.OnChange = [this] { ColumnsChanged(); };
   result.fieldName_ = std::move(fieldName);
   result.Resolve();
-  if (selectedIndex_ < 0) selectedIndex_ = 0;
+  // The columns made from the fields may have been more than there are now.
+  selectedIndex_ = std::clamp(selectedIndex_, 0, ColumnCount() - 1);
   ColumnsChanged();
   return result;
 }
@@ -186,7 +190,9 @@ char TDBGrid::KeyPress(char key) {
 }
 
 void TDBGrid::EditCell(int row, int column, const std::string& text) {
+  if (row < 0 || row >= RowCount()) return;
   SetCurrentRow(row);
+  if (CurrentRow() != row) return;
   SetSelectedIndex(column);
   if (!CanEditColumn(column)) return;
   data::TDataSet& dataSet = *DataSet();

@@ -88,7 +88,8 @@ class TDBGrid : public TControl {
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
   // REQUIRES: 0 <= index < ColumnCount().
   TColumn& Column(int index) const { return *columns_.at(index); }
-  // Appends a column (dropping the columns made from the fields, if any).
+  // Appends a column (dropping the columns made from the fields, if any);
+  // the selected column stays one of the columns.
   TColumn& AddColumn(std::string fieldName = {});
   void ClearColumns();
   // Whether the columns were made from the data set's fields.
@@ -120,7 +121,8 @@ class TDBGrid : public TControl {
   // A person typed `text` into the cell (row, column) and left it: the row
   // becomes current, the column selected, the data set enters edit state
   // (auto-edit) and the field takes the text through SetText. Refused, with
-  // nothing changed, when the cell is read-only.
+  // nothing changed, when the cell is read-only or the row is not one of the
+  // data set's (nor when the data set does not move to it).
   void EditCell(int row, int column, const std::string& text);
   // The ellipsis button of the selected cell was pressed.
   void EditButtonClick();

@@ -1,5 +1,6 @@
 #include "ui/DataControls.h"
 
+#include "data/ClientDataSet.h"
 #include "data/DataSet.h"
 #include "data/Field.h"
 #include "ui/Application.h"
@@ -11,6 +12,12 @@ namespace {
 bool IsEditing(const data::TDataSet* dataSet) {
   return dataSet && (dataSet->State() == data::TDataSetState::Edit ||
                      dataSet->State() == data::TDataSetState::Insert);
+}
+
+// Posted changes that were not applied yet (a client data set's change log).
+bool HasPendingChanges(const data::TDataSet& dataSet) {
+  const auto* client = dynamic_cast<const data::TClientDataSet*>(&dataSet);
+  return client && client->ChangeCount() > 0;
 }
 
 }  // namespace
@@ -296,7 +303,8 @@ bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const {
     case TNavigateBtn::Cancel:
       return editing;
     case TNavigateBtn::Refresh:
-      return !editing;
+      // Reading the rows again would drop the changes not yet applied.
+      return !editing && !HasPendingChanges(*dataSet);
   }
   return false;
 }

@@ -171,7 +171,9 @@ class TDBNavigator : public TControl {
   void SetDataSource(data::TDataSource* source) { link_.SetDataSource(source); }
   bool ButtonVisible(TNavigateBtn button) const;
   void SetButtonVisible(TNavigateBtn button, bool visible);
-  // Whether the button can act now (the data set's position and state).
+  // Whether the button can act now (the data set's position and state;
+  // Refresh not while editing nor while a client data set holds changes not
+  // yet applied).
   bool ButtonEnabled(TNavigateBtn button) const;
   // Delete asks "Delete record?" (OK/Cancel) first when on (the default).
   bool ConfirmDelete() const { return confirmDelete_; }

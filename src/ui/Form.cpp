@@ -48,7 +48,11 @@ void TForm::SetModalResult(TModalResult result) {
 }
 
 void TForm::ControlGone(TControl& control) {
-  if (activeControl_ == &control) activeControl_ = nullptr;
+  for (const TControl* c = activeControl_; c; c = c->Parent()) {
+    if (c != &control) continue;
+    activeControl_ = nullptr;
+    return;
+  }
 }
 
 void TForm::SetActiveControl(TControl* control) {

@@ -49,6 +49,8 @@ class TForm : public TWinControl {
 
  private:
   friend class TControl;
+  friend class TWinControl;
+  // `control` leaves the form: the focus goes when it is there or inside it.
   void ControlGone(TControl& control);
   void SetActiveControl(TControl* control);
 

@@ -31,6 +31,20 @@ void TStrings::Assign(const std::vector<std::string>& lines) {
   *this = list;
 }
 
+void TStrings::BeginUpdate() {
+  if (updating_++ > 0) return;
+  changedWhileUpdating_ = false;
+  heldOnChange_ = std::move(OnChange);
+  OnChange = [this] { changedWhileUpdating_ = true; };
+}
+
+void TStrings::EndUpdate() {
+  if (updating_ == 0 || --updating_ > 0) return;
+  OnChange = std::move(heldOnChange_);
+  heldOnChange_ = nullptr;
+  if (changedWhileUpdating_ && OnChange) OnChange();
+}
+
 std::vector<std::string> TStrings::Lines() const {
   std::vector<std::string> lines;
   lines.reserve(Count());

@@ -1,21 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <set>
 
 #include "data/DataSet.h"
@@ -258,6 +263,169 @@ TEST(FormView, ModelChangesShowInTheWidgets) {
   EXPECT_EQ(WidgetOf<QLineEdit>(view, added)->text(), "nuevo");
   f.form.FreeComponent(added);
   EXPECT_EQ(view.WidgetOf(added), nullptr);
+}
+
+// Freeing a shown grid, or the panel that holds it, leaves a table that Qt
+// deletes later: until then it must not reach the grid through its model.
+TEST(FormView, AGridFreedWhileShownLetsGoOfItsTable) {
+  DemoForm f;
+  qtview::FormView view(f.form);
+  view.Widget()->show();
+  f.pages.SetActivePage(&f.listPage);
+  QApplication::processEvents();
+  QPointer<QTableView> table = WidgetOf<QTableView>(view, f.grid);
+  ASSERT_NE(table->model(), nullptr);
+
+  f.form.FreeComponent(f.grid);
+  EXPECT_EQ(view.WidgetOf(f.grid), nullptr);
+  ASSERT_FALSE(table.isNull()) << "Qt deletes the table later";
+  EXPECT_EQ(table->model(), nullptr);
+  f.contracts.Next();
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(table.isNull());
+
+  auto& panel = f.form.CreateIn<TPanel>("PnlGrilla", f.listPage);
+  auto& other = f.form.CreateIn<TDBGrid>("DBGOtra", panel);
+  other.SetDataSource(&f.source);
+  QApplication::processEvents();
+  ASSERT_NE(view.WidgetOf(other), nullptr);
+  f.form.FreeComponent(panel);
+  f.contracts.Last();
+  other.AddColumn("nom_empl");
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  f.form.FreeComponent(other);
+  QApplication::processEvents();
+}
+
+// A form going while its view still shows it: each grid lets go of its
+// table before the grid's columns go.
+TEST(FormView, AFormDestroyedWhileShownLeavesNoGridBehind) {
+  App();
+  data::TDataSet contracts{"QryNmContr"};
+  contracts.AddField("cod_empl", data::TFieldType::Integer);
+  contracts.AddField("nom_empl", data::TFieldType::String, 20);
+  contracts.Open();
+  for (int i = 0; i < 20; ++i) {
+    contracts.Append();
+    contracts.FieldByName("cod_empl").SetAsInteger(i);
+    contracts.Post();
+  }
+  data::TDataSource source{&contracts};
+  auto form = std::make_unique<TForm>();
+  auto& pages = form->CreateIn<TPageControl>("PageControl1", *form);
+  auto& page = form->CreateIn<TTabSheet>("TbSLista", pages);
+  form->CreateIn<TDBGrid>("DBGFrm", page).SetDataSource(&source);
+  auto& name = form->CreateIn<TDBEdit>("DBEnom_empl", page);
+  name.SetDataSource(&source);
+  name.SetDataField("nom_empl");
+  qtview::FormView view(*form);
+  view.Widget()->show();
+  QApplication::processEvents();
+  contracts.Next();
+  QApplication::processEvents();
+
+  form.reset();
+  contracts.Next();
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(view.Widget(), nullptr);
+}
+
+// The tree shows each node added on its own, a load between BeginUpdate and
+// EndUpdate, and the nodes that replace the old ones after a Clear.
+TEST(FormView, TreeShowsAddedNodesAndThoseThatReplaceThem) {
+  App();
+  TForm form;
+  auto& tree = form.CreateIn<TTreeView>("TrvArbol", form);
+  qtview::FormView view(form);
+  auto* widget = WidgetOf<QTreeWidget>(view, tree);
+  auto texts = [](QTreeWidgetItem* item) {
+    std::vector<std::string> result;
+    for (int i = 0; i < item->childCount(); ++i)
+      result.push_back(item->child(i)->text(0).toStdString());
+    return result;
+  };
+
+  auto& gerencia = tree.AddNode(nullptr, "10 - Gerencia", 100);
+  auto& finanzas = tree.AddNode(&gerencia, "4 - Finanzas", 200);
+  tree.AddNode(&finanzas, "7 - Tesorería", 300);
+  tree.AddNode(&gerencia, "5 - Operaciones", 201);
+  ASSERT_EQ(widget->topLevelItemCount(), 1);
+  QTreeWidgetItem* top = widget->topLevelItem(0);
+  EXPECT_EQ(texts(top), (std::vector<std::string>{"4 - Finanzas", "5 - Operaciones"}));
+  EXPECT_EQ(texts(top->child(0)), std::vector<std::string>{"7 - Tesorería"});
+  tree.SetFocusedNode(tree.FindNode(300));
+  EXPECT_TRUE(top->isExpanded());
+  EXPECT_EQ(widget->currentItem(), top->child(0)->child(0));
+
+  {
+    const TUpdateGuard update(tree);
+    tree.Clear();
+    for (int i = 0; i < 200; ++i) {
+      auto& area = tree.AddNode(nullptr, "Área " + std::to_string(i), i);
+      tree.AddNode(&area, "Unidad " + std::to_string(i), 1000 + i);
+    }
+    tree.SetExpanded(tree.Root(7), true);
+    tree.SetFocusedNode(tree.FindNode(1007));
+  }
+  ASSERT_EQ(widget->topLevelItemCount(), 200);
+  EXPECT_EQ(widget->topLevelItem(199)->text(0), "Área 199");
+  EXPECT_EQ(texts(widget->topLevelItem(7)), std::vector<std::string>{"Unidad 7"});
+  EXPECT_TRUE(widget->topLevelItem(7)->isExpanded());
+  EXPECT_FALSE(widget->topLevelItem(6)->isExpanded());
+  EXPECT_EQ(widget->currentItem(), widget->topLevelItem(7)->child(0));
+
+  tree.AddNode(&tree.Root(0), "Unidad nueva", 5000);
+  EXPECT_EQ(texts(widget->topLevelItem(0)), (std::vector<std::string>{"Unidad 0", "Unidad nueva"}));
+}
+
+// Combos and list boxes show their items after each kind of change: one
+// added at the end, one removed, one inserted in order, all replaced.
+TEST(FormView, ListWidgetsFollowEveryChangeOfTheItems) {
+  App();
+  TForm form;
+  auto& combo = form.CreateIn<TComboBox>("CmbEmpresa", form);
+  auto& list = form.CreateIn<TListBox>("LstCampos", form);
+  list.SetSorted(true);
+  qtview::FormView view(form);
+  auto* box = WidgetOf<QComboBox>(view, combo);
+  auto* listWidget = WidgetOf<QListWidget>(view, list);
+  auto shown = [&](bool inCombo) {
+    std::vector<std::string> result;
+    const int count = inCombo ? box->count() : listWidget->count();
+    for (int i = 0; i < count; ++i)
+      result.push_back((inCombo ? box->itemText(i) : listWidget->item(i)->text()).toStdString());
+    return result;
+  };
+  const struct {
+    const char* label;
+    std::function<void(TStrings&)> change;
+  } changes[] = {
+      {"added one by one",
+       [](TStrings& items) {
+         for (const char* text : {"Beta", "Delta", "Gamma"}) items.Add(text);
+       }},
+      {"added in a fill",
+       [](TStrings& items) {
+         const TUpdateGuard update(items);
+         for (int i = 0; i < 30; ++i) items.Add("Zeta " + std::to_string(i));
+       }},
+      {"one removed", [](TStrings& items) { items.Delete(1); }},
+      {"one that sorts first", [](TStrings& items) { items.Add("Alfa"); }},
+      {"all replaced",
+       [](TStrings& items) {
+         items.Assign({"Uno", "Dos"});
+       }},
+      {"emptied", [](TStrings& items) { items.Clear(); }},
+  };
+  for (const auto& c : changes) {
+    c.change(combo.Items());
+    c.change(list.Items());
+    EXPECT_EQ(shown(true), combo.Items().Lines()) << c.label;
+    EXPECT_EQ(shown(false), list.Items().Lines()) << c.label;
+  }
 }
 
 TEST(FormView, MemoKeepsTypedLineBreaksAndShowsLinesSetByCode) {

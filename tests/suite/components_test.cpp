@@ -195,4 +195,46 @@ TEST(CodeAndDateEditors, StoreTheCodeOfTheCaptionAndThePickedDate) {
             rt::EncodeDate(2025, 3, 31).Value);
 }
 
+// The code combo shows the caption of the field's code whenever the record,
+// the captions or the codes change, and nothing for a code it does not know.
+TEST(CodeAndDateEditors, TheCodeComboFollowsItsItemsAndCodes) {
+  suite::SClientDataSet contracts("CdsContratos");
+  contracts.AddField("TIP_CONT", data::TFieldType::String, 1);
+  contracts.CreateDataSet();
+  for (const char* type : {"F", "X", ""}) {
+    contracts.Append();
+    if (*type) contracts.FieldByName("TIP_CONT").SetAsString(type);
+    contracts.Post();
+  }
+  contracts.First();
+  data::TDataSource source(&contracts);
+  suite::TDBCmbCodigoBox combo;
+  combo.SetDataSource(&source);
+  combo.SetDataField("TIP_CONT");
+  combo.Items().Assign({"Fijo", "Indefinido"});
+  combo.Codigos().Assign({"F", "I"});
+  EXPECT_EQ(combo.Text(), "Fijo") << "items and codes given after the binding";
+  combo.Codigos().SetStrings(0, "Z");
+  EXPECT_EQ(combo.ItemIndex(), -1);
+  EXPECT_EQ(combo.Text(), "");
+  combo.AddItem("Otro", "X");
+  contracts.Next();
+  EXPECT_EQ(combo.Text(), "Otro");
+  combo.Codigos().Assign({"F", "I", "Y"});
+  EXPECT_EQ(combo.Text(), "") << "the record's code X is no longer known";
+  contracts.Next();
+  EXPECT_EQ(combo.ItemIndex(), -1) << "a null code";
+  EXPECT_EQ(combo.Text(), "");
+
+  suite::TZsCmbCodigo companies;
+  companies.AddItem("Alfa Ltda.", "3");
+  companies.AddItem("Zeta S.A.", "7");
+  companies.SetCodigo("7");
+  EXPECT_EQ(companies.Text(), "Zeta S.A.");
+  EXPECT_EQ(companies.Codigo(), "7");
+  companies.Clear();
+  EXPECT_EQ(companies.Text(), "") << "a cleared selector shows no company";
+  EXPECT_EQ(companies.Codigo(), "");
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "rt/Exception.h"
 #include "suite/EmbeddedServer.h"
 #include "suite/FrmFormaMaestro.h"
+#include "suite/ScExcelExport.h"
 #include "suite/SharedValues.h"
 #include "suite/ZLogCampo.h"
 #include "ui/Application.h"
@@ -179,6 +180,59 @@ TEST_F(MasterFormWorld, TheStandardExportWritesTheListedRowsIntoAWorkbook) {
             std::string::npos);
 }
 
+// The audit columns go into the workbook only for a user who may see them.
+TEST_F(MasterFormWorld, TheStandardExportLeavesTheAuditColumnsToAuditUsers) {
+  form_.StSqlExportar =
+      "SELECT C.COD_EMPL, C.ACT_USUA, C.ACT_HORA, C.COD_CARG FROM NM_CONTR C ORDER BY C.COD_EMPL";
+  const struct {
+    bool auditUser;
+    std::vector<std::string> header;
+  } users[] = {
+      {false, {"COD_EMPL", "COD_CARG"}},
+      {true, {"COD_EMPL", "ACT_USUA", "ACT_HORA", "COD_CARG"}},
+  };
+  for (const auto& user : users) {
+    suite::gBoUsuaAudi = user.auditUser;
+    TempFolder folder;
+    const std::string path = folder.Path() + "/contratos.xlsx";
+    fixtures::TestDialogs dialogs;
+    dialogs.ExpectSaveFile(path);
+    form_.SpBExcelClick(&form_.SpBExcel);
+    const auto rows = suitetest::ReadSheet(path);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], user.header) << user.auditUser;
+  }
+  suite::gBoUsuaAudi = false;
+}
+
+// While a company is chosen, the export never runs over every company: a
+// list without the company condition is refused before the file is asked for.
+TEST_F(MasterFormWorld, TheStandardExportNeedsTheCompanyCondition) {
+  suite::SClientDataSet catalogue{"QryNmContr"};
+  catalogue.SetRemoteServer(server_.get());
+  catalogue.Open();
+  const struct {
+    const char* label;
+    data::TClientDataSet* list;
+    const char* company;
+    const char* exportSql;
+  } cases[] = {
+      {"a list on its provider's statement", &catalogue, "1", "SELECT C.COD_EMPL FROM NM_CONTR C"},
+      {"the same without an export statement", &catalogue, "1", ""},
+      {"no company given to the query by example", &list_, "", "SELECT C.COD_EMPL FROM NM_CONTR C"},
+  };
+  for (const auto& c : cases) {
+    form_.DBQbe1.SetDataset(c.list);
+    form_.DBQbe1.Inicializar(false);
+    form_.DBQbe1.SetEmpresa(c.company);
+    form_.StSqlExportar = c.exportSql;
+    fixtures::TestDialogs dialogs;
+    EXPECT_THROW(form_.SpBExcelClick(&form_.SpBExcel), rt::Exception) << c.label;
+    EXPECT_FALSE(form_.CdsTmpExpExcel.Active()) << c.label;
+  }
+  form_.DBQbe1.SetDataset(&list_);
+}
+
 TEST_F(MasterFormWorld, ACancelledSaveDialogWritesNothing) {
   fixtures::TestDialogs dialogs;
   dialogs.ExpectSaveFile("");
@@ -253,6 +307,93 @@ TEST_F(MasterFormWorld, TheFieldChangeLogRecordsAnEditAndTheViewsShowIt) {
   EXPECT_EQ(general.size(), 3u);
 }
 
+// The window sets no company on its log: the rows take the record's
+// COD_EMPR or, for a data set without one, the company chosen, so that the
+// views (which read the chosen company's rows) show them.
+TEST_F(MasterFormWorld, TheLogWithoutACompanyTakesTheRecordsOrTheChosenOne) {
+  suite::TZLogCampo log;
+  log.SetDataSet(&list_);
+  log.SetUsuario("ANA");
+  log.SetRemoteServer(&form_.DCOMCnction);
+  log.SetPrograma("ZNmContr");
+  log.SetEnabled(true);
+  ASSERT_TRUE(list_.Locate("COD_EMPL", 11.0));
+  list_.Edit();
+  list_.FieldByName("COD_CARG").SetAsString("JEF03");
+  list_.Post();
+  log.SetEnabled(false);
+
+  fixtures::TestDialogs dialogs;
+  int rows = -1;
+  dialogs.ExpectModal("FrmLogCampo", [&](ui::TForm& f) {
+    rows = dynamic_cast<ui::TDBGrid&>(*f.FindComponent("DBGLog")).DataSet()->RecordCount();
+    f.SetModalResult(ui::mrClose);
+  });
+  form_.LogRegistro1Click(&form_.LogRegistro1);
+  EXPECT_EQ(rows, 1);
+
+  data::TClientDataSet notes{"CdsNotas"};
+  notes.AddField("COD_NOTA", data::TFieldType::Integer);
+  notes.AddField("TEX_NOTA", data::TFieldType::String, 20);
+  notes.CreateDataSet();
+  notes.Append();
+  notes.FieldByName("COD_NOTA").SetAsInteger(1);
+  notes.Post();
+  notes.MergeChangeLog();
+  suite::TZLogCampo notesLog;
+  notesLog.SetDataSet(&notes);
+  notesLog.SetUsuario("ANA");
+  notesLog.SetRemoteServer(&form_.DCOMCnction);
+  notesLog.SetPrograma("ZNmContr");
+  notesLog.SetTabla("GN_NOTAS");
+  notesLog.SetEnabled(true);
+  notes.Edit();
+  notes.FieldByName("TEX_NOTA").SetAsString("revisar");
+  notes.Post();
+  notesLog.SetEnabled(false);
+  suite::SClientDataSet stored("QryLog");
+  stored.SetRemoteServer(server_.get());
+  stored.SetProviderName("DtsPTemporal");
+  stored.SetCommandText("SELECT COD_EMPR FROM GN_LOGCA WHERE NOM_TABL = 'GN_NOTAS'");
+  stored.Open();
+  ASSERT_EQ(stored.RecordCount(), 1);
+  EXPECT_EQ(stored.FieldByName("COD_EMPR").AsInteger(), 1);
+}
+
+// A delete the server refused stays in the change log: it is not logged,
+// while one the server stored is.
+TEST_F(MasterFormWorld, OnlyDeletesTheServerStoredAreLogged) {
+  suite::TZLogCampo log;
+  log.SetDataSet(&list_);
+  log.SetUsuario("ANA");
+  log.SetRemoteServer(&form_.DCOMCnction);
+  log.SetPrograma("ZNmContr");
+  log.SetEnabled(true);
+  int refusals = 0;
+  list_.OnReconcileError = [&](data::TDataSet&, const data::EReconcileError&, data::TUpdateKind,
+                               data::TReconcileAction& action) {
+    ++refusals;
+    action = data::TReconcileAction::Skip;
+  };
+  // Gone from the server behind the list's back: deleting it is a conflict.
+  server_->Execute("DELETE FROM NM_CONTR WHERE COD_EMPL = 12");
+  ASSERT_TRUE(list_.Locate("COD_EMPL", 12.0));
+  list_.Delete();
+  EXPECT_EQ(refusals, 1);
+  ASSERT_TRUE(list_.Locate("COD_EMPL", 10.0));
+  list_.Delete();
+  EXPECT_EQ(refusals, 2) << "the refused delete is sent again with the next";
+  log.SetEnabled(false);
+
+  suite::SClientDataSet stored("QryLog");
+  stored.SetRemoteServer(server_.get());
+  stored.SetProviderName("DtsPTemporal");
+  stored.SetCommandText("SELECT LLA_REGI FROM GN_LOGCA WHERE TIP_OPER = 'E'");
+  stored.Open();
+  ASSERT_EQ(stored.RecordCount(), 1);
+  EXPECT_NE(stored.FieldByName("LLA_REGI").AsString().find("COD_EMPL=10"), std::string::npos);
+}
+
 TEST_F(MasterFormWorld, TheGeneralViewChangesListedRecordsAndTheLogKeepsThem) {
   suite::TZLogCampo log;
   log.SetDataSet(&list_);
@@ -321,6 +462,49 @@ TEST_F(MasterFormWorld, TheExceptionHandlerShowsErrorsButNotTheSilentAbort) {
   dialogs.ExpectError("Error Borrando de NM_HJEFE: sin conexión");
   ui::Application().HandleException(rt::Exception("Error Borrando de NM_HJEFE: sin conexión"));
   ui::Application().HandleException(rt::EAbort());
+}
+
+// The change-log views and the attachments read by program, table, company
+// and record: the server finds those rows through an index.
+TEST_F(MasterFormWorld, TheLogAndTheAttachmentsAreSearchedByIndex) {
+  const char* lookups[] = {
+      "SELECT VAL_NUEV FROM GN_LOGCA WHERE COD_PROG = 'ZNmContr' AND NOM_TABL = 'NM_CONTR'"
+      " AND COD_EMPR = 1 AND LLA_REGI = 'COD_EMPL=10'",
+      "SELECT NOM_ARCH FROM GN_ADJUN WHERE COD_PROG = 'ZNmContr' AND NOM_TABL = 'NM_CONTR'"
+      " AND LLA_REGI = 'COD_EMPL=10'",
+  };
+  for (const char* lookup : lookups) {
+    suite::SClientDataSet plan("QryPlan");
+    plan.SetRemoteServer(server_.get());
+    plan.SetProviderName("DtsPTemporal");
+    plan.SetCommandText(std::string("EXPLAIN QUERY PLAN ") + lookup);
+    plan.Open();
+    std::string steps;
+    for (plan.First(); !plan.Eof(); plan.Next()) steps += plan.FieldByName("detail").AsString();
+    EXPECT_NE(steps.find("USING INDEX"), std::string::npos) << lookup << ": " << steps;
+  }
+}
+
+TEST(ExcelExport, CutsATextLongerThanACellTakes) {
+  // 32,767 characters fit a cell; the cut never splits a character.
+  const std::string fits = std::string(32766, 'a') + "ñ";
+  data::TClientDataSet notes{"CdsNotas"};
+  notes.AddField("TEX_NOTA", data::TFieldType::Memo);
+  notes.CreateDataSet();
+  for (const std::string& text : {fits + "más texto", std::string("corta")}) {
+    notes.Append();
+    notes.FieldByName("TEX_NOTA").SetAsString(text);
+    notes.Post();
+  }
+  suite::TscExcelExport exporter;
+  exporter.SetDataSet(&notes);
+  TempFolder folder;
+  const std::string path = folder.Path() + "/notas.xlsx";
+  exporter.Exportar(path, "Notas");
+  const auto rows = suitetest::ReadSheet(path);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].at(0), fits);
+  EXPECT_EQ(rows[2].at(0), "corta");
 }
 
 TEST_F(MasterFormWorld, ExecRemoteFunctionReachesTheServersGenericEntry) {

@@ -128,14 +128,109 @@ TEST_F(QbeTest, HostileTextFindsNothingAndChangesNoStatement) {
     for (const char* p = text; *p; ++p)
       literal += *p == '\'' ? std::string("''") : std::string(1, *p);
     const std::string value = rt::ReplaceAll(rt::UpperCase(literal), "*", "%");
-    const std::string op = value.find('%') == std::string::npos ? " = '" : " LIKE '";
+    const std::string condition = value.find('%') == std::string::npos
+                                      ? "C.COD_CARG = '" + value + "'"
+                                      : "UPPER(C.COD_CARG) LIKE '" + value + "'";
     EXPECT_EQ(list_.CommandText(),
-              rt::TrimRight(kList) + " WHERE (C.COD_EMPR = 1) AND (C.COD_CARG" + op + value + "')");
+              rt::TrimRight(kList) + " WHERE (C.COD_EMPR = 1) AND (" + condition + ")");
   }
   EXPECT_EQ(ContractsInTable(), 4);
 
   for (const char* text : {"1 OR 1=1", "1; DELETE FROM NM_CONTR", "1--"})
     EXPECT_THROW(qbe_.SetCondicion("COD_EMPL", text), rt::EConvertError) << text;
+}
+
+// LIKE of the server folds only unaccented letters, and "_" would stand for
+// any character: the patterns a person types find what they say.
+TEST_F(QbeTest, PatternsMatchSpanishLettersInAnyCaseAndUnderscoresLiterally) {
+  for (const auto& [employee, position] :
+       {std::pair{13.0, "Peña01"}, std::pair{14.0, "AUX_2"}, std::pair{15.0, "ÑANDÚ"}})
+    fixtures::InsertContract(*server_, 1, employee, "1",
+                             {{"COD_CARG", position},
+                              {"FEC_INGR", rt::EncodeDate(2024, 2, 1)},
+                              {"FEC_CONT", rt::EncodeDate(2024, 2, 1)}});
+  const struct {
+    const char* entry;
+    std::vector<int> expected;
+  } cases[] = {
+      {"peña*", {13}},
+      {"PEÑA*", {13}},
+      {"*ña0*", {13}},
+      {"ñandú*", {15}},
+      {"AUX_*", {14}},
+      {"AUX_2*", {14}},
+      {"<>AUX_*", {10, 11, 12, 13, 15}},
+      {"peña01", {13}},
+  };
+  for (const auto& c : cases) {
+    qbe_.LimpiarCondiciones();
+    qbe_.SetCondicion("COD_CARG", c.entry);
+    qbe_.Zquery("");
+    EXPECT_EQ(Employees(), c.expected) << c.entry << ": " << list_.CommandText();
+  }
+}
+
+// A base statement whose own condition holds an OR: the company condition
+// and the emptying text hold for every row, not only for the last OR term.
+TEST_F(QbeTest, TheBaseConditionKeepsItsOrToItself) {
+  list_.Close();
+  list_.SetCommandText(rt::TrimRight(kList) +
+                       " WHERE C.COD_CARG = 'AUX02' OR C.COD_CARG = 'GER01'\nORDER BY C.COD_EMPL");
+  qbe_.Inicializar(false);
+  qbe_.Zquery(" AND 1=0");
+  EXPECT_TRUE(list_.Active());
+  EXPECT_TRUE(list_.IsEmpty());
+  qbe_.Zquery("");
+  EXPECT_EQ(Employees(), (std::vector<int>{10, 11})) << "company 1 only";
+  qbe_.SetCondicion("COD_EMPL", "<11");
+  qbe_.Zquery("");
+  EXPECT_EQ(Employees(), std::vector<int>{10});
+}
+
+// A data set that runs its provider's own statement has nothing to add
+// conditions to: the query by example says so and leaves the set alone
+// instead of sending a bare WHERE.
+TEST_F(QbeTest, ADataSetWithoutAStatementIsRefused) {
+  suite::SClientDataSet catalogue{"QryNmContr"};
+  catalogue.SetRemoteServer(server_.get());
+  catalogue.Open();
+  ASSERT_EQ(catalogue.RecordCount(), 4);
+  suite::TZSDBQbe qbe;
+  qbe.SetDataset(&catalogue);
+  qbe.Inicializar(false);
+  qbe.SetEmpresa("1");
+  EXPECT_TRUE(qbe.CamposOfrecidos().empty());
+  for (const char* extra : {" AND 1=0", " WHERE 1=0", ""}) {
+    try {
+      qbe.Zquery(extra);
+      ADD_FAILURE() << "no error for '" << extra << "'";
+    } catch (const rt::Exception& error) {
+      EXPECT_STREQ(error.what(),
+                   "El conjunto de datos QryNmContr no tiene una sentencia SQL para la Consulta "
+                   "por Ejemplo");
+    }
+    EXPECT_THROW(qbe.Statement(extra), rt::Exception);
+  }
+  EXPECT_TRUE(catalogue.Active());
+  EXPECT_EQ(catalogue.RecordCount(), 4);
+  EXPECT_EQ(catalogue.CommandText(), "");
+}
+
+// A query the server refuses leaves the list with the statement and rows it
+// had, and the next query starts from the same base.
+TEST_F(QbeTest, AFailedQueryLeavesTheListAsItWas) {
+  qbe_.SetCondicion("COD_CARG", "GER*");
+  qbe_.Zquery("");
+  const std::string before = list_.CommandText();
+  EXPECT_THROW(qbe_.Zquery(" AND NO_EXISTE = 1"), rt::Exception);
+  EXPECT_TRUE(list_.Active());
+  EXPECT_EQ(list_.CommandText(), before);
+  EXPECT_EQ(Employees(), std::vector<int>{10});
+
+  qbe_.Inicializar(false);
+  qbe_.Zquery("");
+  EXPECT_EQ(list_.CommandText(), rt::TrimRight(kList) + " WHERE (C.COD_EMPR = 1)")
+      << "the base is still the list's own statement";
 }
 
 TEST_F(QbeTest, OnlyOfferedFieldsTakeConditions) {

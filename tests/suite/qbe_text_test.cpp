@@ -22,6 +22,7 @@ TEST(QbeCondition, WritesEachTypeAsALiteralOfThatType) {
     const TQbeField& field;
     const char* entry;
     const char* expected;
+    bool upperCase = true;
   } cases[] = {
       {kDays, "30", "C.DIA_CONF = 30"},
       {kDays, " >= 015 ", "C.DIA_CONF >= 15"},
@@ -36,13 +37,18 @@ TEST(QbeCondition, WritesEachTypeAsALiteralOfThatType) {
       {kHired, "<>1/2/2025",
        "C.FEC_INGR < '2025-02-01 00:00:00' OR C.FEC_INGR >= '2025-02-02 00:00:00'"},
       {kPosition, "ger01", "C.COD_CARG = 'GER01'"},
-      {kPosition, "GER*", "C.COD_CARG LIKE 'GER%'"},
-      {kPosition, "<>%01", "C.COD_CARG NOT LIKE '%01'"},
+      {kPosition, "GER*", "UPPER(C.COD_CARG) LIKE 'GER%'"},
+      {kPosition, "<>%01", "UPPER(C.COD_CARG) NOT LIKE '%01'"},
+      {kPosition, "peña*", "UPPER(C.COD_CARG) LIKE 'PEÑA%'"},
+      {kPosition, "AUX_2*", "UPPER(C.COD_CARG) LIKE 'AUX\\_2%' ESCAPE '\\'"},
+      {kPosition, "*\\_*", "UPPER(C.COD_CARG) LIKE '%\\\\\\_%' ESCAPE '\\'"},
+      {kPosition, "AUX_2", "C.COD_CARG = 'AUX_2'"},
+      {kPosition, "ger*", "C.COD_CARG LIKE 'ger%'", false},
       {kPosition, ">B", "C.COD_CARG > 'B'"},
       {kPosition, "   ", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(QbeCondition(c.field, c.entry, true), c.expected) << c.entry;
+    EXPECT_EQ(QbeCondition(c.field, c.entry, c.upperCase), c.expected) << c.entry;
 }
 
 // Whatever a person types stays a value: quotes are doubled inside one text
@@ -92,12 +98,30 @@ TEST(SqlText, PutsConditionsInTheOuterWherePart) {
     const char* expected;
   } cases[] = {
       {"SELECT A FROM T", {"A = 1", "B = 'x'"}, "", "SELECT A FROM T WHERE (A = 1) AND (B = 'x')"},
-      {"SELECT A FROM T WHERE Z = 0", {"A = 1"}, "", "SELECT A FROM T WHERE Z = 0 AND (A = 1)"},
+      {"SELECT A FROM T WHERE Z = 0", {"A = 1"}, "", "SELECT A FROM T WHERE (Z = 0) AND (A = 1)"},
       {"SELECT A FROM T\nORDER BY A", {"A = 1"}, "", "SELECT A FROM T WHERE (A = 1) ORDER BY A"},
       {"SELECT A FROM T", {}, " WHERE 1=0", "SELECT A FROM T WHERE 1=0"},
       {"SELECT A FROM T", {}, " AND 1=0", "SELECT A FROM T WHERE 1=0"},
       {"SELECT A FROM T", {"A = 1"}, " WHERE 1=0", "SELECT A FROM T WHERE (A = 1) AND 1=0"},
-      {"SELECT A FROM T WHERE Z = 0", {}, " AND 1=0", "SELECT A FROM T WHERE Z = 0 AND 1=0"},
+      {"SELECT A FROM T WHERE Z = 0", {}, " AND 1=0", "SELECT A FROM T WHERE (Z = 0) AND 1=0"},
+      // The statement's own condition keeps its OR to itself.
+      {"SELECT A FROM T WHERE A = 1 OR B = 2 ORDER BY A",
+       {"C = 3"},
+       " WHERE 1=0",
+       "SELECT A FROM T WHERE (A = 1 OR B = 2) AND (C = 3) AND 1=0 ORDER BY A"},
+      {"SELECT A FROM T WHERE A = 1 OR B = 2\nGROUP BY A HAVING COUNT(*) > 1",
+       {},
+       " AND 1=0",
+       "SELECT A FROM T WHERE (A = 1 OR B = 2) AND 1=0 GROUP BY A HAVING COUNT(*) > 1"},
+      {"SELECT A FROM T WHERE A = 1 OR B = 2 UNION SELECT A FROM U WHERE C = 3",
+       {"D = 4"},
+       "",
+       "SELECT A FROM T WHERE (A = 1 OR B = 2) AND (D = 4) UNION SELECT A FROM U WHERE C = 3"},
+      {"SELECT A FROM T WHERE A = 1 -- o B\nORDER BY A",
+       {"C = 3"},
+       "",
+       "SELECT A FROM T WHERE (A = 1 -- o B\n) AND (C = 3) ORDER BY A"},
+      {"SELECT A FROM T WHERE A = 1 OR B = 2", {}, "", "SELECT A FROM T WHERE A = 1 OR B = 2"},
       {"SELECT (SELECT X FROM U WHERE Y = 1) FROM T",
        {"A = 1"},
        "",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fixtures/ui_Dialogs.h"
 #include "rt/Exception.h"
 #include "ui/Controls.h"
@@ -37,6 +39,55 @@ TEST(ComponentTree, FreeingAParentFirstLeavesItsControlsUsable) {
   EXPECT_EQ(label.Parent(), nullptr);
   label.SetCaption("sigue");
   EXPECT_EQ(label.ParentForm(), nullptr);
+}
+
+// A view that counts what its component tells it.
+struct CountingView : IComponentView {
+  explicit CountingView(TComponent& component) : component_(component) { component_.SetView(this); }
+  ~CountingView() override {
+    if (component_.View() == this) component_.SetView(nullptr);
+  }
+  void ComponentChanged(TComponent&, TChange change) override {
+    ++(change == TChange::Items ? items : others);
+  }
+  void ComponentDestroyed(TComponent& component) override { component.SetView(nullptr); }
+  TComponent& component_;
+  int items = 0;
+  int others = 0;
+};
+
+// The focused control going away, or leaving with the container that holds
+// it, leaves the form without an active control; focusing another one then
+// runs no handler of the control that went.
+TEST(Focus, LeavesWithTheControlOrTheContainerThatHoldsIt) {
+  const struct {
+    const char* label;
+    std::function<void(TForm&, TPanel&, TEdit&, TForm&)> remove;
+  } ways[] = {
+      {"the edit is freed",
+       [](TForm& form, TPanel&, TEdit& edit, TForm&) { form.FreeComponent(edit); }},
+      {"its panel is freed",
+       [](TForm& form, TPanel& panel, TEdit&, TForm&) { form.FreeComponent(panel); }},
+      {"its panel moves to another form",
+       [](TForm&, TPanel& panel, TEdit&, TForm& other) { panel.SetParent(&other); }},
+      {"it moves out of the form",
+       [](TForm&, TPanel&, TEdit& edit, TForm&) { edit.SetParent(nullptr); }},
+  };
+  for (const auto& way : ways) {
+    TForm other;
+    TForm form;
+    auto& panel = form.CreateIn<TPanel>("Pnl", form);
+    auto& edit = form.CreateIn<TEdit>("Edt", panel);
+    auto& next = form.CreateIn<TEdit>("Otro", form);
+    int exits = 0;
+    edit.OnExit = [&](TControl&) { ++exits; };
+    edit.SetFocus();
+    way.remove(form, panel, edit, other);
+    EXPECT_EQ(form.ActiveControl(), nullptr) << way.label;
+    next.SetFocus();
+    EXPECT_EQ(exits, 0) << way.label;
+    EXPECT_EQ(form.ActiveControl(), &next) << way.label;
+  }
 }
 
 TEST(Focus, FollowsVisibilityAndEnabledUpTheParents) {
@@ -161,6 +212,33 @@ TEST(ListControls, ComboTextChoosesTheMatchingItem) {
   combo.SetItemIndex(0);
   combo.SetText("Otro");
   EXPECT_EQ(combo.Text(), "Cotizante");
+  combo.SetItemIndex(-1);
+  EXPECT_EQ(combo.Text(), "") << "nothing chosen shows no item's text";
+  combo.SetItemIndex(1);
+  combo.SetItemIndex(5);
+  EXPECT_EQ(combo.Text(), "");
+}
+
+// A fill between BeginUpdate and EndUpdate tells the control, and so its
+// view, once; nested updates wait for the outer one.
+TEST(ItemLists, AFillBetweenBeginAndEndUpdateTellsTheViewOnce) {
+  TComboBox combo;
+  CountingView view(combo);
+  combo.Items().BeginUpdate();
+  combo.Items().BeginUpdate();
+  for (int i = 0; i < 50; ++i) combo.Items().Add("Empresa " + std::to_string(i));
+  combo.Items().EndUpdate();
+  EXPECT_EQ(view.items, 0);
+  combo.Items().Assign({"Uno", "Dos"});
+  combo.Items().EndUpdate();
+  EXPECT_EQ(view.items, 1);
+  EXPECT_EQ(combo.Items().Count(), 2);
+
+  combo.Items().BeginUpdate();
+  combo.Items().EndUpdate();
+  EXPECT_EQ(view.items, 1) << "no change, nothing told";
+  combo.Items().Add("Tres");
+  EXPECT_EQ(view.items, 2) << "after the update every change is told again";
 }
 
 TEST(ItemLists, AssigningAListKeepsTheControlInformed) {
@@ -248,6 +326,37 @@ TEST(Tree, FocusingANodeOpensItsParents) {
   EXPECT_EQ(doubleClicks, 1);
   tree.Clear();
   EXPECT_EQ(tree.FocusedNode(), nullptr);
+}
+
+TEST(Tree, ALoadBetweenBeginAndEndUpdateTellsTheViewOnce) {
+  TTreeView tree;
+  tree.AddNode(nullptr, "Antes", 0);
+  CountingView view(tree);
+  const int64_t generation = tree.Generation();
+  {
+    const TUpdateGuard update(tree);
+    tree.Clear();
+    for (int i = 0; i < 10; ++i) {
+      auto& area = tree.AddNode(nullptr, "Área " + std::to_string(i), i);
+      tree.AddNode(&area, "Unidad", 100 + i);
+      tree.SetExpanded(area, true);
+    }
+    tree.SetFocusedNode(&tree.Root(3));
+  }
+  EXPECT_EQ(view.items, 1);
+  EXPECT_EQ(view.others, 0);
+  EXPECT_GT(tree.Generation(), generation) << "the view learns that the nodes were replaced";
+  ASSERT_EQ(tree.NodeCount(), 20);
+  EXPECT_EQ(tree.Node(0).Text(), "Área 0");
+  EXPECT_EQ(tree.Node(1).Parent(), &tree.Node(0)) << "a parent comes before its children";
+
+  tree.BeginUpdate();
+  tree.SetExpanded(tree.Root(0), false);
+  tree.EndUpdate();
+  EXPECT_EQ(view.items, 1);
+  EXPECT_EQ(view.others, 1);
+  tree.AddNode(nullptr, "Después", 99);
+  EXPECT_EQ(view.items, 2);
 }
 
 TEST(Menu, EntriesOwnedByTheFormAreFoundByName) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/ClientDataSet.h"
 #include "data/DataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
@@ -306,6 +307,14 @@ TEST(Grid, CellEditingGoesThroughTheFieldAndColumnExitCanRefuse) {
   f.grid.EditCell(2, 0, "99");
   EXPECT_EQ(f.Field("cod_empl").AsInteger(), 30);
 
+  // A row the data set does not have is refused; the current one is not
+  // written in its place.
+  for (int row : {3, 7, -1}) {
+    f.grid.EditCell(row, 1, "Nadie");
+    EXPECT_EQ(f.Field("nom_empl").AsString(), "Marta Lucía") << row;
+    EXPECT_EQ(f.contracts.State(), data::TDataSetState::Edit) << row;
+  }
+
   f.grid.OnColExit = [](TDBGrid& grid) {
     if (grid.SelectedField()->FieldName() == "cod_empl") throw rt::Exception("Código requerido");
   };
@@ -341,9 +350,12 @@ TEST(Grid, WithoutColumnsShowsTheVisibleFields) {
   ASSERT_EQ(grid.ColumnCount(), 2);
   EXPECT_TRUE(grid.DefaultColumns());
   EXPECT_EQ(grid.Column(1).FieldName(), "MOD_ACTI");
+  grid.SetSelectedIndex(1);
   grid.AddColumn("ACT_PLAN");
   EXPECT_EQ(grid.ColumnCount(), 1);
   EXPECT_FALSE(grid.DefaultColumns());
+  EXPECT_EQ(grid.SelectedIndex(), 0) << "the selected column is one of the new columns";
+  EXPECT_EQ(grid.SelectedField(), &set.FieldByName("ACT_PLAN"));
 }
 
 TEST(Navigator, ButtonsFollowThePositionAndDeleteAsksFirst) {
@@ -369,6 +381,34 @@ TEST(Navigator, ButtonsFollowThePositionAndDeleteAsksFirst) {
   navigator.SetButtonVisible(TNavigateBtn::Edit, false);
   navigator.BtnClick(TNavigateBtn::Edit);
   EXPECT_EQ(f.contracts.State(), data::TDataSetState::Browse);
+}
+
+// Reading the rows again would drop the changes not yet applied: the
+// navigator does not refresh while a client data set holds any.
+TEST(Navigator, RefreshWaitsForPendingChanges) {
+  data::TClientDataSet contracts{"QryNmContr"};
+  contracts.AddField("cod_empl", data::TFieldType::Integer);
+  contracts.AddField("cod_carg", data::TFieldType::String, 10);
+  contracts.CreateDataSet();
+  data::TDataSource source{&contracts};
+  TForm form;
+  TDBNavigator& navigator = form.CreateIn<TDBNavigator>("ZNvgdrFrm", form);
+  navigator.SetDataSource(&source);
+  contracts.Append();
+  contracts.FieldByName("cod_empl").SetAsInteger(10);
+  contracts.FieldByName("cod_carg").SetAsString("AUX02");
+  contracts.Post();
+  ASSERT_GT(contracts.ChangeCount(), 0);
+
+  EXPECT_FALSE(navigator.ButtonEnabled(TNavigateBtn::Refresh));
+  navigator.BtnClick(TNavigateBtn::Refresh);
+  EXPECT_TRUE(contracts.Active());
+  EXPECT_EQ(contracts.RecordCount(), 1);
+  EXPECT_EQ(contracts.FieldByName("cod_carg").AsString(), "AUX02");
+  EXPECT_GT(contracts.ChangeCount(), 0);
+
+  contracts.MergeChangeLog();
+  EXPECT_TRUE(navigator.ButtonEnabled(TNavigateBtn::Refresh));
 }
 
 TEST(DataControls, ClosingTheDataSetEmptiesTheControls) {
