@@ -67,15 +67,13 @@ void TqpSimpleDoubleList::CreateHeadTail() {
 TdllNotifyRecord* TqpSimpleDoubleList::AddDataUser(TqpListBaseObject* listener,
                                                    TqpNotificationPass pass) {
   QpAssert(listener != this, "A list cannot listen to itself");
-  auto* record = new TdllNotifyRecord{dataUsers_, listener, pass};
-  dataUsers_ = record;
-  return record;
+  return PushRecord(dataUsers_, listener, pass);
 }
 
 void TqpSimpleDoubleList::RemoveDataUser(TqpListBaseObject* listener) {
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
     if (r->dllRequester == listener) {
-      DropRecord(dataUsers_, r);
+      DropRecord(r);
       return;
     }
   }
@@ -85,7 +83,7 @@ void TqpSimpleDoubleList::AddNodeDataUser(TdllNode* node, TqpListBaseObject* lis
                                           TqpNotificationPass pass) {
   if (!node) return;
   QpAssert(listener != nullptr);
-  node->dllnNotifiers = new TdllNotifyRecord{node->dllnNotifiers, listener, pass};
+  PushRecord(node->dllnNotifiers, listener, pass);
 }
 
 void TqpSimpleDoubleList::RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener) {
@@ -93,17 +91,25 @@ void TqpSimpleDoubleList::RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* 
   QpAssert(node->dllnNotifiers != nullptr);
   for (TdllNotifyRecord* r = node->dllnNotifiers; r; r = r->dllNextNotifier) {
     if (r->dllRequester == listener) {
-      DropRecord(node->dllnNotifiers, r);
+      DropRecord(r);
       return;
     }
   }
   QpAssert(false, "Listener is not registered on the node");
 }
 
-void TqpSimpleDoubleList::DropRecord(TdllNotifyRecord*& chain, TdllNotifyRecord* record) {
-  TdllNotifyRecord** link = &chain;
-  while (*link != record) link = &(*link)->dllNextNotifier;
-  *link = record->dllNextNotifier;
+TdllNotifyRecord* TqpSimpleDoubleList::PushRecord(TdllNotifyRecord*& chain,
+                                                  TqpListBaseObject* listener,
+                                                  TqpNotificationPass pass) {
+  auto* record = new TdllNotifyRecord{chain, listener, pass, &chain};
+  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
+  chain = record;
+  return record;
+}
+
+void TqpSimpleDoubleList::DropRecord(TdllNotifyRecord* record) {
+  *record->dllLinkToThis = record->dllNextNotifier;
+  if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
   TqpSimpleDoubleList* owner = ChainOwner();
   if (owner->notifying_ > 0) {
     record->dllRequester = nullptr;
@@ -115,7 +121,7 @@ void TqpSimpleDoubleList::DropRecord(TdllNotifyRecord*& chain, TdllNotifyRecord*
 
 void TqpSimpleDoubleList::FreeNode(TdllNode* node) {
   if (!node) return;
-  while (node->dllnNotifiers) DropRecord(node->dllnNotifiers, node->dllnNotifiers);
+  while (node->dllnNotifiers) DropRecord(node->dllnNotifiers);
   delete node;
 }
 
@@ -357,8 +363,8 @@ void TqpDoubleListBookmark::Reset() {
 bool TqpDoubleListBookmark::IsValidForList(TqpSimpleDoubleList* list) const {
   if (list == ownerList_) return isValid_;
   if (!isValid_ || !list) return false;
-  auto* mine = dynamic_cast<TqpSharedDoubleList*>(ownerList_);
-  auto* theirs = dynamic_cast<TqpSharedDoubleList*>(list);
+  auto* mine = ownerList_ ? ownerList_->AsSharedList() : nullptr;
+  auto* theirs = list->AsSharedList();
   const bool shareData = (mine && theirs && mine->DataOwner() == theirs->DataOwner()) ||
                          (theirs && theirs->DataOwner() == ownerList_) ||
                          (mine && mine->DataOwner() == list);
@@ -513,7 +519,7 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
   QpAssert(mirrored.list != nullptr);
   count_ = -1;
   isDataOwner_ = false;
-  if (auto* shared = dynamic_cast<TqpSharedDoubleList*>(mirrored.list)) {
+  if (auto* shared = mirrored.list->AsSharedList()) {
     dataOwner_ = shared->dataOwner_;
     strictStartPos_ = shared->strictStartPos_;
     strictEndPos_ = shared->strictEndPos_;
@@ -559,7 +565,7 @@ void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) con
     throw EqpLinkListError(FormatMessage("List is not a mirroring list: %s", kSetPositionsWhat));
   }
   if (positionedList == dataOwner_) return;
-  auto* shared = dynamic_cast<TqpSharedDoubleList*>(positionedList);
+  auto* shared = positionedList ? positionedList->AsSharedList() : nullptr;
   if (!shared || shared->dataOwner_ != dataOwner_) {
     throw EqpLinkListError(FormatMessage("Lists do not share data: %s", kSetPositionsWhat));
   }
@@ -567,7 +573,7 @@ void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) con
 
 void TqpSharedDoubleList::MoveBookmarks(TdllNode* from, TdllNode* to) {
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
-    auto* bookmark = dynamic_cast<TqpDoubleListBookmark*>(r->dllRequester);
+    TqpDoubleListBookmark* bookmark = r->dllRequester ? r->dllRequester->AsBookmark() : nullptr;
     if (bookmark && bookmark->OwnerList() == this && bookmark->Cursor() == from) {
       bookmark->MoveToNode(to);
     }
@@ -579,7 +585,7 @@ void TqpSharedDoubleList::ResetCursorIfOutside() {
   // Other bookmarks on the window that the move left outside go to its head
   // too: a cursor outside its window would walk off the chain.
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
-    auto* bookmark = dynamic_cast<TqpDoubleListBookmark*>(r->dllRequester);
+    TqpDoubleListBookmark* bookmark = r->dllRequester ? r->dllRequester->AsBookmark() : nullptr;
     if (bookmark && bookmark->OwnerList() == this && bookmark->IsValid() &&
         !IsNodeInList(bookmark->Cursor())) {
       bookmark->MoveToNode(head_);

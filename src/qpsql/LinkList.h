@@ -45,6 +45,8 @@
 namespace qpsql {
 
 class TqpListBaseObject;
+class TqpSharedDoubleList;
+class TqpDoubleListBookmark;
 
 enum TqpNotificationPass : uint8_t { npFirstPass, npSecondPass };
 
@@ -55,10 +57,13 @@ enum TqpNodeRelation : uint8_t { nrChangedNode = 0, nrNextNode = 1, nrPreviousNo
 // Item actions passed to ItemNotification.
 enum TqpItemAction : uint8_t { iaAdded = 0, iaRemoved = 2 };
 
+// One listener on a chain of records (a list's or a node's). Each record knows
+// the link that points at it, so it leaves its chain without a walk.
 struct TdllNotifyRecord {
   TdllNotifyRecord* dllNextNotifier = nullptr;
   TqpListBaseObject* dllRequester = nullptr;  // none once removed during a notification
   TqpNotificationPass dllNotifyPass = npFirstPass;
+  TdllNotifyRecord** dllLinkToThis = nullptr;  // the chain head or the previous record's link
 };
 
 struct TdllNode {
@@ -114,6 +119,10 @@ class TqpListBaseObject {
   // says where it stands to the changed node.
   virtual void ListChanged(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
 
+  // The object as a shared list or as a bookmark; none when it is not one.
+  virtual TqpSharedDoubleList* AsSharedList() { return nullptr; }
+  virtual TqpDoubleListBookmark* AsBookmark() { return nullptr; }
+
   // Run by Make after the constructor, and by Owned before the destructor,
   // with the object still its most derived class. Overrides call the base.
   virtual void AfterConstruction() {}
@@ -139,8 +148,6 @@ class TqpListBookmark : public TqpListBaseObject {
   virtual void Previous() = 0;
   bool IsValid() const { return GetIsValid(); }
 };
-
-class TqpDoubleListBookmark;
 
 // The node chain and its listeners. Node operations are for the containers
 // and their bookmarks; callers use TqpDoubleList.
@@ -200,9 +207,12 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // The list whose chain holds the nodes: itself, or a mirror's data owner.
   virtual TqpSimpleDoubleList* ChainOwner() { return this; }
   void NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
-  // Unlinks `record` from `chain` and frees it, or, during a notification,
+  // A new record first on `chain`.
+  static TdllNotifyRecord* PushRecord(TdllNotifyRecord*& chain, TqpListBaseObject* listener,
+                                      TqpNotificationPass pass);
+  // Unlinks `record` from its chain and frees it, or, during a notification,
   // marks it removed and frees it when the notification ends.
-  void DropRecord(TdllNotifyRecord*& chain, TdllNotifyRecord* record);
+  void DropRecord(TdllNotifyRecord* record);
   // Frees a node and whatever records are still on it.
   void FreeNode(TdllNode* node);
 
@@ -229,6 +239,7 @@ class TqpDoubleListBookmark : public TqpListBookmark {
   // cursor there without walking the list to check.
   void MoveToNode(TdllNode* node);
   const char* ClassName() const override { return "TqpDoubleListBookmark"; }
+  TqpDoubleListBookmark* AsBookmark() override { return this; }
 
   bool GetIsValid() const override { return isValid_; }
   // The item under the cursor (none at a border). An invalid bookmark raises
@@ -342,6 +353,7 @@ class TqpSharedDoubleList : public TqpDoubleList {
   };
   explicit TqpSharedDoubleList(MirrorOf mirrored);
   const char* ClassName() const override { return "TqpSharedDoubleList"; }
+  TqpSharedDoubleList* AsSharedList() override { return this; }
 
   TqpDoubleList* DataOwner() const { return dataOwner_; }
   bool IsDataOwner() const { return isDataOwner_; }

@@ -1,5 +1,9 @@
-// The normaliser: every step is one regular expression over the whole text,
-// compiled once per process.
+// The normaliser: each step is a regular expression over the whole text,
+// compiled once per process, or a walk over the text that finds exactly what
+// the expression would. A step runs only when the text holds what its pattern
+// needs (its keyword, its punctuation), so a text pays for the steps that can
+// change it.
+#include <algorithm>
 #include <array>
 
 #include "qpsql/BasicSQLParser.h"
@@ -24,6 +28,28 @@ std::u16string_view TrimControl(std::u16string_view value) {
   return value.substr(begin, end - begin);
 }
 
+// The character as a caseless pattern for an ASCII word sees it: the
+// long s and the Kelvin sign match "s" and "k" in either case.
+char16_t FoldAscii(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c - u'A' + u'a');
+  if (c == 0x017F) return u's';
+  if (c == 0x212A) return u'k';
+  return c;
+}
+
+// The text with every character folded by FoldAscii: a caseless pattern for
+// an ASCII lower-case word can match the text only where the folded text holds
+// the word.
+std::u16string FoldedText(std::u16string_view text) {
+  std::u16string folded(text);
+  for (char16_t& c : folded) c = FoldAscii(c);
+  return folded;
+}
+
+bool MayContainWord(std::u16string_view folded, std::u16string_view lowerWord) {
+  return folded.find(lowerWord) != std::u16string_view::npos;
+}
+
 std::u16string CaseOf(std::u16string_view text, bool upper) {
   const std::string utf8 = rt::Utf16ToUtf8(text);
   return rt::Utf8ToUtf16(upper ? rt::UpperCase(utf8) : rt::LowerCase(utf8));
@@ -32,32 +58,87 @@ std::u16string CaseOf(std::u16string_view text, bool upper) {
 // The three patterns of one clause keyword's line-break pass.
 struct KeywordBreakPatterns {
   explicit KeywordBreakPatterns(std::u16string_view keyword)
-      : line(u"[^\\n].*\\h+" + TRegex16::Quote(keyword), kSearchSet),
+      : lowerKeyword(CaseOf(keyword, false)),
+        line(u"[^\\n].*\\h+" + TRegex16::Quote(keyword), kSearchSet),
         comment(u"[-]{2,}.*\\h+" + TRegex16::Quote(keyword), kSearchSet),
         blanks(u"([^\\n])\\h+(" + TRegex16::Quote(keyword) + u")", kTestSet) {}
+  std::u16string lowerKeyword;
   TRegex16 line;     // from a character of a line to the last blanks and keyword on it
   TRegex16 comment;  // a "--" stands before the keyword
   TRegex16 blanks;   // the blanks before the keyword
 };
 
+// A horizontal blank as "\\h" knows it.
+bool IsHorizontalBlank(char16_t c) {
+  return c == u'\t' || c == u' ' || c == 0x00A0 || c == 0x1680 || c == 0x180E ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool HasSurrogate(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+}
+
+struct Span {
+  size_t offset;
+  size_t end;
+};
+
+// The matches of KeywordBreakPatterns::line for an ASCII keyword of letters
+// in a text without surrogates, found in one walk over each line: a line
+// matches from its first character to the end of its last keyword that
+// stands after a blank and after the line's first character.
+std::vector<Span> KeywordLines(std::u16string_view text, std::u16string_view lowerKeyword) {
+  std::vector<Span> spans;
+  const size_t length = lowerKeyword.size();
+  const auto keywordAt = [&](size_t at) {
+    for (size_t i = 0; i < length; ++i) {
+      if (FoldAscii(text[at + i]) != lowerKeyword[i]) return false;
+    }
+    return true;
+  };
+  size_t start = 0;
+  while (start < text.size()) {
+    if (text[start] == u'\n') {
+      ++start;
+      continue;
+    }
+    const size_t lineEnd = std::min(text.find(u'\n', start), text.size());
+    size_t last = std::u16string_view::npos;
+    for (size_t at = start + 2; at + length <= lineEnd; ++at) {
+      if (IsHorizontalBlank(text[at - 1]) && keywordAt(at)) last = at;
+    }
+    if (last != std::u16string_view::npos) spans.push_back({start, last + length});
+    start = lineEnd;
+  }
+  return spans;
+}
+
 // A keyword pass: each match gets its blanks before the keyword turned into a
 // line break, unless a "--" comment stands before the keyword. The match is
-// replaced where it stands.
-std::u16string BreakBeforeKeyword(std::u16string_view value, const KeywordBreakPatterns& p) {
+// replaced where it stands. The pass changes only blanks.
+std::u16string BreakBeforeKeyword(std::u16string_view value, const KeywordBreakPatterns& p,
+                                  const std::vector<Span>& spans) {
   std::u16string result;
   size_t copied = 0;
-  for (const rt::RegexMatch& m : p.line.FindAll(value)) {
-    const std::u16string_view text = value.substr(m.Offset(), m.Length());
-    result.append(value.substr(copied, m.Offset() - copied));
+  for (const Span& span : spans) {
+    const std::u16string_view text = value.substr(span.offset, span.end - span.offset);
+    result.append(value.substr(copied, span.offset - copied));
     if (p.comment.Matches(text)) {
       result.append(text);
     } else {
       result.append(p.blanks.Replace(text, u"$1\r\n$2"));
     }
-    copied = m.End();
+    copied = span.end;
   }
   result.append(value.substr(copied));
   return result;
+}
+
+std::vector<Span> RegexLines(std::u16string_view value, const KeywordBreakPatterns& p) {
+  std::vector<Span> spans;
+  for (const rt::RegexMatch& m : p.line.FindAll(value)) spans.push_back({m.Offset(), m.End()});
+  return spans;
 }
 
 struct KeywordCase {
@@ -68,6 +149,63 @@ struct KeywordCase {
   std::u16string upper;
 };
 
+// A word character of the patterns (ASCII classes).
+bool IsWordUnit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+         c == u'_';
+}
+
+// An ASCII keyword upper-cased where it stands as a whole word, matched
+// without regard to case as "\b<keyword>\b" matches it.
+struct UpperCaseWord {
+  explicit UpperCaseWord(std::u16string_view keyword)
+      : lower(CaseOf(keyword, false)), upper(CaseOf(keyword, true)) {}
+  std::u16string lower;
+  std::u16string upper;
+};
+
+// Replaces every whole-word match of `word` in `text`, left to right without
+// overlap. The word boundaries are those of the text as the pass found it (a
+// long s upper-cased to "S" becomes a word character only for later passes).
+// `folded` is FoldedText of `text`; upper-casing keeps it valid.
+void UpperCaseWholeWord(std::u16string& text, const std::u16string& folded,
+                        const UpperCaseWord& word, std::vector<size_t>& found) {
+  const size_t length = word.lower.size();
+  found.clear();
+  for (size_t at = folded.find(word.lower); at != std::u16string::npos;) {
+    const size_t end = at + length;
+    const bool wordBefore = at > 0 && IsWordUnit(text[at - 1]);
+    const bool wordAfter = end < text.size() && IsWordUnit(text[end]);
+    const bool whole = wordBefore != IsWordUnit(text[at]) && wordAfter != IsWordUnit(text[end - 1]);
+    if (whole) found.push_back(at);
+    at = folded.find(word.lower, whole ? end : at + 1);
+  }
+  for (size_t at : found) text.replace(at, length, word.upper);
+}
+
+// Without a long s or a Kelvin sign, upper-casing a keyword changes no word
+// boundary and no two keywords match over the same characters, so one walk
+// over the word starts finds what the passes find one after the other.
+std::u16string UpperCaseAtWordStarts(std::u16string_view value,
+                                     const std::vector<UpperCaseWord>& words) {
+  std::u16string result(value);
+  for (size_t at = 0; at < value.size(); ++at) {
+    if (!IsWordUnit(value[at]) || (at > 0 && IsWordUnit(value[at - 1]))) continue;
+    const char16_t first = FoldAscii(value[at]);
+    for (const UpperCaseWord& word : words) {
+      const size_t end = at + word.lower.size();
+      if (word.lower[0] != first || end > value.size()) continue;
+      if (end < value.size() && IsWordUnit(value[end])) continue;
+      if (!std::equal(word.lower.begin(), word.lower.end(), value.begin() + at,
+                      [](char16_t lower, char16_t c) { return FoldAscii(c) == lower; }))
+        continue;
+      std::copy(word.upper.begin(), word.upper.end(), result.begin() + at);
+      break;
+    }
+  }
+  return result;
+}
+
 constexpr std::array<std::u16string_view, 8> kClauseKeywords = {
     u"FROM", u"INNER", u"LEFT", u"RIGHT", u"WHERE", u"ORDER", u"GROUP", u"HAVING"};
 
@@ -76,33 +214,34 @@ constexpr std::array<std::u16string_view, 23> kUpperCaseKeywords = {
     u"FROM",   u"INNER",    u"LEFT",    u"RIGHT",    u"OUTER", u"JOIN", u"ON",      u"WHERE",
     u"AND",    u"OR",       u"BETWEEN", u"ORDER BY", u"ASC",   u"DESC", u"GROUP BY"};
 
-// One replacement step of FixSQLtext.
+// One replacement step of FixSQLtext; it can match only where `needs` occurs.
 struct Step {
   TRegex16 pattern;
   std::u16string_view replacement;
+  std::u16string_view needs;
 };
 
 struct Patterns {
   Patterns() {
     for (auto keyword : kClauseKeywords) clauseBreaks.emplace_back(keyword);
-    for (auto keyword : kUpperCaseKeywords) keywordCases.emplace_back(keyword);
+    for (auto keyword : kUpperCaseKeywords) upperCaseWords.emplace_back(keyword);
   }
   TRegex16 longBlank{u"(\\S)(\\s{3,})", kTestSet};
   std::vector<KeywordBreakPatterns> clauseBreaks;
   std::array<Step, 13> layout{{
-      {TRegex16(u"(\\s+)(\\,)", kTestSet), u"$2"},
-      {TRegex16(u"(\\,)\\h{2,}(\\S)", kTestSet), u"$1 $2"},
-      {TRegex16(u"(\\,)(\\S)", kTestSet), u"$1 $2"},
-      {TRegex16(u"(\\=)(\\S)", kTestSet), u"$1 $2"},
-      {TRegex16(u"(\\S)(\\=)", kTestSet), u"$1 $2"},
-      {TRegex16(u"(\\<\\>)(\\S)", kTestSet), u"$1 $2"},
-      {TRegex16(u"(\\S)(\\<\\>)", kTestSet), u"$1 $2"},
-      {TRegex16(u"(\\S)(\\{)", kTestSet), u"$1 $2"},
-      {TRegex16(u"(\\})(\\S)", kTestSet), u"$1 $2"},
-      {TRegex16(u"(\\()\\s", kTestSet), u"$1"},
-      {TRegex16(u"\\s(\\))", kTestSet), u"$1"},
-      {TRegex16(u"(\\))(\\S)", kTestSet), u"$1 $2"},
-      {TRegex16(u"(\\w+)\\s*(\\.)\\s*(\\w+)", kTestSet), u"$1$2$3"},
+      {TRegex16(u"(\\s+)(\\,)", kTestSet), u"$2", u","},
+      {TRegex16(u"(\\,)\\h{2,}(\\S)", kTestSet), u"$1 $2", u","},
+      {TRegex16(u"(\\,)(\\S)", kTestSet), u"$1 $2", u","},
+      {TRegex16(u"(\\=)(\\S)", kTestSet), u"$1 $2", u"="},
+      {TRegex16(u"(\\S)(\\=)", kTestSet), u"$1 $2", u"="},
+      {TRegex16(u"(\\<\\>)(\\S)", kTestSet), u"$1 $2", u"<>"},
+      {TRegex16(u"(\\S)(\\<\\>)", kTestSet), u"$1 $2", u"<>"},
+      {TRegex16(u"(\\S)(\\{)", kTestSet), u"$1 $2", u"{"},
+      {TRegex16(u"(\\})(\\S)", kTestSet), u"$1 $2", u"}"},
+      {TRegex16(u"(\\()\\s", kTestSet), u"$1", u"("},
+      {TRegex16(u"\\s(\\))", kTestSet), u"$1", u")"},
+      {TRegex16(u"(\\))(\\S)", kTestSet), u"$1 $2", u")"},
+      {TRegex16(u"(\\w+)\\s*(\\.)\\s*(\\w+)", kTestSet), u"$1$2$3", u"."},
   }};
   TRegex16 doubleBreak{u"\\n\\s*\\n|\\r\\s*\\r|\\r\\n\\s*\\r\\n|\\n\\r\\s*\\n\\r", kTestSet};
   TRegex16 crlfRun{u"\\r\\n\\s*\\r\\n", kReplaceSet};
@@ -110,7 +249,7 @@ struct Patterns {
   TRegex16 lfRun{u"\\n\\s*\\n", kReplaceSet};
   TRegex16 leadingBreak{u"^(\\n|\\r|\\r\\n|\\n\\r)", kReplaceSet};
   TRegex16 trailingBreak{u"(\\n|\\r|\\r\\n|\\n\\r)\\z", kReplaceSet};
-  std::vector<KeywordCase> keywordCases;
+  std::vector<UpperCaseWord> upperCaseWords;
 };
 
 const Patterns& Compiled() {
@@ -154,25 +293,40 @@ std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_
 }
 
 std::u16string TqpBasicSQLParser::IdentificadoresEnMayusculas(std::u16string_view value) {
+  if (value.find_first_of(u"\u017F\u212A") == std::u16string_view::npos) {
+    return UpperCaseAtWordStarts(value, Compiled().upperCaseWords);
+  }
+  const std::u16string folded = FoldedText(value);
   std::u16string result(value);
-  for (const KeywordCase& keyword : Compiled().keywordCases) {
-    result = keyword.pattern.ReplaceLiteral(result, keyword.upper);
+  std::vector<size_t> found;
+  for (const UpperCaseWord& word : Compiled().upperCaseWords) {
+    UpperCaseWholeWord(result, folded, word, found);
   }
   return result;
 }
 
 std::u16string TqpBasicSQLParser::AgregarSaltoLineaEnToken(std::u16string_view value,
                                                            std::u16string_view tokenString) {
-  return BreakBeforeKeyword(value, KeywordBreakPatterns(tokenString));
+  const KeywordBreakPatterns keyword(tokenString);
+  return BreakBeforeKeyword(value, keyword, RegexLines(value, keyword));
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   const Patterns& p = Compiled();
   std::u16string text = p.longBlank.Replace(value, u"$1\r\n$2");
-  for (const KeywordBreakPatterns& keyword : p.clauseBreaks)
-    text = BreakBeforeKeyword(text, keyword);
+  const std::u16string folded = FoldedText(text);
+  const bool walkLines = !HasSurrogate(text);
+  for (const KeywordBreakPatterns& keyword : p.clauseBreaks) {
+    if (!MayContainWord(folded, keyword.lowerKeyword)) continue;
+    const std::vector<Span> spans =
+        walkLines ? KeywordLines(text, keyword.lowerKeyword) : RegexLines(text, keyword);
+    text = BreakBeforeKeyword(text, keyword, spans);
+  }
   text = LimpiarSaltosDeLineaContinuos(text);
-  for (const Step& step : p.layout) text = step.pattern.Replace(text, step.replacement);
+  for (const Step& step : p.layout) {
+    if (text.find(step.needs) == std::u16string::npos) continue;
+    text = step.pattern.Replace(text, step.replacement);
+  }
   text = LimpiarSaltosDeLineaContinuos(text);
   text = LimpiarSaltoDeLineaInicioFinal(text);
   return IdentificadoresEnMayusculas(text);

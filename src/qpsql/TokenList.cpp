@@ -7,7 +7,7 @@ namespace qpsql {
 namespace {
 
 TqpDoubleList* DataOf(TqpDoubleList* list) {
-  if (auto* shared = dynamic_cast<TqpSharedDoubleList*>(list)) return shared->DataOwner();
+  if (auto* shared = list ? list->AsSharedList() : nullptr) return shared->DataOwner();
   return list;
 }
 

@@ -74,6 +74,30 @@ TEST(Corpus, EveryStatementNormalisesAndTokenizes) {
   }
 }
 
+// SetText normalises the text, and the change handler of SQLText normalises
+// the text of the lines again: the scanned text is that of both passes.
+TEST(Corpus, SetTextGivesTheTextOfBothNormalisingPasses) {
+  std::vector<std::u16string> texts;
+  for (const fs::path& file : CorpusFiles()) texts.push_back(ReadText(file));
+  for (const char16_t* statement : kModuleStatements) texts.emplace_back(statement);
+  texts.emplace_back(u"select a\nfrom left left join b");
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(rt::Utf16ToUtf8(text));
+    const std::u16string first = TqpBasicSQLParser::FixSQLtext(text);
+    TqpSQLLines lines;
+    lines.SetText(first);
+    const std::u16string expected =
+        lines.Text() == first ? first : TqpBasicSQLParser::FixSQLtext(lines.Text());
+    TqpBasicSQLParser parser;
+    try {
+      parser.SetText(text);
+    } catch (const rt::Exception&) {
+      // The first token may be malformed; the text is set before it is read.
+    }
+    EXPECT_EQ(rt::Utf16ToUtf8(parser.Text()), rt::Utf16ToUtf8(expected));
+  }
+}
+
 TEST(Corpus, TheModulesOwnStatements) {
   for (const char16_t* statement : kModuleStatements) {
     SCOPED_TRACE(rt::Utf16ToUtf8(statement));

@@ -50,6 +50,17 @@ TEST(Normaliser, FixSQLtextGivesTheCanonicalLayoutAndIsIdempotent) {
       {"select a    from t", "SELECT a\r\nFROM t"},
       {"select distinct coalesce(a,0) as x,count(*) from t group by x order by x desc",
        "SELECT DISTINCT COALESCE(a, 0) AS x, COUNT(*)\r\nFROM t\r\nGROUP BY x\r\nORDER BY x DESC"},
+      // Any horizontal blank stands before a clause keyword; a "--" before the
+      // last keyword of a line keeps that line; a keyword first on its line
+      // keeps its place.
+      {"select a\u00A0from t\u3000where b", "SELECT a\r\nFROM t\r\nWHERE b"},
+      {"x\tfrom y\nz from w -- from v", "x\r\nFROM y\nz FROM w -- FROM v"},
+      {" from a from b", "FROM a\r\nFROM b"},
+      {"select '\U0001F600' from t where b", "SELECT '\U0001F600'\r\nFROM t\r\nWHERE b"},
+      // A caseless keyword also matches a long s in place of its "s"; the long
+      // s is no word character, so a keyword cannot start with it.
+      {"\u017Felect di\u017Ftinct \u017Fum(a) from t",
+       "\u017Felect DISTINCT \u017Fum(a)\r\nFROM t"},
       {"select a from t left outer join u on a=b right join v on c=d having x between 1 and 2",
        "SELECT a\r\nFROM t\r\nLEFT OUTER JOIN u ON a = b\r\nRIGHT JOIN v ON c = d\r\n"
        "having x BETWEEN 1 AND 2"},
@@ -107,6 +118,9 @@ TEST(Normaliser, KeywordsInUpperCaseAsWholeWords) {
   EXPECT_EQ(U8(P::IdentificadoresEnMayusculas(u"select sum(x) as total, maximo from t order  by a, "
                                               u"b order by c")),
             "SELECT SUM(x) AS total, maximo FROM t order  by a, b ORDER BY c");
+  // The long s is no word character until SELECT is upper-cased, so "a" and
+  // the long s make no AS for the later pass.
+  EXPECT_EQ(U8(P::IdentificadoresEnMayusculas(u"a\u017Felect")), "aSELECT");
   EXPECT_EQ(U8(P::regexUpperCase(u"a.b or a+b", u" a.b ")), "A.B or a+b")
       << "the identifier is matched literally";
 }
