@@ -7,7 +7,7 @@
 -- the database to anyone.
 --
 -- Run by "zhost --crear-base db/demo.sql" on a database just created from
--- schema.sql and suite.sql (scripts/run does this when the database is
+-- schema.sql (scripts/run does this when the database is
 -- missing). Dates are 'YYYY-MM-DD HH:MM:SS'. The tables are those of schema.sql,
 -- except the host's own users table, created here.
 

@@ -19,14 +19,6 @@ bool IsPlainFileName(const std::string& name) {
   return true;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw rt::Exception("No se pudo leer " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string Folder(const std::string& folder, const char* fallback) {
   return folder.empty() ? std::string(fallback) : folder;
 }
@@ -53,9 +45,7 @@ std::unique_ptr<data::IAppServer> OpenEmbeddedServer(const TServerLocation& loca
   options.DatabasePath = DatabaseFileOf(location, alias);
   options.SchemaPath = schemaFolder + "/schema.sql";
   options.ProvidersPath = schemaFolder + "/providers.txt";
-  auto server = std::make_unique<appserver::SqliteAppServer>(std::move(options));
-  server->Execute(ReadFile(schemaFolder + "/suite.sql"));
-  return server;
+  return std::make_unique<appserver::SqliteAppServer>(std::move(options));
 }
 
 }  // namespace suite

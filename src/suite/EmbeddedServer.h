@@ -18,7 +18,7 @@ namespace suite {
 struct TServerLocation {
   // The folder of the databases; "." when empty.
   std::string DataFolder;
-  // The folder holding schema.sql, suite.sql and providers.txt.
+  // The folder holding schema.sql and providers.txt.
   std::string SchemaFolder;
 };
 
@@ -32,8 +32,7 @@ TServerLocation DefaultServerLocation();
 std::string DatabaseFileOf(const TServerLocation& location, const std::string& alias);
 
 // Opens the embedded server over the alias's database: a missing database is
-// created from schema.sql; the suite's own tables (suite.sql) are created when
-// missing. Raises rt::Exception when the alias is refused or the database
+// created from schema.sql. Raises rt::Exception when the alias is refused or the database
 // cannot be opened.
 std::unique_ptr<data::IAppServer> OpenEmbeddedServer(const TServerLocation& location,
                                                      const std::string& alias);

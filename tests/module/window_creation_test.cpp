@@ -4,9 +4,7 @@
 // signed-in user's own employee.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "ModuleWorld.h"
@@ -24,17 +22,9 @@ namespace {
 
 using fixtures::InsertRow;
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(fixtures::SourceFile(relative));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class WindowCreation : public testing::Test {
  protected:
   WindowCreation() : server_(fixtures::MemoryServer()) {
-    server_->Execute(ReadSource("db/suite.sql"));
     InsertRow(*server_, "GN_EMPRE", {{"COD_EMPR", 1}, {"NOM_EMPR", "Alfa S.A."}, {"PAI_EMPR", 1}});
     InsertRow(*server_, "GN_EMPRE", {{"COD_EMPR", 2}, {"NOM_EMPR", "Beta C.A."}, {"PAI_EMPR", 2}});
     InsertRow(*server_, "GN_USUAR", {{"COD_USUA", "ANA"}, {"TIP_USUA", "D"}, {"COD_EMPL", 77}});

@@ -1,28 +1,17 @@
 // The small world of the suite layer's tests: an in-memory server with the
-// schema and the suite's own tables, and the three-level organisation tree of
+// schema (the suite's own tables included), and the three-level organisation tree of
 // company 1 that the tree tests walk.
 #pragma once
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "fixtures/ServerFixture.h"
 
 namespace suitetest {
 
-inline std::string ReadSource(const std::string& relative) {
-  std::ifstream in(fixtures::SourceFile(relative));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 inline std::unique_ptr<appserver::SqliteAppServer> SuiteServer() {
-  auto server = fixtures::MemoryServer();
-  server->Execute(ReadSource("db/suite.sql"));
-  return server;
+  return fixtures::MemoryServer();
 }
 
 // Company 1, tree 1 version "01" (active, taken by new records, three levels):
