@@ -14,19 +14,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "qpsql/SelectStatement.h"
+#include "Corpus.h"
 #include "rt/Text.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // The part of libpg_query's interface the benchmark calls.
@@ -61,24 +58,6 @@ PgQuery LoadPgQuery() {
     }
   }
   return pg;
-}
-
-std::vector<std::string> ReadCorpus() {
-  std::vector<fs::path> files;
-  if (fs::is_directory(ZN_CORPUS_DIR)) {
-    for (const auto& entry : fs::directory_iterator(ZN_CORPUS_DIR)) {
-      if (entry.path().extension() == ".sql") files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  std::vector<std::string> texts;
-  for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    texts.push_back(text.str());
-  }
-  return texts;
 }
 
 bool OursParses(const std::u16string& text) {
@@ -120,7 +99,7 @@ double NanosPerPass(const std::function<void()>& pass) {
 }  // namespace
 
 int main() {
-  const std::vector<std::string> corpus = ReadCorpus();
+  const std::vector<std::string> corpus = bench::ReadCorpus();
   if (corpus.empty()) {
     std::printf("corpus not found at %s\n", ZN_CORPUS_DIR);
     return 1;

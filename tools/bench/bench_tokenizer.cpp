@@ -5,14 +5,10 @@
 // then with the normaliser (SetText of the texts as written) against
 // pg_query_scan of the texts as written. Prints one line per case and, last,
 // "ratio: X": our time over the scanner's for the tokenizer alone.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,31 +18,12 @@
 #endif
 
 #include "qpsql/BasicSQLParser.h"
+#include "Corpus.h"
 #include "rt/Text.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> ReadCorpus() {
-  const fs::path dir = fs::path(ZN_CORPUS_DIR);
-  std::vector<fs::path> files;
-  if (fs::is_directory(dir)) {
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.path().extension() == ".sql") files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  std::vector<std::string> texts;
-  for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    texts.push_back(text.str());
-  }
-  return texts;
-}
 
 // Seconds per pass over the corpus: the best of five rounds of enough passes
 // to fill a tenth of a second.
@@ -73,7 +50,7 @@ size_t g_sink = 0;
 }  // namespace
 
 int main() {
-  const std::vector<std::string> texts = ReadCorpus();
+  const std::vector<std::string> texts = bench::ReadCorpus();
   if (texts.empty()) {
     std::printf("corpus not found\n");
     return 1;
