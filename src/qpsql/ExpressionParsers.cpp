@@ -84,27 +84,35 @@ std::u16string TqpSQLExpressionFunction::FunctionName() const {
   return nameToken_ ? GetTokenAsString(nameToken_->TokenObj()) : std::u16string();
 }
 
+bool FeedCall(TqpSQLStatementPart& call, Owned<TqpSQLTokenListBookmark>& nameToken,
+              bool& parameterParseStarted, TqpSQLStatementPartList& parameters,
+              TqpSQLTokenObj* token, const char* nameMessage) {
+  if (!nameToken) {
+    QpAssert(IsNameToken(token), nameMessage);
+    nameToken = call.GetTokenBookmark();
+    return true;
+  }
+  if (!parameterParseStarted) {
+    if (IsBlankToken(token)) return false;
+    parameterParseStarted = true;
+    if (token->TokenType() != stLParen) call.SetIsInvalid(true);
+    return false;
+  }
+  FollowEnd(*parameters.TokenList(), call);
+  if (token->TokenType() == stRParen && parameters.CanParseEnd()) {
+    parameters.CompleteParseAtPreviousToken();
+    call.SetParseComplete(true);
+  } else {
+    parameters.ExecuteTokenAdded(&call, token);
+  }
+  return false;
+}
+
 void TqpSQLExpressionFunction::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
   TqpSQLExpressionPart::ExecuteTokenAdded(sender, token);
-  if (!nameToken_) {
-    QpAssert(IsNameToken(token), "Function name must be a symbol");
-    nameToken_ = GetTokenBookmark();
+  if (FeedCall(*this, nameToken_, parameterParseStarted_, *parameters_, token,
+               "Function name must be a symbol"))
     parameters_->SetAllowAsterixParam(token->TokenSymbolIs(u"COUNT"));
-    return;
-  }
-  if (!parameterParseStarted_) {
-    if (IsBlankToken(token)) return;
-    parameterParseStarted_ = true;
-    if (token->TokenType() != stLParen) SetIsInvalid(true);
-    return;
-  }
-  FollowEnd(*parameters_->TokenList(), *this);
-  if (token->TokenType() == stRParen && parameters_->CanParseEnd()) {
-    parameters_->CompleteParseAtPreviousToken();
-    SetParseComplete(true);
-  } else {
-    parameters_->ExecuteTokenAdded(this, token);
-  }
 }
 
 // ---- sub-select ----------------------------------------------------------------

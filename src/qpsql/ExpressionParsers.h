@@ -316,6 +316,14 @@ extern const TqpSQLStatementPartClass kSQLExpressionClass;
 // from outside.
 void CompleteArguments(TqpSQLStatementPartList& arguments, TqpSQLStatementPart& call);
 
+// The flow of a call, shared by functions and stored-procedure references: a
+// name (a symbol, else the assertion `nameMessage`), blanks, "(" (anything
+// else marks the call invalid), then every token to the arguments until the
+// ")" they can end at. True when `token` was the name.
+bool FeedCall(TqpSQLStatementPart& call, Owned<TqpSQLTokenListBookmark>& nameToken,
+              bool& parameterParseStarted, TqpSQLStatementPartList& parameters,
+              TqpSQLTokenObj* token, const char* nameMessage);
+
 // The flow of a parenthesised sub-select, shared by the sub-select of an
 // expression and the derived table of a FROM item: "(" first, blanks, SELECT
 // makes the sub-statement, which gets every token until the ")" it can end at.

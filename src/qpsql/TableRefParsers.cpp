@@ -93,24 +93,8 @@ std::u16string TqpSQLStoredProcReference::StoredProcedureName() const {
 void TqpSQLStoredProcReference::ExecuteTokenAdded(TqpListBaseObject* sender,
                                                   TqpSQLTokenObj* token) {
   TqpSQLDataReference::ExecuteTokenAdded(sender, token);
-  if (!nameToken_) {
-    QpAssert(IsNameToken(token), "Stored procedure name must be a symbol");
-    nameToken_ = GetTokenBookmark();
-    return;
-  }
-  if (!parameterParseStarted_) {
-    if (IsBlankToken(token)) return;
-    parameterParseStarted_ = true;
-    if (token->TokenType() != stLParen) SetIsInvalid(true);
-    return;
-  }
-  FollowEnd(*parameters_->TokenList(), *this);
-  if (token->TokenType() == stRParen && parameters_->CanParseEnd()) {
-    parameters_->CompleteParseAtPreviousToken();
-    SetParseComplete(true);
-  } else {
-    parameters_->ExecuteTokenAdded(this, token);
-  }
+  FeedCall(*this, nameToken_, parameterParseStarted_, *parameters_, token,
+           "Stored procedure name must be a symbol");
 }
 
 // ---- TqpSQLSelectReference ------------------------------------------------------------
