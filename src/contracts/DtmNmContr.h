@@ -258,6 +258,10 @@ class TDtmNmContr {
   void NovedadN08();
   void AsignarPrincipalesRuaf();
 
+  // --- Field handlers of the date and trial-period rules -----------------------
+
+  // --- Field handlers of the seniority and unpaid-leave rules ------------------
+
   // --- Handlers of the contract variables ----------------------------------------
   void QryNmDecon1BeforeInsert(data::TDataSet& dataSet);
   void QryNmDecon1NewRecord(data::TDataSet& dataSet);
@@ -328,6 +332,12 @@ class TDtmNmContr {
   bool gBoValidaJefe = false;
 
  private:
+  // Date and trial-period rules (private)
+
+  // Seniority and unpaid-leave rules (private)
+
+  // Export detail query (private)
+
   void CreateDataSets();
   void DeclareContractFields();
   void LoadFunctionLibrary();

@@ -99,6 +99,10 @@ class IContractWindow {
   virtual std::string gStCalculaFecAnti() const = 0;
   // The visibility of the billing-distribution tab tbsDistFacturacion.
   virtual bool DistribucionFacturacionVisible() const = 0;
+
+  // --- Values the company change keeps ---------------------------------------
+
+  // --- Editors the date and field rules read ---------------------------------
 };
 
 }  // namespace contracts

@@ -76,6 +76,20 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   std::string gStCalculaFecAnti() const override { return calcula_fec_anti_; }
   bool DistribucionFacturacionVisible() const override { return tbsDistFacturacion.TabVisible(); }
 
+  // --- Company change --------------------------------------------------------
+
+  // --- Fixed-concept columns -------------------------------------------------
+
+  // --- Country front end -----------------------------------------------------
+
+  // --- Field view rights -----------------------------------------------------
+
+  // --- Editing state ---------------------------------------------------------
+
+  // --- Field rules -----------------------------------------------------------
+
+  // --- Exports ---------------------------------------------------------------
+
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;
   ui::TPageControl& PageControl2;
@@ -123,6 +137,20 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   std::string gStDistriExcel;
 
  private:
+  // Company change (private)
+
+  // Fixed-concept columns (private)
+
+  // Country front end (private)
+
+  // Field view rights (private)
+
+  // Editing state (private)
+
+  // Field rules (private)
+
+  // Exports (private)
+
   void BuildContractForm();
   void SaveDesignTexts();
   void ShowStaffingPlanControls();
