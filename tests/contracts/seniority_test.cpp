@@ -77,80 +77,60 @@ TDateTime Plus(TDateTime date, int days) {
   return TDateTime(date.Value + days);
 }
 
-TEST(SeniorityDate, ModesContinueTheEarlierSeniority) {
+TEST(SeniorityDate, ModesAndTheLongestInterruption) {
   // Ended Wednesday 10/01/2024, hired again Monday 15/01/2024: two working
   // days between. Ended Sunday 31/12/2023, hired 15/01/2024: ten working days
-  // and fourteen commercial days between.
+  // and fourteen commercial days between. Ended Friday 29/12/2023: ten
+  // working days, and no commercial days as it is not a year end. An
+  // interruption longer than the limit falls back to the hiring date (there
+  // is no external history); an unknown mode takes the hiring date and leaves
+  // the revision date alone.
   const TDateTime hired = EncodeDate(2024, 1, 15);
-  struct Case {
-    const char* Mode;
-    TDateTime Leaving;
-    TDateTime Expected;
-    bool Continued;
-  };
   const TDateTime mid = EncodeDate(2024, 1, 10);
   const TDateTime yearEnd = EncodeDate(2023, 12, 31);
-  const std::vector<Case> cases = {
-      {"1", mid, kEarlierSeniority, true},
-      {"2", mid, kEarlierSeniority, true},
-      {"3", mid, Plus(kEarlierSeniority, 2), true},
-      {"4", mid, kEarlierSeniority, true},
-      {"5", mid, kEarlierSeniority, true},
-      {"6", mid, Plus(kEarlierSeniority, 2), true},
-      {"1", yearEnd, Plus(kEarlierSeniority, 14), true},
-      {"2", yearEnd, kEarlierSeniority, true},
-      {"3", yearEnd, Plus(kEarlierSeniority, 10), true},
-      {"4", yearEnd, Plus(kEarlierSeniority, 14), true},
-      {"6", yearEnd, Plus(kEarlierSeniority, 10), true},
-      {"7", mid, hired, false},
-      {"", mid, hired, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("mode ") + c.Mode + " ended " + rt::Variant(c.Leaving).AsString());
-    SeniorityWorld world;
-    world.window->z0000018 = c.Mode;
-    world.window->z0000019 = 20;
-    world.EarlierContract(c.Leaving);
-    world.module->gBoFecant = true;  // left by an earlier computation
-    world.Compute(hired);
-    EXPECT_EQ(world.Seniority(), c.Expected);
-    EXPECT_EQ(world.module->gBoFecant, c.Continued);
-    if (c.Continued) {
-      EXPECT_EQ(world.Revision(), kEarlierRevision);
-      EXPECT_EQ(world.module->gDtFecIngr, rt::Variant(EncodeDate(2020, 1, 1)));
-    }
-  }
-}
-
-TEST(SeniorityDate, TheLongestInterruptionIsKept) {
-  // Mode "2", two working days between: a limit of two keeps the earlier
-  // seniority, a limit of one falls back to the hiring date. Mode "4" after
-  // a year-end contract measures fourteen commercial days and adds them.
-  const TDateTime hired = EncodeDate(2024, 1, 15);
+  const TDateTime friday = EncodeDate(2023, 12, 29);
+  const TDateTime continued = kEarlierRevision;
+  const TDateTime fellBack = hired;
+  const TDateTime untouched = TDateTime(0);
   struct Case {
     const char* Mode;
     TDateTime Leaving;
     int Limit;
-    TDateTime Expected;  // the hiring date when the seniority is not continued
+    TDateTime Seniority, Revision;
   };
   const std::vector<Case> cases = {
-      {"2", EncodeDate(2024, 1, 10), 2, kEarlierSeniority},
-      {"2", EncodeDate(2024, 1, 10), 1, hired},
-      {"4", EncodeDate(2023, 12, 31), 14, Plus(kEarlierSeniority, 14)},
-      {"4", EncodeDate(2023, 12, 31), 13, hired},
-      {"4", EncodeDate(2023, 12, 29), 0, kEarlierSeniority},  // no year end: no commercial days
+      {"1", mid, 20, kEarlierSeniority, continued},
+      {"2", mid, 20, kEarlierSeniority, continued},
+      {"3", mid, 20, Plus(kEarlierSeniority, 2), continued},
+      {"4", mid, 20, kEarlierSeniority, continued},
+      {"5", mid, 20, kEarlierSeniority, continued},
+      {"6", mid, 20, Plus(kEarlierSeniority, 2), continued},
+      {"1", yearEnd, 20, Plus(kEarlierSeniority, 14), continued},
+      {"2", yearEnd, 20, kEarlierSeniority, continued},
+      {"3", yearEnd, 20, Plus(kEarlierSeniority, 10), continued},
+      {"4", yearEnd, 20, Plus(kEarlierSeniority, 14), continued},
+      {"6", yearEnd, 20, Plus(kEarlierSeniority, 10), continued},
+      {"2", mid, 2, kEarlierSeniority, continued},
+      {"2", mid, 1, hired, fellBack},
+      {"4", yearEnd, 14, Plus(kEarlierSeniority, 14), continued},
+      {"4", yearEnd, 13, hired, fellBack},
+      {"4", friday, 0, kEarlierSeniority, continued},
+      {"7", mid, 20, hired, untouched},
+      {"", mid, 20, hired, untouched},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("mode ") + c.Mode + " limit " + std::to_string(c.Limit));
+    SCOPED_TRACE(std::string("mode ") + c.Mode + " ended " + rt::Variant(c.Leaving).AsString() +
+                 " limit " + std::to_string(c.Limit));
     SeniorityWorld world;
     world.window->z0000018 = c.Mode;
     world.window->z0000019 = c.Limit;
     world.EarlierContract(c.Leaving);
+    world.module->gBoFecant = true;  // left by an earlier computation
     world.Compute(hired);
-    const bool continued = c.Expected != hired;
-    EXPECT_EQ(world.module->gBoFecant, continued);
-    EXPECT_EQ(world.Seniority(), c.Expected);
-    EXPECT_EQ(world.Revision(), continued ? kEarlierRevision : hired);
+    EXPECT_EQ(world.Seniority(), c.Seniority);
+    EXPECT_EQ(world.Revision(), c.Revision);
+    EXPECT_EQ(world.module->gBoFecant, c.Revision == continued);
+    EXPECT_EQ(world.module->gDtFecIngr, rt::Variant(EncodeDate(2020, 1, 1)));
   }
 }
 

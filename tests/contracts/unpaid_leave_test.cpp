@@ -42,6 +42,23 @@ struct LeaveWorld : ContractRuleWorld {
                         {"COD_NIV1", section},
                         {"IND_ACTI", "A"}});
   }
+  // An active contract of the employee in the second database.
+  void QdvContract(const std::string& number, const std::string& type) {
+    const TDateTime hired = EncodeDate(2024, 1, 1);
+    InsertQdv("NM_CONTR", {{"COD_EMPR", kCompany},
+                           {"COD_EMPL", kEmployee},
+                           {"NRO_CONT", number},
+                           {"FEC_CONT", hired},
+                           {"FEC_INGR", hired},
+                           {"FEC_DEJA", hired},
+                           {"COD_TNOM", 1},
+                           {"ACT_USUA", "ADMIN"},
+                           {"ACT_HORA", hired},
+                           {"ACT_ESTA", "A"},
+                           {"CAS_CONT", 1},
+                           {"IND_ACTI", "A"},
+                           {"TIP_CONT", type}});
+  }
   // A day novelty of the second database.
   void DayNovelty(const std::string& number, int payConcept, TDateTime from, TDateTime to) {
     InsertQdv("NM_DIASN", {{"COD_EMPR", kCompany},
@@ -84,19 +101,7 @@ TEST(UnpaidLeaveRule, ANewContractOfAnEmployeeWithoutActiveContractsIsNotChecked
   world.server->Execute("UPDATE NM_CONTR SET IND_ACTI = 'I'");
   // An indefinite contract in the second database: the indefinite-contract
   // rule would ask about it, and no dialog is expected.
-  world.InsertQdv("NM_CONTR", {{"COD_EMPR", 1},
-                               {"COD_EMPL", kEmployee},
-                               {"NRO_CONT", "Q-1"},
-                               {"FEC_CONT", EncodeDate(2024, 1, 1)},
-                               {"FEC_INGR", EncodeDate(2024, 1, 1)},
-                               {"FEC_DEJA", EncodeDate(2024, 1, 1)},
-                               {"COD_TNOM", 1},
-                               {"ACT_USUA", "ADMIN"},
-                               {"ACT_HORA", EncodeDate(2024, 1, 1)},
-                               {"ACT_ESTA", "A"},
-                               {"CAS_CONT", 1},
-                               {"IND_ACTI", "A"},
-                               {"TIP_CONT", "I"}});
+  world.QdvContract("Q-1", "I");
   world.NewContract(kEmployee);
   EXPECT_EQ(world.Run(true, EncodeDate(2024, 3, 1)), "");
   EXPECT_EQ(world.module->QryNmContr().FieldByName("tip_cont").AsString(), "");
@@ -347,20 +352,7 @@ TEST(IndefiniteContractRule, SwitchesTheContractToFixedTermWhenAnotherIsIndefini
     LeaveWorld world;
     world.module->gStPelmfQDV = c.QdvFlag;
     world.server->Execute("UPDATE NM_CONTR SET TIP_CONT = ?", {rt::Variant(c.OwnType)});
-    if (!c.SecondType.empty())
-      world.InsertQdv("NM_CONTR", {{"COD_EMPR", 1},
-                                   {"COD_EMPL", kEmployee},
-                                   {"NRO_CONT", "Q-1"},
-                                   {"FEC_CONT", EncodeDate(2024, 1, 1)},
-                                   {"FEC_INGR", EncodeDate(2024, 1, 1)},
-                                   {"FEC_DEJA", EncodeDate(2024, 1, 1)},
-                                   {"COD_TNOM", 1},
-                                   {"ACT_USUA", "ADMIN"},
-                                   {"ACT_HORA", EncodeDate(2024, 1, 1)},
-                                   {"ACT_ESTA", "A"},
-                                   {"CAS_CONT", 1},
-                                   {"IND_ACTI", "A"},
-                                   {"TIP_CONT", c.SecondType}});
+    if (!c.SecondType.empty()) world.QdvContract("Q-1", c.SecondType);
     if (c.Asked)
       world.dialogs.ExpectMessage(
           "El Empleado 1001 Ya Tiene un contrato a Termino Indefinido, se debe Crear a Termino "
