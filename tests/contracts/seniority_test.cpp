@@ -173,6 +173,20 @@ TEST(SeniorityDate, TheExternalWorkHistoryOfAPublicEmployer) {
   }
 }
 
+TEST(SeniorityDate, OnlyTheEmployeesContractsInTheCompanyAreEarlierContracts) {
+  SeniorityWorld world;
+  world.window->z0000018 = "2";
+  world.window->z0000019 = 20;
+  for (const auto& [company, employee] : {std::pair{1, 2002.0}, std::pair{2, kEmployee}})
+    fixtures::InsertContract(*world.server, company, employee, "O-1",
+                             {{"FEC_ANTI", kEarlierSeniority},
+                              {"FEC_DEJA", EncodeDate(2024, 1, 10)},
+                              {"IND_ACTI", "I"}});
+  world.Compute(EncodeDate(2024, 1, 15));
+  EXPECT_EQ(world.Seniority(), EncodeDate(2024, 1, 15));
+  EXPECT_FALSE(world.module->gBoFecant);
+}
+
 TEST(SeniorityDate, TheWorkingDayCalendarMustReachTheDayBeforeTheHiring) {
   const TDateTime before = EncodeDate(2000, 1, 1);
   struct Case {

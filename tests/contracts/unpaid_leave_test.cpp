@@ -99,6 +99,9 @@ struct LeaveWorld : ContractRuleWorld {
 TEST(UnpaidLeaveRule, ANewContractOfAnEmployeeWithoutActiveContractsIsNotChecked) {
   LeaveWorld world;
   world.server->Execute("UPDATE NM_CONTR SET IND_ACTI = 'I'");
+  // Active contracts of another employee and of another company.
+  fixtures::InsertContract(*world.server, 1, 2002, "O-1");
+  fixtures::InsertContract(*world.server, 2, kEmployee, "O-2");
   // An indefinite contract in the second database: the indefinite-contract
   // rule would ask about it, and no dialog is expected.
   world.QdvContract("Q-1", "I");
