@@ -81,6 +81,14 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // --- Fixed-concept columns -------------------------------------------------
 
   // --- Country front end -----------------------------------------------------
+  // Adapts captions, choices, pages and grid columns to the current company's
+  // country; run at every company change.
+  void CambiarFrontEnd();
+  // Fills the job-protection combo and the pick list of the FUE_LABO column.
+  void LlenarFuerosLaborales();
+  // Fills the contributor-type combo and the pick list of the pen_tipo column
+  // for the country CambiarFrontEnd last applied.
+  void LlenarListasSeguridadSocial();
 
   // --- Field view rights -----------------------------------------------------
 
