@@ -96,6 +96,14 @@ class FrontEnd : public testing::Test {
   std::string Label(const std::string& field) {
     return dtm_->QryNmContr().FieldByName(field).DisplayLabel();
   }
+  // The texts of the withholding choices the window's lookup offers.
+  std::string WithholdingChoices() {
+    data::TClientDataSet& choices = dtm_->CdsTipRete();
+    std::string texts;
+    for (choices.First(); !choices.Eof(); choices.Next())
+      texts += (texts.empty() ? "" : ",") + choices.FieldByName("DES_TRET").AsString();
+    return texts;
+  }
   std::string Excluded() { return window_->DBQbe1.ExcluirCampos().CommaText(); }
   int ColumnsShowing(const std::string& field) {
     int count = 0;
@@ -269,10 +277,7 @@ TEST_F(FrontEnd, Country4WordingAndLists) {
   auto& pensionType = Control<ui::TDBRadioGroup>("DBRG7");
   EXPECT_FALSE(pensionType.Visible());
   EXPECT_EQ(pensionType.ItemIndex(), -1) << "no pension type has the value N";
-  data::TClientDataSet& choices = dtm_->CdsTipRete();
-  ASSERT_EQ(choices.RecordCount(), 1);
-  choices.First();
-  EXPECT_EQ(choices.FieldByName("DES_TRET").AsString(), "Impuesto a la Renta");
+  EXPECT_EQ(WithholdingChoices(), "Impuesto a la Renta");
 }
 
 TEST_F(FrontEnd, Country5WordingAndWithholdingChoices) {
@@ -284,10 +289,7 @@ TEST_F(FrontEnd, Country5WordingAndWithholdingChoices) {
   EXPECT_EQ(Label("tip_rete"), "Impuesto a la Renta");
   EXPECT_EQ(Items("DBRG2"), "Fijo,Variable");
   EXPECT_EQ(Values("DBRG3"), "A,I,R");
-  data::TClientDataSet& choices = dtm_->CdsTipRete();
-  ASSERT_EQ(choices.RecordCount(), 1);
-  choices.First();
-  EXPECT_EQ(choices.FieldByName("DES_TRET").AsString(), "General");
+  EXPECT_EQ(WithholdingChoices(), "General");
 }
 
 TEST_F(FrontEnd, Country6ShowsItsTaxPanel) {
