@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "data/ClientDataSet.h"
 #include "data/FieldType.h"
@@ -47,7 +48,7 @@ class TCloseAtExit {
 // Closes `set`, replaces its statement and parameters with these and opens it.
 // The server's errors reach the caller; the set then stays closed.
 inline void OpenAdHoc(data::TClientDataSet& set, std::string statement,
-                      std::initializer_list<TBoundValue> values) {
+                      const std::vector<TBoundValue>& values) {
   set.Close();
   set.SetCommandText(std::move(statement));
   set.Params().Clear();

@@ -258,13 +258,23 @@ void TDtmNmContr::VerificaContrIndefinido() {
   const data::TField& employee = contract.FieldByName("cod_empl");
   if (employee.IsNull() || !Editing(contract)) return;
 
+  // A contract being edited is stored already: it does not count against
+  // itself (choosing "I" again on the employee's only indefinite contract
+  // would otherwise turn it into a fixed-term one).
+  std::vector<TBoundValue> params = {
+      {"PCODEMPR", TFieldType::SmallInt, Company()},
+      {"PCODEMPL", TFieldType::Float, rt::Variant(employee.AsFloat())}};
+  std::string statement = gStPelmfQDV == "S" ? kIndefiniteQdv : kIndefiniteOwn;
+  if (contract.State() == data::TDataSetState::Edit) {
+    statement += kExcludeThisContract;
+    params.push_back({"PNROCONT", TFieldType::String,
+                      contract.FieldByName("nro_cont").OldValue()});
+  }
   suite::SClientDataSet& temporal = QryTemporal();
   int64_t indefinite = 0;
   {
     TCloseAtExit closer(temporal);
-    OpenAdHoc(temporal, gStPelmfQDV == "S" ? kIndefiniteQdv : kIndefiniteOwn,
-              {{"PCODEMPR", TFieldType::SmallInt, Company()},
-               {"PCODEMPL", TFieldType::Float, rt::Variant(employee.AsFloat())}});
+    OpenAdHoc(temporal, std::move(statement), params);
     indefinite = temporal.FieldByName("NUM_EMPL").AsInteger();
   }
   if (indefinite <= 0) return;

@@ -11,6 +11,8 @@
 namespace suite {
 namespace {
 
+constexpr const char* kCustomerEditionDatabase = "ZUMBRAQDV";
+
 bool IsPlainFileName(const std::string& name) {
   if (name.empty() || name.front() == '.') return false;
   for (char c : name)
@@ -45,6 +47,11 @@ std::unique_ptr<data::IAppServer> OpenEmbeddedServer(const TServerLocation& loca
   options.DatabasePath = DatabaseFileOf(location, alias);
   options.SchemaPath = schemaFolder + "/schema.sql";
   options.ProvidersPath = schemaFolder + "/providers.txt";
+  // The customer edition's second database lies beside the main one; its
+  // statements reach it as ZUMBRAQDV.dbo.<table>.
+  options.Attached.push_back({kCustomerEditionDatabase,
+                              DatabaseFileOf(location, kCustomerEditionDatabase),
+                              options.SchemaPath});
   return std::make_unique<appserver::SqliteAppServer>(std::move(options));
 }
 

@@ -370,16 +370,25 @@ TEST(IndefiniteContractRule, SwitchesTheContractToFixedTermWhenAnotherIsIndefini
   }
 }
 
-TEST(IndefiniteContractRule, TheEditedIndefiniteContractCountsItself) {
-  LeaveWorld world;
-  world.module->gStPelmfQDV = "N";
-  world.server->Execute("UPDATE NM_CONTR SET TIP_CONT = 'I'");
-  world.dialogs.ExpectMessage(
-      "El Empleado 1001 Ya Tiene un contrato a Termino Indefinido, se debe Crear a Termino Fijo",
-      ui::mrOk);
-  world.EditContract("C-1");
-  world.module->VerificaContrIndefinido();
-  EXPECT_EQ(world.module->QryNmContr().FieldByName("tip_cont").AsString(), "F");
+TEST(IndefiniteContractRule, AnEditedContractDoesNotCountItself) {
+  // Choosing "I" again on the employee's only indefinite contract keeps it;
+  // another indefinite contract of the employee still switches it.
+  for (const bool another : {false, true}) {
+    SCOPED_TRACE(another ? "another indefinite contract" : "the only indefinite contract");
+    LeaveWorld world;
+    world.module->gStPelmfQDV = "N";
+    if (another) world.ActiveContract("C-2", 7, "I");
+    world.server->Execute("UPDATE NM_CONTR SET TIP_CONT = 'I'");
+    if (another)
+      world.dialogs.ExpectMessage(
+          "El Empleado 1001 Ya Tiene un contrato a Termino Indefinido, se debe Crear a Termino "
+          "Fijo",
+          ui::mrOk);
+    world.EditContract("C-1");
+    world.module->VerificaContrIndefinido();
+    EXPECT_EQ(world.module->QryNmContr().FieldByName("tip_cont").AsString(),
+              another ? "F" : "I");
+  }
 }
 
 TEST(IndefiniteContractRule, DoesNothingOutsideEditingOrWithoutEmployee) {
