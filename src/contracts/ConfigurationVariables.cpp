@@ -1,5 +1,6 @@
 // Configuration variables (GN_PELMF) and company parameters (NM_EPARC,
 // NM_PARSS) for the current company.
+#include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
 #include "rt/Exception.h"
 #include "suite/QbeCondition.h"
@@ -7,43 +8,16 @@
 
 namespace contracts {
 
-namespace {
-
-int CurrentCompany() {
-  return static_cast<int>(ui::Application().Tag());
-}
-
-// Closes a data set when the scope ends, also on the way out of an exception.
-class CloseOnExit {
- public:
-  explicit CloseOnExit(data::TDataSet& dataSet) : data_set_(dataSet) {}
-  ~CloseOnExit() {
-    try {
-      data_set_.Close();
-    } catch (...) {
-      // Closing never reads the server; a handler's failure must not replace
-      // the error on its way out.
-    }
-  }
-  CloseOnExit(const CloseOnExit&) = delete;
-  CloseOnExit& operator=(const CloseOnExit&) = delete;
-
- private:
-  data::TDataSet& data_set_;
-};
-
-}  // namespace
-
 rt::Variant TDtmNmContr::VerPelmFlags(const std::string& pStCodVari) {
   suite::SClientDataSet& pelmf = QryGnPelmf();
   pelmf.Close();
-  CloseOnExit closer(pelmf);
+  TCloseAtExit closer(pelmf);
   try {
     pelmf.Params().ParamByName("PCODVARI").SetAsString(pStCodVari);
     pelmf.Params()
         .ParamByName("PCODPAIS")
         .SetAsSmallInt(QryGnEmpre().FieldByName("PAI_EMPR").AsInteger());
-    pelmf.Params().ParamByName("PCODEMPR").SetAsSmallInt(CurrentCompany());
+    pelmf.Params().ParamByName("PCODEMPR").SetAsSmallInt(static_cast<int>(CurrentCompanyCode()));
     pelmf.Open();
     if (pelmf.IsEmpty()) return rt::Variant(std::string("0"));
     return rt::Variant(rt::Trim(pelmf.FieldByName("VAL_VARI").AsString()));
@@ -66,7 +40,7 @@ bool TDtmNmContr::CompanyParameterFlag(const char* column) {
   try {
     suite::SClientDataSet& eparc = QryNmEparc();
     eparc.Close();
-    eparc.Params().ParamByName("CODEMPR").SetAsSmallInt(CurrentCompany());
+    eparc.Params().ParamByName("CODEMPR").SetAsSmallInt(static_cast<int>(CurrentCompanyCode()));
     eparc.Open();
     const data::TField& flag = eparc.FieldByName(column);
     return !flag.IsNull() && flag.AsString() == "S";
@@ -85,7 +59,7 @@ bool TDtmNmContr::ControlaCargosOcupados() {
 
 bool TDtmNmContr::UsoOtrosSueldos() {
   suite::SClientDataSet& eparc = QryNmEparc();
-  const int company = CurrentCompany();
+  const int company = static_cast<int>(CurrentCompanyCode());
   if (!eparc.Active()) {
     eparc.Params().ParamByName("CODEMPR").SetAsSmallInt(company);
     eparc.Open();
@@ -99,11 +73,11 @@ bool TDtmNmContr::UsoOtrosSueldos() {
 int TDtmNmContr::TipoEntidad() {
   suite::SClientDataSet& temporal = QryTemporal();
   temporal.Close();
-  CloseOnExit closer(temporal);
+  TCloseAtExit closer(temporal);
   temporal.SetCommandText(" SELECT TIP_ENTI  FROM NM_PARSS  WHERE COD_EMPR = :PSM_COD_EMPR ");
   temporal.Params().Clear();
   temporal.Params().CreateParam(data::TFieldType::SmallInt, "PSM_COD_EMPR").Value =
-      static_cast<int64_t>(CurrentCompany());
+      static_cast<int64_t>(static_cast<int>(CurrentCompanyCode()));
   temporal.Open();
   if (temporal.IsEmpty()) return 0;
   return temporal.FieldByName("TIP_ENTI").AsString() == "U" ? 1 : 0;
