@@ -262,6 +262,12 @@ class TDtmNmContr {
 
   // --- Field handlers of the seniority and unpaid-leave rules ------------------
 
+  // --- Field handler of the contributor type ------------------------------------
+  // Typed text of pen_tipo: the code before the first period of the text
+  // ("12. Aprendices SENA en etapa lectiva" is 12); a text empty after
+  // trimming, or one without a period, clears the field.
+  void QryNmContrpen_tipoSetText(data::TField& sender, const std::string& text);
+
   // --- Handlers of the contract variables ----------------------------------------
   void QryNmDecon1BeforeInsert(data::TDataSet& dataSet);
   void QryNmDecon1NewRecord(data::TDataSet& dataSet);
@@ -335,6 +341,9 @@ class TDtmNmContr {
   // Date and trial-period rules (private)
 
   // Seniority and unpaid-leave rules (private)
+
+  // Contributor type (private)
+  void BindContributorTypeField();
 
   // Export detail query (private)
 

@@ -139,7 +139,7 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // fixed-term contract.
   std::string gStPelmfLaborCont = "0";
   // The novelty date the pre-save rules read (0 when none).
-  rt::TDateTime DtFecNove = 0;
+  rt::TDateTime DtFecNove;
 
   // --- Exports ---------------------------------------------------------------
 
