@@ -259,6 +259,22 @@ class TDtmNmContr {
   void AsignarPrincipalesRuaf();
 
   // --- Field handlers of the date and trial-period rules -----------------------
+  // `fecha` goes in as the start of a period of `dias` days and comes out as
+  // its last day, counted in calendar kind `tipo` ("C" 30-day months, "A"
+  // actual days); any other kind leaves it unchanged.
+  void FechaFinPorDias(rt::TDateTime& fecha, int16_t dias, const std::string& tipo);
+  // The hiring date carries itself into the related dates, clears and
+  // recomputes the expiry date.
+  void QryNmContrfec_ingrChange(data::TField& sender);
+  // A hiring date before the contract date or after the leaving date is
+  // refused; an accepted one proposes the trial-period end.
+  void QryNmContrfec_ingrValidate(data::TField& sender);
+  void QryNmContrfec_contChange(data::TField& sender);
+  void QryNmContrfec_nombChange(data::TField& sender);
+  void QryNmContrfec_poseChange(data::TField& sender);
+  void QryNmContrDIA_CONFChange(data::TField& sender);
+  void QryNmContrDIA_CONFValidate(data::TField& sender);
+  void QryNmContrFEC_NOVEValidate(data::TField& sender);
 
   // --- Field handlers of the seniority and unpaid-leave rules ------------------
 
@@ -333,6 +349,10 @@ class TDtmNmContr {
 
  private:
   // Date and trial-period rules (private)
+  // Binds the field events of the contract dates and the contract days.
+  void BindDateFields();
+  // The trial-period end date: FechaFinPorDias from fec_ingr.
+  rt::TDateTime FinPeriodoPrueba(int16_t dias, const std::string& tipo);
 
   // Seniority and unpaid-leave rules (private)
 
