@@ -464,8 +464,11 @@ void TFrmNmContr::ZsFecha5Click(ui::TControl&) {
 }
 
 void TFrmNmContr::DBEdit7Change(ui::TControl& sender) {
-  // Only typing counts: the record's own value shown in the edit does not.
-  if (dynamic_cast<ui::TDBEdit&>(sender).Modified()) dtm_.gBoValRegEntr = true;
+  // Only typing counts: the edit showing the record's own value does not.
+  auto& edit = dynamic_cast<ui::TDBEdit&>(sender);
+  const data::TField* field = edit.Field();
+  if (field && edit.Text() != field->Text() && edit.Text() != field->DisplayText())
+    dtm_.gBoValRegEntr = true;
 }
 
 void TFrmNmContr::DBEdit3Exit(ui::TControl&) {

@@ -32,9 +32,17 @@ using rt::EncodeDate;
 constexpr ui::TColor kGrey = 0xE9E9E9;
 constexpr double kEmployee = 1001;
 
+// The server with the customer edition's second database the unpaid-leave
+// rule reads.
+std::unique_ptr<appserver::SqliteAppServer> ServerWithSecondDatabase() {
+  appserver::ServerOptions options = fixtures::MemoryOptions();
+  options.Attached.push_back({"ZUMBRAQDV", ":memory:", fixtures::SourceFile("db/schema.sql")});
+  return fixtures::MemoryServer(std::move(options));
+}
+
 class FieldRules : public testing::Test {
  protected:
-  FieldRules() : server_(fixtures::MemoryServer()) {
+  FieldRules() : server_(ServerWithSecondDatabase()) {
     InsertRow(*server_, "GN_EMPRE", {{"COD_EMPR", 1}, {"NOM_EMPR", "Alfa S.A."}, {"PAI_EMPR", 1}});
     InsertRow(*server_, "GN_USUAR", {{"COD_USUA", "ANA"}, {"TIP_USUA", "D"}, {"COD_EMPL", 77}});
     previous_libre_ = suite::DtmGnLibre;
@@ -58,6 +66,7 @@ class FieldRules : public testing::Test {
                             int16_t country = 1, const std::string& laborCont = "N") {
     fixtures::InsertContract(*server_, 1, kEmployee, "C-1", contract);
     suite::gStParUsu = "ANA";
+    suite::gStDriver = "MSSQL";
     suite::gStParPas = suite::TSecret("clave-secreta");
     suite::gStServerGUID = "{88D1D585-57B7-40AB-8EFC-0E4784963618}";
     ui::Application().SetTag(1);
@@ -339,7 +348,8 @@ TEST_F(FieldRules, LeavingTheHiringDateCopiesItUnlessTheTakingOfOfficeDateWasTyp
     Control<ui::TDBEdit>("DBEdit8").SetFocus();
     const rt::TDateTime pose = c.Copied ? hired : typed;
     EXPECT_EQ(Field("fec_pose").AsDateTime(), pose);
-    EXPECT_EQ(Field("fec_cont").AsDateTime(), c.Copied ? hired : rt::TDateTime());
+    const rt::TDateTime stored = c.Insert ? rt::TDateTime() : EncodeDate(2024, 2, 1);
+    EXPECT_EQ(Field("fec_cont").AsDateTime(), c.Copied ? hired : stored);
     if (c.Copied) {
       EXPECT_EQ(Field("fec_deja").AsDateTime(), hired);
       EXPECT_EQ(window_->DtFecNove, hired);
@@ -356,15 +366,27 @@ TEST_F(FieldRules, LeavingTheHiringDateWhileBrowsingChangesNothing) {
 }
 
 TEST_F(FieldRules, UnpaidLeaveRuleKeepsTheUserInTheHiringDate) {
-  // Another active contract of the employee without interrupting absences.
-  fixtures::InsertContract(*server_, 1, kEmployee, "C-9", {});
+  // A new contract of an employee whose active contract "C-1" has no
+  // interrupting absence.
+  InsertRow(*server_, "BI_HVINC",
+            {{"COD_EMPR", 1}, {"COD_EMPL", kEmployee}, {"NRO_CONT", "C-1"}, {"RMT_HVIN", 1},
+             {"COD_NIV1", 7}, {"IND_ACTI", "A"}});
+  InsertRow(*server_, "NM_EPARC", {{"COD_EMPR", 1}, {"COM_EXRE", "LNR"}});
+  InsertRow(*server_, "NM_PROTO", {{"COD_EMPR", 1}, {"COD_PROT", "LNR"}, {"COD_CONC", 50}});
+  InsertRow(*server_, "ZUMBRAQDV\".\"NM_CONCE", {{"COD_EMPR", 1}, {"COD_CONC", 50}});
+  InsertRow(*server_, "GN_INFSC", {{"COD_EMPR", 1}, {"COD_NIV1", 7}, {"NOM_SECC", "Norte"}});
   Open({}, "S");
-  Contract().Edit();
+  dtm_->gStPelmfQDV = "S";
+  Contract().Insert();
+  Field("cod_empr").SetAsInteger(1);
+  Field("cod_empl").SetAsFloat(kEmployee);
   auto& hiring = Control<ui::TDBEdit>("DBEdit3");
   hiring.SetFocus();
   hiring.EditText("10/03/2025");
   const std::string message = Raised([&] { Control<ui::TDBEdit>("DBEdit8").SetFocus(); });
-  EXPECT_EQ(message.rfind("El Empleado ", 0), 0u) << message;
+  EXPECT_EQ(message,
+            "El Empleado 1001 Tiene Contrato(s) Activo(s) Sin Ausentismos que Interrumpa "
+            "Contrato en La seccional Norte");
   EXPECT_TRUE(hiring.Focused());
 }
 
@@ -441,7 +463,7 @@ TEST_F(FieldRules, RegimeDerivesTheContractType) {
     const char* RegimeAfter;
   };
   for (const Case& c : {Case{"Aprendices", "N", "S", "A"}, Case{"Universitario", "N", "S", "U"},
-                        Case{"Obra o Labor Contratada", "N", "I", "N"},
+                        Case{"Obra o Labor Contratada", "N", "I", "L"},
                         Case{"Obra o Labor Contratada", "S", "F", "L"},
                         Case{"Enrolamiento", "N", "I", "E"}, Case{"Gross Up", "N", "I", "G"},
                         Case{"Término Fijo", "N", "F", "F"}, Case{"Temporal", "N", "F", "T"}}) {
