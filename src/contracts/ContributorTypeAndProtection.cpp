@@ -15,8 +15,9 @@ void TDtmNmContr::BindContributorTypeField() {
 
 void TDtmNmContr::QryNmContrpen_tipoSetText(data::TField& sender, const std::string& text) {
   const size_t period = text.find('.');
-  const std::string code =
-      period == std::string::npos ? std::string() : rt::Trim(std::string_view(text).substr(0, period));
+  const std::string code = period == std::string::npos
+                               ? std::string()
+                               : rt::Trim(std::string_view(text).substr(0, period));
   if (code.empty())
     sender.Clear();
   else

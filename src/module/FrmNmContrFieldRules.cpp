@@ -115,8 +115,7 @@ const TComboItems kComboItems[] = {
       "máximo de pensión",
       "9. Beneficiario UPC adicional"}},
     {"CmbBoxtip_coti",
-     {"0. No Aplica",
-      "1. Dependiente Pensionado por Vejez Activo",
+     {"0. No Aplica", "1. Dependiente Pensionado por Vejez Activo",
       "2. Independiente Pensionado por Vejez Activo",
       "3. Cotizante no Obligado a Cotización a Pensiones por Edad",
       "4. Cotizante con Requisitos Cumplidos para Pensión",
@@ -135,18 +134,13 @@ const TComboItems kComboItems[] = {
       "pasajeros en vehículos taxi. No obligado a cotizar pensión",
       ""}},
     {"CmbBoxCsrPamp",
-     {"0. No Aplica",
-      "1. Suspendida por verificación de requisitos - nulidad",
-      "2. Suspendida por no cobro",
-      "3. Suspendida por doble resolución",
-      "4. Reincorporación laboral",
-      "5. Revocatoria de resolución",
+     {"0. No Aplica", "1. Suspendida por verificación de requisitos - nulidad",
+      "2. Suspendida por no cobro", "3. Suspendida por doble resolución",
+      "4. Reincorporación laboral", "5. Revocatoria de resolución",
       "6. Suspendida por no allegar certificados de supervivencia, escolaridad, entre otros.",
       "7. Suspensión por negativa a revisión del estado de invalidez",
-      "8. Reactivación  - Acreditación de requisitos",
-      "9. Reactivación por cobro",
-      "10. Reactivación por retiro del servicio",
-      "11. Reactivación - Entrega de certificados",
+      "8. Reactivación  - Acreditación de requisitos", "9. Reactivación por cobro",
+      "10. Reactivación por retiro del servicio", "11. Reactivación - Entrega de certificados",
       "12. Reactivación - Revisión del estado de invalidez"}},
     {"CmbModPens",
      {"0. No Aplica", "1. Retiro Programado", "2. Retiro programado con renta vitalicia diferida.",
@@ -154,20 +148,15 @@ const TComboItems kComboItems[] = {
       "6. Anticipada", "7. Sentencia judicial de origen legal o extralegal", "8. Conciliaciones",
       "9. Regimen General"}},
     {"CmbTipVila",
-     {"0. NA. No Aplica",
-      "1. A1. Militares Oficiales y Suboficiales",
+     {"0. NA. No Aplica", "1. A1. Militares Oficiales y Suboficiales",
       "2. A2. Militares Soldados Profesionales /Soldados Voluntarios",
-      "3. A3. Civiles Decreto 1214/90",
-      "4. A4. Civiles Ley 100/93 afiliados al SSFM",
+      "3. A3. Civiles Decreto 1214/90", "4. A4. Civiles Ley 100/93 afiliados al SSFM",
       "5. A5. Trabajadores Oficiales MDN",
       "6. A6. Afiliados No Cotizantes Alumnos de Escuelas de Formación, Soldados Campesinos y "
       "Regulares",
-      "7. R1. Retirados Ejercito Nacional",
-      "8. R2. Retirados Armada Nacional",
-      "9. R3. Retirados Fuerza Aérea Colombiana",
-      "10. P1. Pensionados MDN - Ejercito Nacional",
-      "11. P2. Pensionados MDN- Armada Nacional",
-      "12. P3. Pensionados MDN Fuerza Aérea Col)",
+      "7. R1. Retirados Ejercito Nacional", "8. R2. Retirados Armada Nacional",
+      "9. R3. Retirados Fuerza Aérea Colombiana", "10. P1. Pensionados MDN - Ejercito Nacional",
+      "11. P2. Pensionados MDN- Armada Nacional", "12. P3. Pensionados MDN Fuerza Aérea Col)",
       "13. P4. Pensionados Hospital Militar Central",
       "14. P5. Pensionados Entidades Adscritas y/o Vinculadas del MDN"}},
 };
@@ -272,18 +261,14 @@ void TFrmNmContr::BindFieldRules() {
   onExit("DBEditPORRUAF", &TFrmNmContr::DBEditPORRUAFExit);
   onExit("DBEdit3", &TFrmNmContr::DBEdit3Exit);
   onExit("DBEdtFecVenc", &TFrmNmContr::DBEdtFecVencExit);
-  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha2"), [this](ui::TControl& c) {
-    ZsFecha2Click(c);
-  });
-  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha3"), [this](ui::TControl& c) {
-    ZsFecha3Click(c);
-  });
-  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha5"), [this](ui::TControl& c) {
-    ZsFecha5Click(c);
-  });
-  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecVenc"), [this](ui::TControl& c) {
-    ZsFecVencClick(c);
-  });
+  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha2"),
+               [this](ui::TControl& c) { ZsFecha2Click(c); });
+  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha3"),
+               [this](ui::TControl& c) { ZsFecha3Click(c); });
+  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha5"),
+               [this](ui::TControl& c) { ZsFecha5Click(c); });
+  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecVenc"),
+               [this](ui::TControl& c) { ZsFecVencClick(c); });
   Named<ui::TDBEdit>(*this, "DBEdit7").OnChange = [this](ui::TCustomEdit& c) { DBEdit7Change(c); };
   Named<ui::TDBEdit>(*this, "DBEnro_cont").OnKeyPress = [this](ui::TCustomEdit& c, char& key) {
     DBEnro_contKeyPress(c, key);
@@ -299,6 +284,12 @@ void TFrmNmContr::SetFieldRuleValues(const std::string& pelmf036, int16_t countr
   gStPelmfLaborCont = pelmfLaborCont;
 }
 
+void TFrmNmContr::StoreItemIndex(ui::TControl& combo, const char* field) {
+  EditContract();
+  dtm_.QryNmContr().FieldByName(field).SetAsInteger(
+      dynamic_cast<ui::TComboBox&>(combo).ItemIndex());
+}
+
 void TFrmNmContr::EditContract() {
   data::TDataSet& contract = dtm_.QryNmContr();
   if (!Editing(contract)) contract.Edit();
@@ -309,8 +300,8 @@ void TFrmNmContr::EditContract() {
 void TFrmNmContr::CmbBoxPenTipoChange(ui::TControl&) {
   data::TDataSet& contract = dtm_.QryNmContr();
   const std::string activity = contract.FieldByName("ind_acti").AsString();
-  const bool pensionState = !activity.empty() && std::string_view("BJP").find(activity[0]) !=
-                                                     std::string_view::npos;
+  const bool pensionState =
+      !activity.empty() && std::string_view("BJP").find(activity[0]) != std::string_view::npos;
   if (pensionState && ItemCode(CmbBoxPenTipo.Text()) <= 100)
     throw rt::Exception(kPensionTypeMessage);
   EditContract();
@@ -318,21 +309,15 @@ void TFrmNmContr::CmbBoxPenTipoChange(ui::TControl&) {
 }
 
 void TFrmNmContr::CmbBoxCodPensChange(ui::TControl& sender) {
-  EditContract();
-  dtm_.QryNmContr().FieldByName("cod_pens").SetAsInteger(
-      dynamic_cast<ui::TComboBox&>(sender).ItemIndex());
+  StoreItemIndex(sender, "cod_pens");
 }
 
 void TFrmNmContr::CmbBoxtip_cotiChange(ui::TControl& sender) {
-  EditContract();
-  dtm_.QryNmContr().FieldByName("tip_coti").SetAsInteger(
-      dynamic_cast<ui::TComboBox&>(sender).ItemIndex());
+  StoreItemIndex(sender, "tip_coti");
 }
 
 void TFrmNmContr::CmbModPensChange(ui::TControl& sender) {
-  EditContract();
-  dtm_.QryNmContr().FieldByName("MOD_PENS").SetAsInteger(
-      dynamic_cast<ui::TComboBox&>(sender).ItemIndex());
+  StoreItemIndex(sender, "MOD_PENS");
 }
 
 void TFrmNmContr::CmbBoxCsrPampChange(ui::TControl& sender) {
@@ -346,8 +331,9 @@ void TFrmNmContr::CmbBoxCsrPampChange(ui::TControl& sender) {
 
 void TFrmNmContr::CmbTipVilaChange(ui::TControl& sender) {
   EditContract();
-  dtm_.QryNmContr().FieldByName("TIP_VILA").SetAsString(
-      LabourLinkCode(dynamic_cast<ui::TComboBox&>(sender).Text()));
+  dtm_.QryNmContr()
+      .FieldByName("TIP_VILA")
+      .SetAsString(LabourLinkCode(dynamic_cast<ui::TComboBox&>(sender).Text()));
 }
 
 void TFrmNmContr::DBEditPORRUAFExit(ui::TControl& sender) {
@@ -366,8 +352,8 @@ void TFrmNmContr::DBCmbEjeContClick(ui::TControl& sender) {
   data::TDataSet* contract = TfrmFormaMaestro::dtsFrm.DataSet();
   if (contract == nullptr) return;
   if (!Editing(*contract)) contract->Edit();
-  contract->FieldByName("EJE_CONT").SetAsString(
-      dynamic_cast<suite::TDBCmbCodigoBox&>(sender).CodigoAt(
+  contract->FieldByName("EJE_CONT")
+      .SetAsString(dynamic_cast<suite::TDBCmbCodigoBox&>(sender).CodigoAt(
           dynamic_cast<suite::TDBCmbCodigoBox&>(sender).ItemIndex()));
 }
 
@@ -416,35 +402,28 @@ void TFrmNmContr::DBEnro_contKeyPress(ui::TControl& sender, char& key) {
 }
 
 void TFrmNmContr::ActivarControlesTurnos() {
-  auto& shift = Named<ui::TDBEdit>(*this, "DBEcod_turn");
-  shift.SetColor(ui::clWindow);
-  Named<ui::TDBEdit>(*this, "DBEDTfNmbTurno").SetColor(ui::clWindow);
-  shift.SetEnabled(true);
-  Named<ui::TControl>(*this, "ZPFldcod_turn").SetEnabled(true);
+  SetShiftEditors("DBEcod_turn", "DBEDTfNmbTurno", "ZPFldcod_turn", true);
 }
 
 void TFrmNmContr::DesActivarControlesTurnos() {
-  auto& shift = Named<ui::TDBEdit>(*this, "DBEcod_turn");
-  shift.SetColor(kLockedColour);
-  Named<ui::TDBEdit>(*this, "DBEDTfNmbTurno").SetColor(kLockedColour);
-  shift.SetEnabled(false);
-  Named<ui::TControl>(*this, "ZPFldcod_turn").SetEnabled(false);
+  SetShiftEditors("DBEcod_turn", "DBEDTfNmbTurno", "ZPFldcod_turn", false);
 }
 
 void TFrmNmContr::ActivarControlesRotacion() {
-  auto& group = Named<ui::TDBEdit>(*this, "DBEcod_gtur");
-  group.SetColor(ui::clWindow);
-  Named<ui::TDBEdit>(*this, "DBEDtfNmbGrtur").SetColor(ui::clWindow);
-  group.SetEnabled(true);
-  Named<ui::TControl>(*this, "ZPFldcod_gtur").SetEnabled(true);
+  SetShiftEditors("DBEcod_gtur", "DBEDtfNmbGrtur", "ZPFldcod_gtur", true);
 }
 
 void TFrmNmContr::DesActivarControlesRotacion() {
-  auto& group = Named<ui::TDBEdit>(*this, "DBEcod_gtur");
-  group.SetColor(kLockedColour);
-  Named<ui::TDBEdit>(*this, "DBEDtfNmbGrtur").SetColor(kLockedColour);
-  group.SetEnabled(false);
-  Named<ui::TControl>(*this, "ZPFldcod_gtur").SetEnabled(false);
+  SetShiftEditors("DBEcod_gtur", "DBEDtfNmbGrtur", "ZPFldcod_gtur", false);
+}
+
+void TFrmNmContr::SetShiftEditors(const char* code, const char* name, const char* lookup,
+                                  bool active) {
+  auto& codeEdit = Named<ui::TDBEdit>(*this, code);
+  codeEdit.SetColor(active ? ui::clWindow : kLockedColour);
+  Named<ui::TDBEdit>(*this, name).SetColor(active ? ui::clWindow : kLockedColour);
+  codeEdit.SetEnabled(active);
+  Named<ui::TControl>(*this, lookup).SetEnabled(active);
 }
 
 // --- Dates -------------------------------------------------------------------
@@ -510,8 +489,8 @@ void TFrmNmContr::CalculaNroDias() {
   // Without a hiring date there is no span to count.
   if (group.IsNull() || hiring.IsNull()) return;
   const std::string kind = dtm_.TipoCalendario(static_cast<int16_t>(group.AsInteger()));
-  contract.FieldByName("DIA_CONF").SetAsInteger(
-      Utilities().DiasEntre(hiring.AsDateTime(), expiry.AsDateTime(), kind));
+  contract.FieldByName("DIA_CONF")
+      .SetAsInteger(Utilities().DiasEntre(hiring.AsDateTime(), expiry.AsDateTime(), kind));
 }
 
 // --- Contract type -----------------------------------------------------------
@@ -542,8 +521,8 @@ void TFrmNmContr::DbRdGrpTIP_CONTChange() {
   auto& expiryButton = Named<ui::TControl>(*this, "ZsFecVenc");
   const int expiryColumn = NumCol("fec_venc");
   if (type == "I") {
-    if (editing && (regime.empty() || std::string_view("EGX").find(regime[0]) ==
-                                          std::string_view::npos))
+    if (editing &&
+        (regime.empty() || std::string_view("EGX").find(regime[0]) == std::string_view::npos))
       contract.FieldByName("TIP_CNFJ").SetAsString("N");
     Lock(expiryEdit, true);
     expiryButton.SetEnabled(false);

@@ -16,8 +16,8 @@
 #include "fixtures/ui_Dialogs.h"
 #include "module/FrmNmContr.h"
 #include "rt/DateTime.h"
-#include "rt/Format.h"
 #include "rt/Exception.h"
+#include "rt/Format.h"
 #include "suite/DtmGnLibre.h"
 #include "suite/SharedValues.h"
 #include "suite/ZumbraControls.h"
@@ -78,6 +78,12 @@ class FieldRules : public testing::Test {
     dtm_->QryNmContr().Open();
     return *window_;
   }
+  // Frees the window and removes the stored contract, for the next case.
+  void Close() {
+    window_.reset();
+    dtm_.reset();
+    server_->Execute("DELETE FROM NM_CONTR");
+  }
   data::TDataSet& Contract() { return dtm_->QryNmContr(); }
   data::TField& Field(const std::string& name) { return Contract().FieldByName(name); }
 
@@ -122,16 +128,14 @@ TEST_F(FieldRules, PensionStatesTakeOnlyPensionerTypesAboveCode100) {
     bool Refused;
     int Stored;
   };
-  for (const Case& c : {Case{"P", "72. Mujeres con aporte a pensión por pago por tercero.", true, 0},
-                        Case{"P", "101. Vejez", false, 101},
-                        Case{"J", "0. Excluido", true, 0},
-                        Case{"B", "121. Conciliaciones", false, 121},
-                        Case{"A", "12. Aprendices SENA en etapa lectiva", false, 12},
-                        Case{"", "3. Independiente", false, 3}}) {
+  for (const Case& c :
+       {Case{"P", "72. Mujeres con aporte a pensión por pago por tercero.", true, 0},
+        Case{"P", "101. Vejez", false, 101}, Case{"J", "0. Excluido", true, 0},
+        Case{"B", "121. Conciliaciones", false, 121},
+        Case{"A", "12. Aprendices SENA en etapa lectiva", false, 12},
+        Case{"", "3. Independiente", false, 3}}) {
     SCOPED_TRACE(std::string(c.Activity) + " / " + c.Item);
-    window_.reset();
-    dtm_.reset();
-    server_->Execute("DELETE FROM NM_CONTR");
+    Close();
     Open({{"IND_ACTI", *c.Activity ? rt::Variant(c.Activity) : rt::Variant()}});
     const std::string message = Raised([&] { Choose("CmbBoxPenTipo", c.Item); });
     if (c.Refused) {
@@ -156,7 +160,8 @@ TEST_F(FieldRules, IndexedCombosStoreTheItemPositionAsTheCode) {
   };
   for (const Case& c :
        {Case{"CmbBoxCodPens", "cod_pens", "9. Beneficiario UPC adicional", "9"},
-        Case{"CmbBoxtip_coti", "tip_coti", "4. Cotizante con Requisitos Cumplidos para Pensión", "4"},
+        Case{"CmbBoxtip_coti", "tip_coti", "4. Cotizante con Requisitos Cumplidos para Pensión",
+             "4"},
         Case{"CmbModPens", "MOD_PENS", "3. Renta vitalicia inmediata.", "3"},
         Case{"CmbTipVila", "TIP_VILA", "1. A1. Militares Oficiales y Suboficiales", "1.A1"},
         Case{"CmbTipVila", "TIP_VILA", "10. P1. Pensionados MDN - Ejercito Nacional", "10.P1"},
@@ -208,8 +213,8 @@ TEST_F(FieldRules, DisabilityPercentageIsBoundedWhenLeavingItsEdit) {
     const char* Typed;
     bool Refused;
   };
-  for (const Case& c : {Case{"100", false}, Case{"0", false}, Case{"", false},
-                        Case{"100.5", true}, Case{"-1", true}}) {
+  for (const Case& c : {Case{"100", false}, Case{"0", false}, Case{"", false}, Case{"100.5", true},
+                        Case{"-1", true}}) {
     SCOPED_TRACE(c.Typed);
     edit.SetFocus();
     edit.EditText(c.Typed);
@@ -318,14 +323,12 @@ TEST_F(FieldRules, LeavingTheHiringDateCopiesItUnlessTheTakingOfOfficeDateWasTyp
     bool PickPose;  // the picker after typing, cancelled
     bool Copied;
   };
-  for (const Case& c : {Case{"edit", false, false, false, true},
-                        Case{"insert", true, false, false, true},
-                        Case{"typed by hand", false, true, false, false},
-                        Case{"picker after typing", false, true, true, true}}) {
+  for (const Case& c :
+       {Case{"edit", false, false, false, true}, Case{"insert", true, false, false, true},
+        Case{"typed by hand", false, true, false, false},
+        Case{"picker after typing", false, true, true, true}}) {
     SCOPED_TRACE(c.Name);
-    window_.reset();
-    dtm_.reset();
-    server_->Execute("DELETE FROM NM_CONTR");
+    Close();
     Open();
     if (c.Insert)
       Contract().Insert();
@@ -369,8 +372,12 @@ TEST_F(FieldRules, UnpaidLeaveRuleKeepsTheUserInTheHiringDate) {
   // A new contract of an employee whose active contract "C-1" has no
   // interrupting absence.
   InsertRow(*server_, "BI_HVINC",
-            {{"COD_EMPR", 1}, {"COD_EMPL", kEmployee}, {"NRO_CONT", "C-1"}, {"RMT_HVIN", 1},
-             {"COD_NIV1", 7}, {"IND_ACTI", "A"}});
+            {{"COD_EMPR", 1},
+             {"COD_EMPL", kEmployee},
+             {"NRO_CONT", "C-1"},
+             {"RMT_HVIN", 1},
+             {"COD_NIV1", 7},
+             {"IND_ACTI", "A"}});
   InsertRow(*server_, "NM_EPARC", {{"COD_EMPR", 1}, {"COM_EXRE", "LNR"}});
   InsertRow(*server_, "NM_PROTO", {{"COD_EMPR", 1}, {"COD_PROT", "LNR"}, {"COD_CONC", 50}});
   InsertRow(*server_, "ZUMBRAQDV\".\"NM_CONCE", {{"COD_EMPR", 1}, {"COD_CONC", 50}});
@@ -399,14 +406,12 @@ TEST_F(FieldRules, ContractTypeLocksDurationAndExpiryAndResetsTheRegime) {
     const char* RegimeAfter;
     std::optional<int> Days;  // DIA_CONF afterwards; nullopt: null
   };
-  for (const Case& c : {Case{"I", "F", "N", std::nullopt}, Case{"I", "E", "E", std::nullopt},
-                        Case{"I", "G", "G", std::nullopt}, Case{"I", "X", "X", std::nullopt},
-                        Case{"P", "E", "N", std::nullopt}, Case{"S", "F", "N", 0},
-                        Case{"C", "A", "N", 0}}) {
+  for (const Case& c :
+       {Case{"I", "F", "N", std::nullopt}, Case{"I", "E", "E", std::nullopt},
+        Case{"I", "G", "G", std::nullopt}, Case{"I", "X", "X", std::nullopt},
+        Case{"P", "E", "N", std::nullopt}, Case{"S", "F", "N", 0}, Case{"C", "A", "N", 0}}) {
     SCOPED_TRACE(std::string(c.Type) + " from " + c.Regime);
-    window_.reset();
-    dtm_.reset();
-    server_->Execute("DELETE FROM NM_CONTR");
+    Close();
     Open({{"TIP_CONT", "F"}, {"TIP_CNFJ", c.Regime}, {"DIA_CONF", 90}});
     Contract().Edit();
     Choose("DbRdGrpTIP_CONT", std::string(c.Type) == "I"   ? "Indefinido"
@@ -468,9 +473,7 @@ TEST_F(FieldRules, RegimeDerivesTheContractType) {
                         Case{"Enrolamiento", "N", "I", "E"}, Case{"Gross Up", "N", "I", "G"},
                         Case{"Término Fijo", "N", "F", "F"}, Case{"Temporal", "N", "F", "T"}}) {
     SCOPED_TRACE(std::string(c.Regime) + " with Z0000111 " + c.LaborCont);
-    window_.reset();
-    dtm_.reset();
-    server_->Execute("DELETE FROM NM_CONTR");
+    Close();
     Open({{"TIP_CONT", "I"}, {"TIP_CNFJ", "N"}}, "N", 1, c.LaborCont);
     Contract().Edit();
     Choose("DBRGTIP_CNFJ", c.Regime);
@@ -496,9 +499,7 @@ TEST_F(FieldRules, RegimeChoosesTheWithholdingProcedureInCountry1) {
                         Case{"Término Fijo", 1, "6", "Tipo de Retención", "1"},
                         Case{"Honorarios", 2, "6", design, "6"}}) {
     SCOPED_TRACE(std::string(c.Regime) + " in country " + std::to_string(c.Country));
-    window_.reset();
-    dtm_.reset();
-    server_->Execute("DELETE FROM NM_CONTR");
+    Close();
     Open({{"TIP_CONT", "F"}, {"TIP_RETE", c.Before}}, "N", c.Country);
     Contract().Edit();
     Choose("DBRGTIP_CNFJ", c.Regime);
@@ -511,9 +512,7 @@ TEST_F(FieldRules, ContractTimeEditorsFollowTheFixedTermRegimeWhenZ0000292IsS) {
   const char* editors[] = {"LblTimMese", "DBEdtTimMese", "LblTimAnos", "DBEdtTimAnos"};
   for (const char* flag : {"S", "N"}) {
     SCOPED_TRACE(flag);
-    window_.reset();
-    dtm_.reset();
-    server_->Execute("DELETE FROM NM_CONTR");
+    Close();
     server_->Execute("DELETE FROM GN_PELMF");
     Variable("Z0000292", flag);
     Open({{"TIP_CONT", "F"}});
@@ -540,9 +539,7 @@ TEST_F(FieldRules, DayCountFollowsTheDatesUnderTheGroupsCalendarKind) {
                         Case{"C", EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 31), 30},
                         Case{"A", EncodeDate(2024, 12, 1), EncodeDate(2025, 1, 31), 62}}) {
     SCOPED_TRACE(c.Kind);
-    window_.reset();
-    dtm_.reset();
-    server_->Execute("DELETE FROM NM_CONTR");
+    Close();
     server_->Execute("DELETE FROM NM_GPROT");
     InsertRow(*server_, "NM_GPROT", {{"COD_EMPR", 1}, {"COD_GPRO", 4}, {"DIA_TOMA", c.Kind}});
     Open({{"TIP_CONT", "F"}, {"TIP_CNFJ", "F"}, {"COD_GPRO", 4}, {"FEC_INGR", c.From}});
