@@ -23,7 +23,8 @@ namespace {
 // The colour of a locked editor ($E9E9E9).
 constexpr ui::TColor kLockedColour = 0xE9E9E9;
 
-// Design items of the social-security combos. In the lists of CmbBoxCodPens,
+// Design items of the social-security combos (the contributor types of
+// CmbBoxPenTipo are the country front end's). In the lists of CmbBoxCodPens,
 // CmbBoxtip_coti, CmbBoxCsrPamp and CmbModPens item i carries the code i.
 struct TComboItems {
   std::string_view Name;
@@ -31,76 +32,6 @@ struct TComboItems {
 };
 
 const TComboItems kComboItems[] = {
-    {"CmbBoxPenTipo",
-     {"0. Excluido",
-      "1. Dependiente",
-      "2. Servicio Doméstico",
-      "3. Independiente",
-      "4. Madre Sustituta",
-      "12. Aprendices SENA en etapa lectiva",
-      "16. Independiente Agremiado o Asociado",
-      "18. Funcionarios públicos sin tope máximo en el IBC",
-      "19. Aprendices SENA en etapa productiva",
-      "20. Estudiantes Regimen Especial Ley 789/2002",
-      "21. Estudiantes de Posgrado en Salud y Residentes ",
-      "22. Profesor de establecimiento particular",
-      "23. Estudiantes aporte solo riesgos laborales",
-      "30. Dependiente Entidades o Universidades Públicas de los Régimenes Especial y de "
-      "Excepción",
-      "31. Cooperadores o precooperativas de trabajo asociado",
-      "32. Cotizante miembro de la carrera diplomática o consular de un país extranjero",
-      "33. Beneficiario del Fondo de Solidaridad Pensional",
-      "34. Concejal ó Edil de Junta Administradora Local del Distrito Capital de Bogotá amparado "
-      "por póliza de Salud",
-      "35. Concejal municipal o distrital",
-      "36. Edil de Junta Administradora Local beneficiario del Fondo de Solidaridad Pensional",
-      "40. Beneficiarios de UPC adicional",
-      "42. Cotizante independiente pago solo salud ",
-      "43. Cotizante a pensiones con pago por terceros. ",
-      "44. Cotizante dependiente de Empleo de Emergencia mayor o igual a un mes ",
-      "45. Cotizante dependiente de Empleo de Emergencia menor a un mes ",
-      "47. Trabajador dependiente de entidad beneficiaria del Sistema General de Participaciones "
-      "- Aportes Patronales",
-      "51. Trabajador de Tiempo Parcial",
-      "52. Beneficiarios del mecanismo de protección cesante",
-      "53. Afiliado participe",
-      "54. Prepensionado de entidad en liquidación",
-      "55. Afiliado participe-dependiente",
-      "56. Prepensionado con aporte voluntario a salud",
-      "57. Independiente voluntario al sistema de Riesgos Laborales",
-      "58. Estudiantes de prácticas laborales en el Sector Público",
-      "59. Independiente con contrato de prestación de servicios superior a un mes",
-      "60. Edil Junta Administratica Local no beneficiario de Fondo de Solidaridad Pensional",
-      "61. Beneficiario programa de reincorporación",
-      "62. Personal del magisterio",
-      "63. Beneficiario de prestación humanitaria",
-      "64. Trabajador penitenciario",
-      "65. Dependiente vinculado al tipo de protección social",
-      "66. Independiente vinculado al tipo de protección social",
-      "67. Voluntalrio en Primera Respuesta Aporte solo al Sistema de Riesgos Laborales",
-      "70. Promotor del servicio social para la paz",
-      "71. Ley de segundas oportunidades",
-      "72. Mujeres con aporte a pensión por pago por tercero.",
-      "101. Vejez",
-      "102. Sobrevivencia vitalicia riesgo común",
-      "103. Sobrevivencia temporal riesgo común",
-      "104. Sobrevivencia temporal riesgo común conyugue o compañera(o) menor de 30 años sin "
-      "hijos",
-      "105. Sobrevivencia vitalicia por riesgo profesional",
-      "106. Sobrevivencia temporal por riesgo profesional",
-      "107. Sobrevivencia temporal riesgo profesional conyugue o compañera(o) menor de 30 años "
-      "sin hijos",
-      "108. Invalidez riesgo común",
-      "109. Invalidez riesgo profesional",
-      "110. Jubilación",
-      "111. Jubilación parar compartir",
-      "112. Sanción",
-      "113. Convencional",
-      "114. Convencional para compartir",
-      "115. Gracia",
-      "116. Por convenio internacional",
-      "120. Sentencia Judicial",
-      "121. Conciliaciones"}},
     {"CmbBoxCodPens",
      {"0. No Aplica",
       "1. Pensionado del régimen de prima media. Tope máximo de pensión de 25 smlmv",
@@ -351,10 +282,9 @@ void TFrmNmContr::DBEditPORRUAFExit(ui::TControl& sender) {
 void TFrmNmContr::DBCmbEjeContClick(ui::TControl& sender) {
   data::TDataSet* contract = TfrmFormaMaestro::dtsFrm.DataSet();
   if (contract == nullptr) return;
+  auto& combo = dynamic_cast<suite::TDBCmbCodigoBox&>(sender);
   if (!Editing(*contract)) contract->Edit();
-  contract->FieldByName("EJE_CONT")
-      .SetAsString(dynamic_cast<suite::TDBCmbCodigoBox&>(sender).CodigoAt(
-          dynamic_cast<suite::TDBCmbCodigoBox&>(sender).ItemIndex()));
+  contract->FieldByName("EJE_CONT").SetAsString(combo.CodigoAt(combo.ItemIndex()));
 }
 
 void TFrmNmContr::DBCmbFueLaboChange(ui::TControl& sender) {

@@ -61,7 +61,8 @@ class FieldRules : public testing::Test {
   }
 
   // Creates the window on company 1 with the company values of the rules and
-  // opens the contract list on the stored contract "C-1" (employee 1001).
+  // the contributor types of the country, and opens the contract list on the
+  // stored contract "C-1" (employee 1001).
   module::TFrmNmContr& Open(const fixtures::Row& contract = {}, const std::string& z0000036 = "N",
                             int16_t country = 1, const std::string& laborCont = "N") {
     fixtures::InsertContract(*server_, 1, kEmployee, "C-1", contract);
@@ -75,6 +76,7 @@ class FieldRules : public testing::Test {
     window_->DCOMCnction().Attach(*server_);
     window_->FormCreate(window_.get());
     window_->SetFieldRuleValues(z0000036, country, laborCont);
+    window_->LlenarListasSeguridadSocial();
     dtm_->QryNmContr().Open();
     return *window_;
   }
@@ -550,6 +552,37 @@ TEST_F(FieldRules, DayCountFollowsTheDatesUnderTheGroupsCalendarKind) {
     Control<ui::TDBEdit>("DBEdit8").SetFocus();
     EXPECT_EQ(Field("DIA_CONF").AsInteger(), c.Days);
     EXPECT_TRUE(dtm_->gBoActFecVenc);
+  }
+}
+
+TEST_F(FieldRules, ExpiryDatePickedWithItsButtonCountsTheDaysOfTheNewDate) {
+  InsertRow(*server_, "NM_GPROT", {{"COD_EMPR", 1}, {"COD_GPRO", 4}, {"DIA_TOMA", "A"}});
+  Open({{"TIP_CONT", "F"},
+        {"TIP_CNFJ", "F"},
+        {"COD_GPRO", 4},
+        {"FEC_INGR", EncodeDate(2025, 1, 1)},
+        {"FEC_VENC", EncodeDate(2025, 1, 10)}});
+  Contract().Edit();
+  dialogs_.ExpectModal("FrmCalendario", [](ui::TForm& form) {
+    dynamic_cast<ui::TDateTimePicker&>(*form.FindComponent("DtpFecha"))
+        .ChooseDate(EncodeDate(2025, 3, 31));
+    dynamic_cast<ui::TButton&>(*form.FindComponent("BtnAceptar")).Click();
+  });
+  Control<ui::TControl>("ZsFecVenc").Click();
+  EXPECT_EQ(Field("fec_venc").AsDateTime(), EncodeDate(2025, 3, 31));
+  EXPECT_EQ(Field("DIA_CONF").AsInteger(), 90);
+}
+
+TEST_F(FieldRules, DateButtonsOfTheContractAndHiringDatesMoveTheFocusToTheirEdits) {
+  Open();
+  for (const auto& [button, edit] : {std::pair{"ZsFecha2", "DBEdit3"}, {"ZsFecha3", "DBEdit2"}}) {
+    SCOPED_TRACE(button);
+    Control<ui::TDBEdit>("DBEdit8").SetFocus();
+    dialogs_.ExpectModal("FrmCalendario", [](ui::TForm& form) {
+      dynamic_cast<ui::TButton&>(*form.FindComponent("BtnCancelar")).Click();
+    });
+    Control<ui::TControl>(button).Click();
+    EXPECT_TRUE(Control<ui::TDBEdit>(edit).Focused());
   }
 }
 
