@@ -219,7 +219,7 @@ constexpr TDataSetEntry kCatalogue[] = {
     {.Name = "QryNmCentp"},
     {.Name = "QryBusNomi"},
     {.Name = "QryBusGrup", .Params = "PSM_COD_EMPR:h;PSM_COD_GPRO:h"},
-    {.Name = "QryNmParGpro"},
+    {.Name = "QryNmParGpro", .Params = "PSM_COD_EMPR:h;PSM_COD_GPRO:h"},
     {.Name = "QryNmSubcc",
      .Params = "P_COD_EMPR:h;P_COD_SUBC:s",
      .Fields = "COD_SUBC:s;NOM_SUBC:s"},

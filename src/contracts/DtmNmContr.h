@@ -258,6 +258,22 @@ class TDtmNmContr {
   void AsignarPrincipalesRuaf();
 
   // --- Field handlers of the date and trial-period rules -----------------------
+  // `fecha` goes in as the start of a period of `dias` days and comes out as
+  // its last day, counted in calendar kind `tipo` ("C" 30-day months, "A"
+  // actual days); any other kind leaves it unchanged.
+  void FechaFinPorDias(rt::TDateTime& fecha, int16_t dias, const std::string& tipo);
+  // The hiring date carries itself into the related dates, clears and
+  // recomputes the expiry date.
+  void QryNmContrfec_ingrChange(data::TField& sender);
+  // A hiring date before the contract date or after the leaving date is
+  // refused; an accepted one proposes the trial-period end.
+  void QryNmContrfec_ingrValidate(data::TField& sender);
+  void QryNmContrfec_contChange(data::TField& sender);
+  void QryNmContrfec_nombChange(data::TField& sender);
+  void QryNmContrfec_poseChange(data::TField& sender);
+  void QryNmContrDIA_CONFChange(data::TField& sender);
+  void QryNmContrDIA_CONFValidate(data::TField& sender);
+  void QryNmContrFEC_NOVEValidate(data::TField& sender);
 
   // --- Field handlers of the seniority and unpaid-leave rules ------------------
   // The seniority date of a new contract (CalculaFecAnti, declared above) sets
@@ -276,6 +292,12 @@ class TDtmNmContr {
   // being inserted, gives `fecIngr` for both.
   void FechasContratosAnteriores(rt::TDateTime& fecAnti, rt::TDateTime& fecVaca,
                                  rt::TDateTime fecIngr);
+
+  // --- Field handler of the contributor type ------------------------------------
+  // Typed text of pen_tipo: the code before the first period of the text
+  // ("12. Aprendices SENA en etapa lectiva" is 12); a text empty after
+  // trimming, or one without a period, clears the field.
+  void QryNmContrpen_tipoSetText(data::TField& sender, const std::string& text);
 
   // --- Handlers of the contract variables ----------------------------------------
   void QryNmDecon1BeforeInsert(data::TDataSet& dataSet);
@@ -348,6 +370,10 @@ class TDtmNmContr {
 
  private:
   // Date and trial-period rules (private)
+  // Binds the field events of the contract dates and the contract days.
+  void BindDateFields();
+  // The trial-period end date: FechaFinPorDias from fec_ingr.
+  rt::TDateTime FinPeriodoPrueba(int16_t dias, const std::string& tipo);
 
   // Seniority and unpaid-leave rules (private)
   // The employee's latest earlier contract in the previous-contract table:
@@ -370,6 +396,9 @@ class TDtmNmContr {
   // MAN_VIST.
   std::string previous_table_ = "NM_CONTR";
   std::string previous_end_column_ = "FEC_DEJA";
+
+  // Contributor type (private)
+  void BindContributorTypeField();
 
   // Export detail query (private)
 
