@@ -449,6 +449,7 @@ TEST_F(FieldRules, BrowsingAContractOnlyLocksItsEditors) {
 }
 
 TEST_F(FieldRules, IndefiniteContractAlreadyHeldIsTurnedFixedTermOnConfirmation) {
+  fixtures::InsertContract(*server_, 1, kEmployee, "C-0", {{"TIP_CONT", "I"}});
   Open({{"TIP_CONT", "I"}}, "S");
   Contract().Edit();
   Choose("DbRdGrpTIP_CONT", "Aprendices");
