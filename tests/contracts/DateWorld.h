@@ -34,13 +34,15 @@ struct DateWorld : ContractRuleWorld {
   static constexpr int kNoParameters = 9;
   static constexpr double kEmployee = 1001;
 
-  DateWorld() {
+  // Company 1 in country `country`.
+  explicit DateWorld(int country = 1) {
     suite::DtmGnLibre = &utilities;
     dateWindow = std::make_unique<DateWindow>(*server);
     dateWindow->CdsTemporal().SetRemoteServer(&dateWindow->DCOMCnction());
     dateWindow->CdsTemporal().SetProviderName("DtsPTemporal");
     module->AttachWindow(*dateWindow);
-    OpenCompany(kCompany, 1, 0);
+    OpenCompany(kCompany, country, 0);
+    dateWindow->country = static_cast<int16_t>(country);
     for (const auto& [group, kind] :
          {std::pair{kCommercial, "C"}, {kActual, "A"}, {kOtherKind, "X"}, {kCommercial2, " C "}})
       Insert("NM_GPROT", {{"COD_EMPR", kCompany}, {"COD_GPRO", group}, {"DIA_TOMA", kind}});

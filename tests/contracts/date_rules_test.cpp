@@ -243,6 +243,43 @@ TEST(HiringDate, CarriesItselfIntoTheRelatedDates) {
   }
 }
 
+TEST(HiringDate, InCountry2MovesSeniorityAndVacationBackByEarlierContracts) {
+  // Two inactive contracts of the employee: 30 days in January 2020 and an
+  // apprentice one of 10 days. Mode "3" moves the seniority back by both in
+  // actual days and the vacation by the ordinary one in commercial days.
+  const TDateTime hired = EncodeDate(2024, 3, 1);
+  struct Case {
+    int Country;
+    const char* Mode;
+    TDateTime Seniority, Vacation;
+  };
+  const Case cases[] = {
+      {2, "3", EncodeDate(2024, 1, 21), EncodeDate(2024, 2, 1)},
+      {2, "0", hired, hired},
+      {1, "3", hired, hired},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Country) + "/" + c.Mode);
+    DateWorld world(c.Country);
+    world.Insert("GN_PELMF", {{"COD_VARI", "Z0000402"}, {"PAI_VARI", 2}, {"VAL_VARI", c.Mode}});
+    fixtures::InsertContract(*world.server, DateWorld::kCompany, DateWorld::kEmployee, "I-1",
+                             {{"FEC_INGR", EncodeDate(2020, 1, 1)},
+                              {"FEC_DEJA", EncodeDate(2020, 1, 30)},
+                              {"IND_ACTI", "I"}});
+    fixtures::InsertContract(*world.server, DateWorld::kCompany, DateWorld::kEmployee, "I-2",
+                             {{"FEC_INGR", EncodeDate(2021, 1, 1)},
+                              {"FEC_DEJA", EncodeDate(2021, 1, 10)},
+                              {"TIP_CONT", "S"},
+                              {"TIP_CNFJ", "A"},
+                              {"IND_ACTI", "I"}});
+    world.NewContract(DateWorld::kEmployee);
+    world.SetDate("fec_ingr", hired);
+    EXPECT_EQ(Text(world.Date("fec_anti")), Text(c.Seniority));
+    EXPECT_EQ(Text(world.Date("fec_vaca")), Text(c.Vacation));
+    EXPECT_EQ(Text(world.Date("fec_cesa")), Text(hired));
+  }
+}
+
 TEST(HiringDate, IsRefusedBeforeTheContractDateOrAfterTheLeavingDate) {
   struct Case {
     const char* Name;
