@@ -4,6 +4,7 @@
 // class "F" have a trial period; it lasts at most 60 days, and at most a fifth
 // of the contract's days where the contract has a fixed duration.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "contracts/DtmNmContr.h"
@@ -54,14 +55,15 @@ void TDtmNmContr::CalculaPeriodoPrueba() {
     return;
   }
   const data::TField& group = contract.FieldByName("cod_gpro");
+  std::optional<std::string> kind;
   // Without a hiring date the period has no start, so it has no end either.
   auto propose = [&](int16_t days) {
     if (contract.FieldByName("fec_ingr").IsNull()) {
       trialEnd.Clear();
       return;
     }
-    const std::string kind = TipoCalendario(static_cast<int16_t>(group.AsInteger()));
-    trialEnd.SetAsDateTime(FinPeriodoPrueba(days, kind));
+    if (!kind) kind = TipoCalendario(static_cast<int16_t>(group.AsInteger()));
+    trialEnd.SetAsDateTime(FinPeriodoPrueba(days, *kind));
   };
   if (!contract.FieldByName("DIA_CONF").IsNull() && !group.IsNull()) {
     if (trial.LimitedByDuration())

@@ -13,6 +13,13 @@
 
 namespace contractstest {
 
+// "d/m/yyyy", or "(none)" for the zero date: what a failed comparison shows.
+inline std::string DateText(rt::TDateTime date) {
+  if (date.IsZero()) return "(none)";
+  const rt::DateParts d = rt::DecodeDate(date);
+  return std::to_string(d.Day) + "/" + std::to_string(d.Month) + "/" + std::to_string(d.Year);
+}
+
 class DateWindow : public RuleWindow {
  public:
   using RuleWindow::RuleWindow;
@@ -55,6 +62,12 @@ struct DateWorld : ContractRuleWorld {
   rt::TDateTime Date(const std::string& name) const { return Field(name).AsDateTime(); }
   void SetDate(const std::string& name, rt::TDateTime date) const {
     Field(name).SetAsDateTime(date);
+  }
+  // Stores the employee's contract "C-1" with `values` and puts it in edit
+  // state.
+  void EditStoredContract(const fixtures::Row& values) {
+    fixtures::InsertContract(*server, kCompany, kEmployee, "C-1", values);
+    EditContract("C-1");
   }
 
   suite::TDtmGnLibre utilities;

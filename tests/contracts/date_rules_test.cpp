@@ -22,9 +22,7 @@ const TDateTime kNone;
 const TDateTime kMarker = EncodeDate(2030, 1, 1);
 
 std::string Text(TDateTime date) {
-  if (date.IsZero()) return "(none)";
-  const rt::DateParts d = rt::DecodeDate(date);
-  return std::to_string(d.Day) + "/" + std::to_string(d.Month) + "/" + std::to_string(d.Year);
+  return contractstest::DateText(date);
 }
 
 TEST(EndDateByDays, CountsInTheCalendarKind) {
@@ -184,13 +182,11 @@ TEST(ExpiryDate, AnEditedContractKeepsItWhenTheNewGroupHasTheSameKind) {
     DateWorld world;
     const TDateTime hired = EncodeDate(2025, 1, 10);
     if (c.Editing) {
-      fixtures::InsertContract(*world.server, DateWorld::kCompany, DateWorld::kEmployee, "C-1",
-                               {{"FEC_CONT", hired},
+      world.EditStoredContract({{"FEC_CONT", hired},
                                 {"FEC_INGR", hired},
                                 {"DIA_CONF", 30},
                                 {"COD_GPRO", DateWorld::kCommercial},
                                 {"TIP_CONT", "I"}});
-      world.EditContract("C-1");
     } else {
       world.NewContract(DateWorld::kEmployee);
       world.Field("tip_cont").SetAsString("I");
@@ -334,10 +330,8 @@ TEST(AppointmentDate, StartsTheDatesOfANewContract) {
     if (c.Inserting) {
       world.NewContract(DateWorld::kEmployee);
     } else {
-      fixtures::InsertContract(
-          *world.server, DateWorld::kCompany, DateWorld::kEmployee, "C-1",
+      world.EditStoredContract(
           {{"FEC_CONT", stored}, {"FEC_INGR", stored}, {"FEC_POSE", stored}, {"FEC_ANTI", stored}});
-      world.EditContract("C-1");
     }
     world.SetDate("fec_nomb", appointed);
     EXPECT_EQ(Text(world.Date("fec_cont")), Text(c.Contract));
@@ -369,9 +363,7 @@ TEST(PossessionDate, TypedIntoANewContractOfAUniversityMovesTheHiringDate) {
     if (c.Inserting) {
       world.NewContract(DateWorld::kEmployee);
     } else {
-      fixtures::InsertContract(*world.server, DateWorld::kCompany, DateWorld::kEmployee, "C-1",
-                               {{"FEC_CONT", stored}, {"FEC_INGR", stored}});
-      world.EditContract("C-1");
+      world.EditStoredContract({{"FEC_CONT", stored}, {"FEC_INGR", stored}});
     }
     world.module->gBoValRegEntr = c.Typed;
     world.SetDate("fec_pose", possession);

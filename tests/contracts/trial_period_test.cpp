@@ -18,9 +18,7 @@ const TDateTime kHired = EncodeDate(2025, 1, 10);
 const TDateTime kMarker = EncodeDate(2030, 1, 1);
 
 std::string Text(TDateTime date) {
-  if (date.IsZero()) return "(none)";
-  const rt::DateParts d = rt::DecodeDate(date);
-  return std::to_string(d.Day) + "/" + std::to_string(d.Month) + "/" + std::to_string(d.Year);
+  return contractstest::DateText(date);
 }
 
 // The contract fields that decide the trial period; an absent value stays null.
@@ -45,13 +43,11 @@ void NewTrialContract(DateWorld& world, const TrialContract& c) {
 
 // A stored indefinite contract with a trial period, put in edit state.
 void EditIndefiniteContract(DateWorld& world) {
-  fixtures::InsertContract(*world.server, DateWorld::kCompany, DateWorld::kEmployee, "C-1",
-                           {{"FEC_CONT", kHired},
+  world.EditStoredContract({{"FEC_CONT", kHired},
                             {"FEC_INGR", kHired},
                             {"FEC_DEJA", kHired},
                             {"TIP_CONT", "I"},
                             {"FEC_PPRU", kMarker}});
-  world.EditContract("C-1");
 }
 
 constexpr int kActual = DateWorld::kActual;
