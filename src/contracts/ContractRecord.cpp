@@ -323,6 +323,7 @@ void TDtmNmContr::DataModuleCreate() {
   QryNmContr().BeforeOpen = [this](data::TDataSet& d) { QryNmContrBeforeOpen(d); };
   QryNmContr().BeforeEdit = [this](data::TDataSet& d) { QryNmContrBeforeEdit(d); };
   BindContributorTypeField();
+  BindDateFields();
 
   gInTipEntidad = 0;
 

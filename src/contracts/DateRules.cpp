@@ -1,6 +1,8 @@
 // Contract dates and expiry: the calendar kind of a payroll group, the last
 // day of a period counted in that kind, the expiry date of a fixed-term
-// contract, and the window's expiry-date controls by the user's rights.
+// contract, the window's expiry-date controls by the user's rights, and the
+// field events through which the hiring, contract, appointment and possession
+// dates and the contract days carry into the other dates of the contract.
 #include "contracts/DtmNmContr.h"
 #include "rt/Exception.h"
 #include "suite/DtmGnLibre.h"
@@ -23,6 +25,19 @@ const suite::TDtmGnLibre& Libre() {
 // A plain control of the window's form by name; null when the form has none.
 ui::TControl* WindowControl(IContractWindow& window, const char* name) {
   return dynamic_cast<ui::TControl*>(window.Form().FindComponent(name));
+}
+
+bool Inserting(const data::TDataSet& dataSet) {
+  return dataSet.State() == data::TDataSetState::Insert;
+}
+
+bool Editing(const data::TDataSet& dataSet) {
+  return dataSet.State() == data::TDataSetState::Edit || Inserting(dataSet);
+}
+
+// Gives `target` the date of `source` unless it already holds it.
+void CopyDateIfDifferent(const data::TField& source, data::TField& target) {
+  if (target.AsDateTime() != source.AsDateTime()) target.SetValue(rt::Variant(source.Value()));
 }
 
 }  // namespace
@@ -142,6 +157,105 @@ void TDtmNmContr::ValidarFecVence() {
   } else if (mayView.empty()) {
     showAll(true);
   }
+}
+
+void TDtmNmContr::BindDateFields() {
+  suite::SClientDataSet& contract = QryNmContr();
+  data::TField& hiring = contract.FieldByName("fec_ingr");
+  hiring.OnChange = [this](data::TField& f) { QryNmContrfec_ingrChange(f); };
+  hiring.OnValidate = [this](data::TField& f) { QryNmContrfec_ingrValidate(f); };
+  contract.FieldByName("fec_cont").OnChange = [this](data::TField& f) {
+    QryNmContrfec_contChange(f);
+  };
+  contract.FieldByName("fec_nomb").OnChange = [this](data::TField& f) {
+    QryNmContrfec_nombChange(f);
+  };
+  contract.FieldByName("fec_pose").OnChange = [this](data::TField& f) {
+    QryNmContrfec_poseChange(f);
+  };
+  data::TField& days = contract.FieldByName("DIA_CONF");
+  days.OnChange = [this](data::TField& f) { QryNmContrDIA_CONFChange(f); };
+  days.OnValidate = [this](data::TField& f) { QryNmContrDIA_CONFValidate(f); };
+}
+
+void TDtmNmContr::QryNmContrfec_ingrChange(data::TField& sender) {
+  suite::SClientDataSet& contract = QryNmContr();
+  const rt::Variant hiring = sender.Value();
+  if (Editing(contract)) {
+    contract.FieldByName("fec_cesa").SetValue(hiring);
+    LeePelmFlagZ0000402();
+    IContractWindow& window = Window();
+    const bool previousContracts = window.gSmPaisEmpresa() == 2 && window.gStZ0000402() != "0";
+    rt::TDateTime seniority, vacation;
+    if (previousContracts) FechasContratosAnteriores(seniority, vacation, sender.AsDateTime());
+    if (previousContracts)
+      contract.FieldByName("fec_vaca").SetAsDateTime(vacation);
+    else
+      contract.FieldByName("fec_vaca").SetValue(hiring);
+    if (contract.FieldByName("fec_pose").AsDateTime() != sender.AsDateTime()) {
+      if (window.gStCalculaFecAnti() == "S")
+        CalculaFecAnti(contract.FieldByName("cod_empl").AsFloat(), sender.AsDateTime());
+      else if (previousContracts)
+        contract.FieldByName("fec_anti").SetAsDateTime(seniority);
+      else
+        contract.FieldByName("fec_anti").SetValue(hiring);
+    }
+    data::TField& contractDate = contract.FieldByName("fec_cont");
+    if (contractDate.AsDateTime().IsZero()) contractDate.SetValue(hiring);
+    contract.FieldByName("fec_venc").Clear();
+    contract.FieldByName("fec_suel").SetValue(hiring);
+  }
+  ActualizaFechaVencimiento("FEC_INGR");
+  if (gBoDistri) contract.FieldByName("FEC_NOVE").SetValue(hiring);
+}
+
+void TDtmNmContr::QryNmContrfec_ingrValidate(data::TField& sender) {
+  suite::SClientDataSet& contract = QryNmContr();
+  data::TField& contractDate = contract.FieldByName("fec_cont");
+  const data::TField& leaving = contract.FieldByName("fec_deja");
+  if (!sender.IsNull() && sender.AsDateTime() < contractDate.AsDateTime())
+    throw rt::Exception("Fecha de Contrato Mayor que Fecha de Ingreso!!!!");
+  // Both refusals come before the contract date takes the hiring date, so that
+  // a refused hiring date leaves no trace in the contract.
+  if (!rt::Trim(leaving.AsString()).empty() && !rt::Trim(sender.AsString()).empty() &&
+      sender.AsDateTime() > leaving.AsDateTime())
+    throw rt::Exception("Fecha de Novedad es Inconsistente con Fecha de Inicio Contrato.");
+  if (contractDate.AsDateTime().IsZero()) contractDate.SetValue(rt::Variant(sender.Value()));
+  CalculaPeriodoPrueba();
+}
+
+void TDtmNmContr::QryNmContrfec_contChange(data::TField&) {
+  suite::SClientDataSet& contract = QryNmContr();
+  if (Inserting(contract) && gInTipEntidad == 1 && Window().gStCalculaFecAnti() == "S")
+    CalculaFecAnti(contract.FieldByName("cod_empl").AsFloat(),
+                   contract.FieldByName("fec_ingr").AsDateTime());
+}
+
+void TDtmNmContr::QryNmContrfec_nombChange(data::TField& sender) {
+  suite::SClientDataSet& contract = QryNmContr();
+  if (!Inserting(contract)) return;
+  if (gInTipEntidad == 1) {
+    CopyDateIfDifferent(sender, contract.FieldByName("fec_cont"));
+    return;
+  }
+  // The hiring date goes after the possession date, so that its own rule
+  // finds them equal and leaves the seniority date to the last assignment.
+  for (const char* target : {"fec_cont", "fec_pose", "fec_ingr", "fec_anti"})
+    CopyDateIfDifferent(sender, contract.FieldByName(target));
+}
+
+void TDtmNmContr::QryNmContrfec_poseChange(data::TField& sender) {
+  suite::SClientDataSet& contract = QryNmContr();
+  if (gBoValRegEntr && Inserting(contract) && gInTipEntidad == 1)
+    CopyDateIfDifferent(sender, contract.FieldByName("fec_ingr"));
+}
+
+void TDtmNmContr::QryNmContrDIA_CONFChange(data::TField&) {
+  if (!gBoActFecVenc) ActualizaFechaVencimiento("DIA_CONF");
+}
+
+void TDtmNmContr::QryNmContrDIA_CONFValidate(data::TField&) {
+  CalculaPeriodoPrueba();
 }
 
 }  // namespace contracts

@@ -273,7 +273,6 @@ class TDtmNmContr {
   void QryNmContrfec_poseChange(data::TField& sender);
   void QryNmContrDIA_CONFChange(data::TField& sender);
   void QryNmContrDIA_CONFValidate(data::TField& sender);
-  void QryNmContrFEC_NOVEValidate(data::TField& sender);
 
   // --- Field handlers of the seniority and unpaid-leave rules ------------------
   // The seniority date of a new contract (CalculaFecAnti, declared above) sets

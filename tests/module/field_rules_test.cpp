@@ -331,7 +331,8 @@ TEST_F(FieldRules, LeavingTheHiringDateCopiesItUnlessTheTakingOfOfficeDateWasTyp
         Case{"picker after typing", false, true, true, true}}) {
     SCOPED_TRACE(c.Name);
     Close();
-    Open();
+    // A stored leaving date before the new hiring date refuses it.
+    Open({{"FEC_DEJA", EncodeDate(2026, 1, 1)}});
     if (c.Insert)
       Contract().Insert();
     else
