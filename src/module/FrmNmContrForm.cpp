@@ -30,6 +30,7 @@ enum class TKind {
   Button,
   Level,
   Tree,
+  Grid,
 };
 
 // One control: its kind, name, parent ("" for the form), the contract field it
@@ -159,6 +160,9 @@ constexpr TControlEntry kControls[] = {
     {TKind::PageControl, "PageControl2", "TbSFechas", "", ""},
     {TKind::Page, "TabSheet6", "PageControl2", "", "Observaciones"},
     {TKind::Memo, "DBMemo1", "TabSheet6", "obs_erva", ""},
+    {TKind::Page, "TbSVariables", "PageControl2", "", "Variables"},
+    {TKind::Grid, "DBGrdDetalle", "TbSVariables", "", ""},
+    {TKind::Lookup, "ZPFNmSubcc", "TbSVariables", "", "..."},
     // Page 2: payment conditions.
     {TKind::Page, "TbSCondiciones", "PageControl1", "", "C&ondiciones de Pago"},
     {TKind::Label, "Label18", "TbSCondiciones", "", "Cargo"},
@@ -261,6 +265,15 @@ constexpr TControlEntry kControls[] = {
     {TKind::Edit, "DBEcod_niv7", "TbSNiveles", "cod_niv7", ""},
     // Pages 4 and 5: distribution.
     {TKind::Page, "TbsDistribucion", "PageControl1", "", "&Distribución"},
+    {TKind::Label, "LblArbSucu", "TbsDistribucion", "", "Sucursal"},
+    {TKind::Edit, "DBEdtArbCsuc", "TbsDistribucion", "ARB_CSUC", ""},
+    {TKind::Lookup, "ZPFArbSucu", "TbsDistribucion", "", "..."},
+    {TKind::Label, "LblArbProy", "TbsDistribucion", "", "Proyecto"},
+    {TKind::Edit, "DBEdtArbCpro", "TbsDistribucion", "ARB_CPRO", ""},
+    {TKind::Lookup, "ZPFArbProy", "TbsDistribucion", "", "..."},
+    {TKind::Label, "LblArbArea", "TbsDistribucion", "", "Área"},
+    {TKind::Edit, "DBEdtArbCare", "TbsDistribucion", "ARB_CARE", ""},
+    {TKind::Lookup, "ZPFArbArea", "TbsDistribucion", "", "..."},
     {TKind::Page, "tbsDistFacturacion", "PageControl1", "", "Distribución Facturación"},
 };
 
@@ -426,6 +439,8 @@ ui::TControl& MakeControl(ui::TComponent& owner, const TControlEntry& entry,
       return Make<suite::TZNivel>(owner, entry.Name);
     case TKind::Tree:
       return Make<ui::TTreeView>(owner, entry.Name);
+    case TKind::Grid:
+      return Make<ui::TDBGrid>(owner, entry.Name);
   }
   throw rt::Exception("TFrmNmContr: unknown control kind");
 }
@@ -521,6 +536,7 @@ void TFrmNmContr::BuildContractForm() {
   DBQbe1.SetRefrescar(true);
   OnActivate = [this](ui::TForm& form) { FormActivate(&form); };
   BindFieldRules();
+  BindLookupButtons();
 }
 
 }  // namespace module
