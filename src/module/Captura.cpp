@@ -130,6 +130,11 @@ void TCaptura::BuildForm() {
 
 bool TCaptura::Capturar(suite::TZPField& button) {
   FBoAbrir = button.Tag() == 0;
+  // The button is served for this call only: it may go before the dialog.
+  struct ForgetButton {
+    suite::TZPField*& button;
+    ~ForgetButton() { button = nullptr; }
+  } forget{button_};
   button_ = &button;
   return EjecutarCaptura(ServerOf(button), button.DataSet(), button.SQL(), button.Variables(),
                          button.Destino(), button.Valores(), button.Titulos(), button.Titulo());
@@ -148,10 +153,14 @@ bool TCaptura::EjecutarCaptura(data::IAppServer* server, data::TDataSet* dataSet
   FDataSet = dataSet;
   SetCaption(titulo);
 
-  struct CloseAtEnd {
-    data::TClientDataSet& dataSet;
-    ~CloseAtEnd() { dataSet.Close(); }
-  } closeAtEnd{CdsTmp};
+  // The call ends with CdsTmp closed and the caller's title list forgotten.
+  struct EndOfCall {
+    TCaptura& dialog;
+    ~EndOfCall() {
+      dialog.CdsTmp.Close();
+      dialog.titulos_ = nullptr;
+    }
+  } endOfCall{*this};
   CdsTmp.Close();
   CdsTmp.SetRemoteServer(server);
   CdsTmp.SetCommandText("");
@@ -186,7 +195,9 @@ void TCaptura::FormShow() {
   if (FBoAbrir)
     ZSDBQbe1.Zquery("");
   else
-    SpBQbe.Click();
+    // As a person's click: a refused entry or a failed query is shown and
+    // the dialog opens with the list as it stands.
+    ui::Application().RunUserAction([this] { SpBQbe.Click(); });
   CmbCampos.Clear();
   CmbCampos.BeginUpdate();
   for (int i = 0; i < CdsTmp.FieldCount(); ++i) {

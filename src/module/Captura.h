@@ -101,8 +101,8 @@ class TCaptura : public ui::TForm {
   // the current row's value; raises rt::EConvertError when it is not one.
   rt::Variant SearchValue(const data::TField& field, const std::string& text) const;
 
-  // The lookup being served, its title list and the search text before the
-  // last key; kept until the next call.
+  // The lookup being served and its title list (during a call), and the
+  // search text before the last key.
   suite::TZPField* button_ = nullptr;
   const rt::TStringList* titulos_ = nullptr;
   std::string previous_search_;

@@ -234,6 +234,20 @@ TEST_F(Capture, CancellingTheFilterLeavesAnEmptyListWithTheTitles) {
   EXPECT_FALSE(captura_.Capturar(button_));
 }
 
+TEST_F(Capture, ARefusedFilterEntryIsShownAndTheDialogStillOpens) {
+  button_.SetTag(1);
+  dialogs_.ExpectModal("FrmZQbe", [](ui::TForm& filter) {
+    dynamic_cast<ui::TEdit&>(*filter.FindComponent("EdtCOD_TURN")).SetText("abc");
+    dynamic_cast<ui::TButton&>(*filter.FindComponent("BtnAceptar")).Click();
+  });
+  dialogs_.ExpectError("'abc' is not a valid integer value");
+  Expect([](module::TCaptura& dialog) {
+    EXPECT_TRUE(Codes(dialog).empty());
+    dialog.BitBtn2.Click();
+  });
+  EXPECT_FALSE(captura_.Capturar(button_));
+}
+
 TEST_F(Capture, StatementsWithAndWithoutWhereOpen) {
   struct Case {
     const char* Sql;
