@@ -22,7 +22,10 @@ using fixtures::InsertRow;
 // company 2 has employee 10 (one variable).
 void InsertContractsWithVariables(appserver::SqliteAppServer& server) {
   InsertRow(server, "BI_EMPLE",
-            {{"COD_EMPR", 1}, {"COD_EMPL", 10}, {"NOM_EMPL", "Ana"}, {"APE_EMPL", "Rojas"},
+            {{"COD_EMPR", 1},
+             {"COD_EMPL", 10},
+             {"NOM_EMPL", "Ana"},
+             {"APE_EMPL", "Rojas"},
              {"COD_INTE", "A-10"}});
   InsertRow(server, "BI_EMPLE",
             {{"COD_EMPR", 1}, {"COD_EMPL", 20}, {"NOM_EMPL", "Luis"}, {"APE_EMPL", "Pérez"}});
@@ -68,10 +71,12 @@ TEST(ExportDetailQuery, ListsTheVariablesOfTheListedContractsInTheListsOrder) {
       {"CompanyAndStateWithOrdering",
        "WHERE (C.COD_EMPR = 1) AND (C.IND_ACTI = 'A') ORDER BY B.COD_VARI DESC",
        {"1/10/HORAS=48", "1/10/BONO=S"}},
-      {"CompanyOnly", "WHERE (C.COD_EMPR = 1) ORDER BY C.COD_EMPL, B.COD_VARI",
+      {"CompanyOnly",
+       "WHERE (C.COD_EMPR = 1) ORDER BY C.COD_EMPL, B.COD_VARI",
        {"1/10/BONO=S", "1/10/HORAS=48", "1/20/HORAS=40"}},
       // Unordered: the rows are compared sorted.
-      {"NoConditionListsEveryContract", "",
+      {"NoConditionListsEveryContract",
+       "",
        {"1/10/BONO=S", "1/10/HORAS=48", "1/20/HORAS=40", "2/10/HORAS=44"}},
   };
   for (const Case& c : cases) {
@@ -106,10 +111,8 @@ TEST(ExportDetailQuery, BringsTheEmployeesNamesUnderTheirLabels) {
     const char* Label;
     const char* Value;
   } expected[] = {
-      {"nom_empl", "Nombres", "Ana"},
-      {"ape_empl", "Apellidos", "Rojas"},
-      {"cod_inte", "Código Interno", "A-10"},
-      {"NRO_CONT", "NRO_CONT", "1"},
+      {"nom_empl", "Nombres", "Ana"},         {"ape_empl", "Apellidos", "Rojas"},
+      {"cod_inte", "Código Interno", "A-10"}, {"NRO_CONT", "NRO_CONT", "1"},
       {"ACT_USUA", "ACT_USUA", "ADMIN"},
   };
   for (const auto& e : expected) {
@@ -203,7 +206,7 @@ TEST(ValueRanges, TheRangeThatHoldsTheValueGivesItsValue) {
     double To;
     double Value;
   } ranges[] = {
-      {466, 777, 1, 5, 100.5}, {466, 777, 6, 10, 200},  {466, 778, 11, 20, 300},
+      {466, 777, 1, 5, 100.5}, {466, 777, 6, 10, 200},   {466, 778, 11, 20, 300},
       {1, 777, 11, 20, 400},   {466, 777, 21, 30, 0.25},
   };
   for (const auto& r : ranges)
@@ -217,8 +220,8 @@ TEST(ValueRanges, TheRangeThatHoldsTheValueGivesItsValue) {
     int64_t Value;
     double Expected;
   };
-  for (const Case& c : {Case{1, 100.5}, Case{3, 100.5}, Case{5, 100.5}, Case{6, 200},
-                        Case{10, 200}, Case{25, 0.25}})
+  for (const Case& c : {Case{1, 100.5}, Case{3, 100.5}, Case{5, 100.5}, Case{6, 200}, Case{10, 200},
+                        Case{25, 0.25}})
     EXPECT_DOUBLE_EQ(world.module->BuscaValorRango(c.Value), c.Expected) << c.Value;
 
   // 15 lies only in another range code and in another company's range.
@@ -227,7 +230,8 @@ TEST(ValueRanges, TheRangeThatHoldsTheValueGivesItsValue) {
       world.module->BuscaValorRango(value);
       ADD_FAILURE() << value << " found a range";
     } catch (const rt::Exception& error) {
-      EXPECT_STREQ(error.what(), ("No existe el rango asociado a " + std::to_string(value)).c_str());
+      EXPECT_STREQ(error.what(),
+                   ("No existe el rango asociado a " + std::to_string(value)).c_str());
     }
   }
 }
