@@ -155,7 +155,8 @@ void WriteXml(data::TDataSet& list, const std::vector<data::TField*>& fields,
   std::vector<data::TField*> targets;
   targets.reserve(fields.size());
   for (const data::TField* source : fields) {
-    const bool text = source->DataType() == data::TFieldType::String;
+    const bool text = source->DataType() == data::TFieldType::String ||
+                      source->DataType() == data::TFieldType::WideString;
     data::TField& target =
         packet.AddField(source->FieldName(), source->DataType(), text ? source->Size() : 0);
     target.SetDisplayLabel(source->DisplayLabel());

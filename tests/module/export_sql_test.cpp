@@ -185,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WindowExports, TheXmlPacketHoldsTheExportedFieldsAndRows) {
   InsertTwoContracts();
-  suite::SClientDataSet& list = OpenList({"cod_empl", "res_nomb", "sue_basi", "act_usua"});
+  server_->Execute("UPDATE NM_CONTR SET TIP_RETE = '2' WHERE COD_EMPL = 10");
+  suite::SClientDataSet& list =
+      OpenList({"cod_empl", "res_nomb", "sue_basi", "act_usua", "DtfTipRete"});
   list.FieldByName("res_nomb").SetDisplayWidth(33);
   const std::string path = File("contratos.xml");
   dialogs_.ExpectSaveFile(path);
@@ -194,7 +196,7 @@ TEST_F(WindowExports, TheXmlPacketHoldsTheExportedFieldsAndRows) {
 
   data::TClientDataSet back("Leido");
   back.LoadFromFile(path);
-  ASSERT_EQ(back.FieldCount(), 3) << "no audit column for this user";
+  ASSERT_EQ(back.FieldCount(), 4) << "no audit column for this user";
   const struct {
     const char* name;
     data::TFieldType type;
@@ -203,11 +205,14 @@ TEST_F(WindowExports, TheXmlPacketHoldsTheExportedFieldsAndRows) {
       {"cod_empl", data::TFieldType::Float, "Identificación"},
       {"res_nomb", data::TFieldType::String, "Resolución Nombramiento"},
       {"sue_basi", data::TFieldType::Float, "Sueldo Básico"},
+      {"DtfTipRete", data::TFieldType::String,
+       list.FieldByName("DtfTipRete").DisplayLabel().c_str()},
   };
   for (int i = 0; i < back.FieldCount(); ++i) {
     EXPECT_EQ(back.Fields(i).FieldName(), fields[i].name);
     EXPECT_EQ(back.Fields(i).DataType(), fields[i].type) << fields[i].name;
     EXPECT_EQ(back.Fields(i).DisplayLabel(), fields[i].label);
+    EXPECT_EQ(back.Fields(i).FieldKind(), data::TFieldKind::Data) << fields[i].name;
   }
   EXPECT_EQ(back.FieldByName("res_nomb").Size(), 20);
   EXPECT_EQ(back.FieldByName("res_nomb").DisplayWidth(), 33);
@@ -215,6 +220,7 @@ TEST_F(WindowExports, TheXmlPacketHoldsTheExportedFieldsAndRows) {
   back.First();
   EXPECT_EQ(back.FieldByName("cod_empl").AsInteger(), 10);
   EXPECT_EQ(back.FieldByName("res_nomb").AsString(), "R-10");
+  EXPECT_EQ(back.FieldByName("DtfTipRete").AsString(), "Ordinario Con IVA") << "a calculated value";
   back.Next();
   EXPECT_EQ(back.FieldByName("cod_empl").AsInteger(), 20);
   EXPECT_EQ(back.FieldByName("res_nomb").AsString(), "R-20");
