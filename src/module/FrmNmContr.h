@@ -157,6 +157,20 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   rt::TDateTime DtFecNove;
 
   // --- Exports ---------------------------------------------------------------
+  // Before the standard export opens CdsTmpExpExcel: every "/*CONSULTAFREP*/"
+  // of its command text (in any letter case) becomes the superior's name,
+  // surnames and internal code, and the first "/*NOMBREFUELABO*/" the
+  // job-protection name of the contract.
+  void CdsTmpExpExcelBeforeOpen(data::TDataSet& dataSet);
+  // The text (MnExportarTexto) or XML (MnExportarXML) export of the list:
+  // the person names the file through the save dialog (nothing is written on
+  // cancel). The list's scroll handlers do not run while it is walked and are
+  // back afterwards, also when writing fails; the list stays on its last
+  // record.
+  void ExportarCdsPermisos(ui::TComponent* sender);
+  // Adds to PpMGrilla a separator and one entry per distinct grid column
+  // title, in alphabetical order, each handled by SetupColumnaGrilla.
+  void GenerarListaCamposGrilla();
 
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;
@@ -240,6 +254,12 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void SetShiftEditors(const char* code, const char* name, const char* lookup, bool active);
 
   // Exports (private)
+  // Writes the list to `fileName`: kind 1 tab-separated text, 2 XML data
+  // packet. Raises when the name is not a writable file path.
+  void GuardarArchivo(int16_t kind, const std::string& fileName);
+  // Visible, not CAS_CONT or ADJ_GUID, and an audit column only for an
+  // audit user.
+  bool EsCampoExportable(const data::TField& field) const;
 
   void BuildContractForm();
   void SaveDesignTexts();

@@ -210,6 +210,13 @@ void TFrmNmContr::FormCreate(ui::TComponent* sender) {
   StSqlExportar = BuildExportSql();
   // 26. The union choice.
   ApplyUnionChoice();
+  // 27. The text and XML export entries, and the placeholders of the export
+  // SELECT filled before the standard export opens.
+  MnExportarTexto.OnClick = [this](ui::TMenuItem& item) { ExportarCdsPermisos(&item); };
+  MnExportarXML.OnClick = [this](ui::TMenuItem& item) { ExportarCdsPermisos(&item); };
+  CdsTmpExpExcel.BeforeOpen = [this](data::TDataSet& dataSet) {
+    CdsTmpExpExcelBeforeOpen(dataSet);
+  };
   // 28. The signed-in user's own employee.
   ReadUserEmployee();
 }
