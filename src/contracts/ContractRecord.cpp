@@ -318,9 +318,9 @@ void TDtmNmContr::DataModuleCreate() {
   gStQuery = ContractStatement();
   QryNmContr().SetCommandText(gStQuery);
 
-  // BeforeDelete, BeforePost and AfterScroll are bound here by the rules that
-  // define them (deletion, saving, browsing).
-  QryNmContr().BeforeOpen = [this](data::TDataSet& d) { QryNmContrBeforeOpen(d); };
+  // BeforePost and AfterScroll are bound here by the rules that define them
+  // (saving, browsing).
+  BindRecordLifeCycle();
   QryNmContr().BeforeEdit = [this](data::TDataSet& d) { QryNmContrBeforeEdit(d); };
   BindContributorTypeField();
   BindDateFields();
