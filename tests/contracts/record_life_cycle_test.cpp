@@ -92,14 +92,15 @@ struct LifeCycleWorld : ContractRuleWorld {
 
 // --- Deletion ---------------------------------------------------------------
 
-struct RefusedDeletion {
+struct DeletionCase {
   const char* Case;
   std::function<void(LifeCycleWorld&)> Arrange;
-  const char* Message;
+  // The text that refuses the deletion; null: the deletion goes through.
+  const char* Refusal;
 };
 
-TEST(ContractDeletion, IsRefusedWithTheTextOfTheFirstFailingCheck) {
-  const RefusedDeletion cases[] = {
+TEST(ContractDeletion, PassesOnlyPastTheUsersRightAndThePayrollDataChecks) {
+  const DeletionCase cases[] = {
       {"a restricted user's own contract, whatever the dependent data",
        [](LifeCycleWorld& w) {
          w.module->gBoPerMous = true;
@@ -128,43 +129,15 @@ TEST(ContractDeletion, IsRefusedWithTheTextOfTheFirstFailingCheck) {
          w.Dependent("NM_PRENO", kEmployee, "C-1");
        },
        "El empleado tiene registros en prenomina favor verifique!!!"},
-  };
-  for (const RefusedDeletion& c : cases) {
-    SCOPED_TRACE(c.Case);
-    LifeCycleWorld world;
-    world.StoreContract(kEmployee, "C-1");
-    world.StoreContract(kEmployee, "C-2");
-    c.Arrange(world);
-    data::TDataSet& contract = world.Current("C-1");
-
-    try {
-      contract.Delete();
-      ADD_FAILURE() << "the deletion went through";
-    } catch (const rt::Exception& error) {
-      EXPECT_EQ(error.Message(), c.Message);
-    }
-    EXPECT_EQ(contract.State(), data::TDataSetState::Browse);
-    EXPECT_EQ(contract.FieldByName("nro_cont").AsString(), "C-1");
-    EXPECT_EQ(contract.RecordCount(), 2);
-    EXPECT_EQ(world.StoredContracts(kEmployee, "C-1"), 1);
-  }
-}
-
-struct AllowedDeletion {
-  const char* Case;
-  std::function<void(LifeCycleWorld&)> Arrange;
-};
-
-TEST(ContractDeletion, GoesToTheServerWhenEveryCheckPasses) {
-  const AllowedDeletion cases[] = {
-      {"no dependent data", [](LifeCycleWorld&) {}},
+      {"no dependent data", [](LifeCycleWorld&) {}, nullptr},
       {"an unrestricted user's own contract",
-       [](LifeCycleWorld& w) { w.module->gDbCodEmplUsua = kEmployee; }},
+       [](LifeCycleWorld& w) { w.module->gDbCodEmplUsua = kEmployee; }, nullptr},
       {"a restricted user, another employee's contract",
        [](LifeCycleWorld& w) {
          w.module->gBoPerMous = true;
          w.module->gDbCodEmplUsua = kOtherEmployee;
-       }},
+       },
+       nullptr},
       {"dependent data of the employee's other contract and of another company",
        [](LifeCycleWorld& w) {
          for (const char* table : {"NM_ACUMU", "NM_PRENO", "NM_DISEV", "NM_HGPRO", "NM_ASNIV"}) {
@@ -173,9 +146,10 @@ TEST(ContractDeletion, GoesToTheServerWhenEveryCheckPasses) {
          }
          w.SalaryHistory(kEmployee, "C-2");
          w.SalaryHistory(kOtherEmployee, "C-1");
-       }},
+       },
+       nullptr},
   };
-  for (const AllowedDeletion& c : cases) {
+  for (const DeletionCase& c : cases) {
     SCOPED_TRACE(c.Case);
     LifeCycleWorld world;
     world.StoreContract(kEmployee, "C-1");
@@ -183,13 +157,26 @@ TEST(ContractDeletion, GoesToTheServerWhenEveryCheckPasses) {
     c.Arrange(world);
     data::TDataSet& contract = world.Current("C-1");
 
-    contract.Delete();
+    std::string refusal;
+    try {
+      contract.Delete();
+    } catch (const rt::Exception& error) {
+      refusal = error.Message();
+    }
 
-    EXPECT_EQ(contract.RecordCount(), 1);
-    EXPECT_EQ(world.StoredContracts(kEmployee, "C-1"), 0);
+    EXPECT_EQ(refusal, c.Refusal == nullptr ? "" : c.Refusal);
+    EXPECT_EQ(contract.State(), data::TDataSetState::Browse);
     EXPECT_EQ(world.StoredContracts(kEmployee, "C-2"), 1);
-    // The guards stay open on their answers.
-    EXPECT_TRUE(world.module->DataSet("QryNmAsniv").Active());
+    if (c.Refusal != nullptr) {
+      EXPECT_EQ(contract.FieldByName("nro_cont").AsString(), "C-1");
+      EXPECT_EQ(contract.RecordCount(), 2);
+      EXPECT_EQ(world.StoredContracts(kEmployee, "C-1"), 1);
+    } else {
+      EXPECT_EQ(contract.RecordCount(), 1);
+      EXPECT_EQ(world.StoredContracts(kEmployee, "C-1"), 0);
+      // The guards stay open on their answers.
+      EXPECT_TRUE(world.module->DataSet("QryNmAsniv").Active());
+    }
   }
 }
 
