@@ -318,8 +318,8 @@ void TDtmNmContr::DataModuleCreate() {
   gStQuery = ContractStatement();
   QryNmContr().SetCommandText(gStQuery);
 
-  // BeforePost and AfterScroll are bound here by the rules that define them
-  // (saving, browsing).
+  // BeforeDelete, BeforePost and AfterScroll are bound here by the rules that
+  // define them (deletion, saving, browsing).
   BindRecordLifeCycle();
   QryNmContr().BeforeEdit = [this](data::TDataSet& d) { QryNmContrBeforeEdit(d); };
   BindContributorTypeField();
