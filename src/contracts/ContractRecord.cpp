@@ -320,7 +320,7 @@ void TDtmNmContr::DataModuleCreate() {
 
   // BeforeDelete, BeforePost and AfterScroll are bound here by the rules that
   // define them (deletion, saving, browsing).
-  QryNmContr().BeforeOpen = [this](data::TDataSet& d) { QryNmContrBeforeOpen(d); };
+  BindRecordLifeCycle();
   QryNmContr().BeforeEdit = [this](data::TDataSet& d) { QryNmContrBeforeEdit(d); };
   BindContributorTypeField();
   BindDateFields();

@@ -306,6 +306,18 @@ class TDtmNmContr {
   void QryNmDecon1BeforePost(data::TDataSet& dataSet);
   void QryNmDecon1AfterScroll(data::TDataSet& dataSet);
 
+  // --- Record life cycle and audit rows ---------------------------------------------
+  // Writes one audit row of GN_LOGBO for the current record of `dataSet`
+  // (read only): kind `logType` ("I" insert, "E" edit, "D" delete), table
+  // `tableName`, the signed-in user, the server's date and time, the
+  // workstation's IPv4 addresses (cut to 20 characters) and its computer name
+  // ("COMPUTERNAME"), and the record's image: per non-calculated field, in
+  // field order, its display label, " = ", its value as text and "\r". The
+  // row reaches the server when it is posted; any failure reaches the caller.
+  // REQUIRES: a window is attached.
+  void EscribeLogRegistro(data::TDataSet& dataSet, const std::string& tableName,
+                          const std::string& logType);
+
   // --- State of the rules ----------------------------------------------------------
   // The fixed contract statement, QryNmContr's statement after creation.
   std::string gStQuery;
@@ -398,6 +410,10 @@ class TDtmNmContr {
 
   // Contributor type (private)
   void BindContributorTypeField();
+
+  // Record life cycle and audit rows (private)
+  // Binds QryNmContr's BeforeOpen, BeforeInsert, AfterCancel and BeforeDelete.
+  void BindRecordLifeCycle();
 
   // Export detail query (private)
 
