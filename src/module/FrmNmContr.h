@@ -102,7 +102,7 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // before stay decided, the later ones stay in use.
   void ConFijo();
   // Concept N is in use for the chosen company.
-  bool gBoConFijo1 = true, gBoConFijo2 = true, gBoConFijo3 = true;
+  bool gBoConFijo1 = false, gBoConFijo2 = false, gBoConFijo3 = false;
 
   // --- Country front end -----------------------------------------------------
   // Adapts captions, choices, pages and grid columns to the current company's

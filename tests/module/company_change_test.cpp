@@ -78,9 +78,7 @@ class CompanyChange : public testing::Test {
 
   template <class T>
   T& Control(const std::string& name) {
-    auto* control = dynamic_cast<T*>(window_->FindComponent(name));
-    EXPECT_NE(control, nullptr) << name;
-    return *control;
+    return moduletest::ComponentOf<T>(*window_, name);
   }
 
   data::TField& ContractField(const std::string& name) {
@@ -465,6 +463,19 @@ TEST_F(CompanyChange, HelpKeysOfLabel29OnlyWithListedContracts) {
   const std::vector<std::string> keys = labelsWithKeys();
   EXPECT_NE(std::find(keys.begin(), keys.end(), "Label29=cod_empl;nro_cont/cod_empl;nro_cont"),
             keys.end());
+}
+
+TEST_F(CompanyChange, TheInstallationsCaptionsReplaceTheWindowsAndTheFieldsTexts) {
+  InsertRow(
+      *server_, "GN_TRADU",
+      {{"NOM_FORM", "FrmNmContr"}, {"NOM_COMP", "Label19"}, {"TEX_TRAD", "Fecha del Contrato"}});
+  InsertRow(*server_, "GN_TRADU",
+            {{"NOM_FORM", "DtmNmContr"},
+             {"NOM_COMP", "QryNmContr.fec_cont"},
+             {"TEX_TRAD", "Fecha del Contrato"}});
+  Choose(1);
+  EXPECT_EQ(Control<ui::TLabel>("Label19").Caption(), "Fecha del Contrato");
+  EXPECT_EQ(ContractField("fec_cont").DisplayLabel(), "Fecha del Contrato");
 }
 
 TEST_F(CompanyChange, EachDemoCompanyCanBeChosen) {

@@ -63,9 +63,7 @@ class WindowCreation : public testing::Test {
 
   template <class T>
   T& Control(const std::string& name) {
-    auto* control = dynamic_cast<T*>(window_->FindComponent(name));
-    EXPECT_NE(control, nullptr) << name;
-    return *control;
+    return moduletest::ComponentOf<T>(*window_, name);
   }
 
   std::unique_ptr<appserver::SqliteAppServer> server_;
