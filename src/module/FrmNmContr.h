@@ -113,6 +113,13 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // Fills the contributor-type combo and the pick list of the pen_tipo column
   // for the country CambiarFrontEnd last applied.
   void LlenarListasSeguridadSocial();
+  // Index of the last item of `group` equal to `text`, both trimmed and
+  // without regard to case; -1 when none is.
+  static int BuscarItemIndex(const ui::TRadioGroup& group, const std::string& text);
+  // Configuration variables "Z0000224" (also show the retirement-notification
+  // date) and "Z0000400" (the second set of country-2 contract types); the
+  // company change reads them before it runs CambiarFrontEnd.
+  std::string gStPelmfTQN, gStPelmf400;
 
   // --- Field view rights -----------------------------------------------------
 
@@ -202,6 +209,19 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // Fixed-concept columns (private)
 
   // Country front end (private)
+  void RestaurarFrontEnd();
+  void FrontEndPais1();
+  void FrontEndPais2();
+  void FrontEndPais4();
+  void FrontEndPais5();
+  void FrontEndOtroPais();
+  void ShowRetirementNotificationDate(int16_t country);
+  // The grid column showing `fieldName`; null when none does.
+  ui::TColumn* GridColumn(const std::string& fieldName);
+  void SetPickList(const std::string& fieldName, const std::vector<std::string>& entries);
+  void ShowColumn(const std::string& fieldName, bool visible);
+  void SetDisplayLabel(const std::string& fieldName, const std::string& label);
+  void ExcludeFromQuery(const std::vector<std::string>& fieldNames);
 
   // Field view rights (private)
 

@@ -119,6 +119,8 @@ constexpr TControlEntry kControls[] = {
     {TKind::Label, "Label28", "TbSFechas", "", "Fecha Antigüedad"},
     {TKind::Edit, "DBEfec_anti", "TbSFechas", "fec_anti", ""},
     {TKind::DateButton, "ZsFecha9", "TbSFechas", "fec_anti", ""},
+    {TKind::Label, "Label66", "TbSFechas", "", "Fecha Revisión"},
+    {TKind::Edit, "DBEdtFecRevi", "TbSFechas", "FEC_REVI", ""},
     {TKind::Label, "LblFEC_CESA", "TbSFechas", "", "Fecha Cesantias"},
     {TKind::Edit, "DBEdtFEC_CESA", "TbSFechas", "fec_cesa", ""},
     {TKind::DateButton, "ZsfFEC_CESA", "TbSFechas", "fec_cesa", ""},
@@ -164,7 +166,7 @@ constexpr TControlEntry kControls[] = {
     {TKind::Edit, "DBEcod_ccos", "TbSCondiciones", "cod_ccos", ""},
     {TKind::Lookup, "ZPFldcod_ccos", "TbSCondiciones", "", "..."},
     {TKind::Edit, "DBEDtfNmbCosto", "TbSCondiciones", "DtfNmbCosto", ""},
-    {TKind::Label, "Label66", "TbSCondiciones", "", "Centro de Pago"},
+    {TKind::Label, "LblCodCenp", "TbSCondiciones", "", "Centro de Pago"},
     {TKind::Edit, "DBEcod_cenp", "TbSCondiciones", "cod_cenp", ""},
     {TKind::Lookup, "ZPFldcod_cenp", "TbSCondiciones", "", "..."},
     {TKind::Label, "Label67", "TbSCondiciones", "", "Área"},
@@ -190,6 +192,7 @@ constexpr TControlEntry kControls[] = {
     {TKind::Edit, "DBEdtNomCare", "TbSCondiciones", "DtfNmbCare", ""},
     {TKind::Label, "LblTipRete", "TbSCondiciones", "", "Procedimiento de Retención"},
     {TKind::Edit, "DBEdtTipRete", "TbSCondiciones", "DtfTipRete", ""},
+    {TKind::Panel, "Panel9", "TbSCondiciones", "", "Datos SUNAT"},
     {TKind::Button, "SpdBttnPlanta", "TbSCondiciones", "", "Planta"},
     {TKind::RadioGroup, "DBRadioGroup6", "TbSCondiciones", "for_pago", "Forma de Pago"},
     {TKind::Bevel, "Bevel6", "TbSCondiciones", "", ""},
@@ -502,6 +505,7 @@ void TFrmNmContr::BuildContractForm() {
   PnlDetalle.SetVisible(false);
   Named<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(false);
   Named<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(false);
+  Named<ui::TPanel>(*this, "Panel9").SetVisible(false);
   ZEmplindi1.SetTieneNroCont(true);
   ZLogCampo.SetCloseTime(60000);
   DBQbe1.ExcluirCampos().Add("CAS_CONT");

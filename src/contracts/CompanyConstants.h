@@ -1,0 +1,16 @@
+// Company numbers whose installations keep behaviour of their own in the
+// contracts module. Every rule that singles out a company names it here.
+#pragma once
+
+#include <cstdint>
+
+namespace contracts::CompanyConstants {
+
+// The review date of a contract is a certificate date; the seniority date is
+// the BSP date.
+inline constexpr int64_t kEmpresaFechaCertificado = 332;
+// The review date of a contract is a continuity date; the seniority date is
+// the BSP date.
+inline constexpr int64_t kEmpresasFechaContinuidad[] = {422, 311};
+
+}  // namespace contracts::CompanyConstants
