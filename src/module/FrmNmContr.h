@@ -84,13 +84,12 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // FrmNmContrCompany.cpp). An exception stops it and reaches the master
   // form; the steps done stay done.
   void cmbEmpresaChange(ui::TComponent* sender) override;
-  std::string gStPelmfTQN() const override { return pelmf_tqn_; }
+  std::string PelmfTQN() const override { return gStPelmfTQN; }
   std::string gStFlagZ0000018() const override { return flag_z0000018_; }
   bool gBoZ0000017() const override { return z0000017_; }
   // The help links of the window's labels: program links and help keys.
   suite::TZInfoAyuda& ZInfoAyudaContratos = Create<suite::TZInfoAyuda>("ZInfoAyudaContratos");
-  // Configuration variables of the chosen company.
-  std::string gStPelmf400 = "0";
+  // Configuration variable "Z0000050" of the chosen company.
   std::string gStZ0000050 = "0";
   // Cleared at a company change: the incremental-search lists reload on use.
   bool gBoListaCargo = false, gBoListaCentro = false, gBoListaGrupo = false;
@@ -202,7 +201,6 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
     if (!component) throw rt::Exception("TFrmNmContr: no component " + std::string(name));
     return *component;
   }
-  std::string pelmf_tqn_ = "0";
   std::string flag_z0000018_;
   bool z0000017_ = false;
 

@@ -104,7 +104,7 @@ void TFrmNmContr::cmbEmpresaChange(ui::TComponent* sender) {
   auto flag = [this](const char* code) { return dtm_.VerPelmFlags(code).AsString(); };
   data::TDataSet& contract = dtm_.QryNmContr();
   // 3.
-  pelmf_tqn_ = flag("Z0000224");
+  gStPelmfTQN = flag("Z0000224");
   gStPelmf400 = flag("Z0000400");
   // 4.
   gStZ0000050 = flag("Z0000050");

@@ -297,7 +297,7 @@ TEST_F(CompanyChange, TheRulesReadTheCompanysValues) {
   Variable("Z0000036", "S");
   Variable("Z0000006", "S");
   module::TFrmNmContr& window = Choose(1);
-  EXPECT_EQ(window.gStPelmfTQN(), "T");
+  EXPECT_EQ(window.gStPelmfTQN, "T");
   EXPECT_EQ(window.gStPelmf400, "S");
   EXPECT_EQ(window.gStPelmf036(), "S");
   EXPECT_EQ(window.gStZ0000006(), "S");
