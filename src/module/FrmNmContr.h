@@ -125,6 +125,59 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // --- Editing state ---------------------------------------------------------
 
   // --- Field rules -----------------------------------------------------------
+  // The window's own reactions to its controls (bound by BindFieldRules when
+  // the form is built). An exception of a handler reaches the caller, and
+  // raised from an exit handler it keeps the focus in the control.
+  //
+  // Social-security combos: a person's choice writes its code into the
+  // contract (put into edit state first). A pension state (ind_acti "B", "J"
+  // or "P") refuses a contributor type coded 100 or less; est_pens "A" only
+  // takes reactivation causes 8 to 12, "S" only suspension causes 1 to 7.
+  void CmbBoxPenTipoChange(ui::TControl& sender);
+  void CmbBoxCodPensChange(ui::TControl& sender);
+  void CmbBoxtip_cotiChange(ui::TControl& sender);
+  void CmbBoxCsrPampChange(ui::TControl& sender);
+  void CmbModPensChange(ui::TControl& sender);
+  void CmbTipVilaChange(ui::TControl& sender);
+  // The disability percentage must lie in 0..100 (an empty edit is 0); a
+  // value outside empties the edit and the field.
+  void DBEditPORRUAFExit(ui::TControl& sender);
+  // Leaving the hiring date while editing copies it into the taking-of-office,
+  // movement and contract dates (unless the taking-of-office date was typed)
+  // and, with "Z0000036" = "S", runs the unpaid-leave rule.
+  void DBEdit3Exit(ui::TControl& sender);
+  void ZsFecha2Click(ui::TControl& sender);
+  void ZsFecha3Click(ui::TControl& sender);
+  void ZsFecha5Click(ui::TControl& sender);
+  void ZsFecVencClick(ui::TControl& sender);
+  void DBEdit7Change(ui::TControl& sender);
+  void DBEdtFecVencExit(ui::TControl& sender);
+  // The regime group: derives tip_cont, the withholding procedure (country 1)
+  // and the visibility of the contract-time editors.
+  void DBRGTIP_CNFJChange(ui::TControl& sender);
+  void DBCB2Click(ui::TControl& sender);
+  void DBCmbEjeContClick(ui::TControl& sender);
+  void DBCmbFueLaboChange(ui::TControl& sender);
+  void DBRdGrpCompensacionClick(ui::TControl& sender);
+  void DBEnro_contKeyPress(ui::TControl& sender, char& key);
+  // Frees or locks the leaving-resolution and leaving-reason editors by the
+  // activity chosen in DBRG3; bound to no control.
+  void DBRG3Click(ui::TControl& sender);
+  // Paint and enable (or grey and disable) the shift and shift-group editors
+  // with their lookups.
+  void ActivarControlesTurnos();
+  void DesActivarControlesTurnos();
+  void ActivarControlesRotacion();
+  void DesActivarControlesRotacion();
+  // The company values the field rules read: "Z0000036" and the country code
+  // (kept by the company change) and "Z0000111" (gStPelmfLaborCont).
+  void SetFieldRuleValues(const std::string& pelmf036, int16_t country,
+                          const std::string& pelmfLaborCont);
+  // Configuration variable "Z0000111": "S" makes "Obra o Labor Contratada" a
+  // fixed-term contract.
+  std::string gStPelmfLaborCont = "0";
+  // The novelty date the pre-save rules read (0 when none).
+  rt::TDateTime DtFecNove = 0;
 
   // --- Exports ---------------------------------------------------------------
 
@@ -226,6 +279,9 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // Editing state (private)
 
   // Field rules (private)
+  void BindFieldRules();
+  // Puts QryNmContr into edit state unless it is editing or inserting.
+  void EditContract();
 
   // Exports (private)
 

@@ -66,6 +66,12 @@ constexpr TControlEntry kControls[] = {
     {TKind::Label, "Label21", "TabSheet2", "", "Vence"},
     {TKind::Edit, "DBEdtFecVenc", "TabSheet2", "fec_venc", ""},
     {TKind::DateButton, "ZsFecVenc", "TabSheet2", "fec_venc", ""},
+    {TKind::Label, "LblClaCate", "TabSheet2", "", "Clasificación Cátedra"},
+    {TKind::CodeCombo, "DBCmbClaCate", "TabSheet2", "CLA_CATE", ""},
+    {TKind::Label, "LblTimMese", "TabSheet2", "", "Tiempo de contrato en meses"},
+    {TKind::Edit, "DBEdtTimMese", "TabSheet2", "TIM_MESE", ""},
+    {TKind::Label, "LblTimAnos", "TabSheet2", "", "Tiempo de contrato en años"},
+    {TKind::Edit, "DBEdtTimAnos", "TabSheet2", "TIM_ANOS", ""},
     {TKind::Page, "TbShtRegimenCesantias", "PageControl3", "", "Regimen Cesantias"},
     {TKind::RadioGroup, "DbRdGrpRegimenCesantias", "TbShtRegimenCesantias", "reg_cesa",
      "Régimen Cesantías"},
@@ -80,6 +86,8 @@ constexpr TControlEntry kControls[] = {
     {TKind::Combo, "CmbBoxtip_coti", "TbShtSeguridadSocial", "", ""},
     {TKind::Combo, "CmbBoxCsrPamp", "TbShtSeguridadSocial", "", ""},
     {TKind::Label, "LabelSunat", "TbShtSeguridadSocial", "", "Datos Sunat"},
+    {TKind::Label, "LblPorRuaf", "TbShtSeguridadSocial", "", "% Invalidez"},
+    {TKind::Edit, "DBEditPORRUAF", "TbShtSeguridadSocial", "POR_RUAF", ""},
     {TKind::Page, "TabSheet9", "PageControl3", "", "Tipo Salario"},
     {TKind::RadioGroup, "DBRG2", "TabSheet9", "tip_sala", "Tipo de Salario"},
     {TKind::RadioGroup, "DBRGTpReg", "TabSheet9", "reg_sala", "Régimen Salarial"},
@@ -136,6 +144,7 @@ constexpr TControlEntry kControls[] = {
     {TKind::Label, "Label29", "TbSFechas", "", "Fecha Retiro"},
     {TKind::Edit, "DBEfec_deja", "TbSFechas", "fec_deja", ""},
     {TKind::DateButton, "ZsFecha11", "TbSFechas", "fec_deja", ""},
+    {TKind::Edit, "DBEcod_mdej", "TbSFechas", "cod_mdej", ""},
     {TKind::Lookup, "ZPFldcod_mdej", "TbSFechas", "", "..."},
     {TKind::Label, "Label32", "TbSFechas", "", "Resolución Retiro"},
     {TKind::Edit, "DBEres_deja", "TbSFechas", "res_deja", ""},
@@ -181,8 +190,10 @@ constexpr TControlEntry kControls[] = {
     {TKind::Label, "LabelTurn", "TbSCondiciones", "", "Turno"},
     {TKind::Edit, "DBEcod_turn", "TbSCondiciones", "cod_turn", ""},
     {TKind::Lookup, "ZPFldcod_turn", "TbSCondiciones", "", "..."},
+    {TKind::Edit, "DBEDTfNmbTurno", "TbSCondiciones", "DTfNmbTurno", ""},
     {TKind::Edit, "DBEcod_gtur", "TbSCondiciones", "cod_gtur", ""},
     {TKind::Lookup, "ZPFldcod_gtur", "TbSCondiciones", "", "..."},
+    {TKind::Edit, "DBEDtfNmbGrtur", "TbSCondiciones", "DtfNmbGrtur", ""},
     {TKind::Label, "LabelFrep", "TbSCondiciones", "", "Jefe Inmediato"},
     {TKind::Edit, "DBEcod_frep", "TbSCondiciones", "cod_frep", ""},
     {TKind::Lookup, "ZPFldcod_frep", "TbSCondiciones", "", "..."},
@@ -197,6 +208,8 @@ constexpr TControlEntry kControls[] = {
     {TKind::RadioGroup, "DBRadioGroup6", "TbSCondiciones", "for_pago", "Forma de Pago"},
     {TKind::Bevel, "Bevel6", "TbSCondiciones", "", ""},
     {TKind::CheckBox, "DBChBxPagDola", "TbSCondiciones", "PAG_DOLA", "Pago en Dólares"},
+    {TKind::Label, "lblEjeCont", "TbSCondiciones", "", "Ejecución del Contrato"},
+    {TKind::CodeCombo, "DBCmbEjeCont", "TbSCondiciones", "EJE_CONT", ""},
     {TKind::Label, "lblModAlid", "TbSCondiciones", "", "Modalidad"},
     {TKind::CodeCombo, "DBCmbModAlid", "TbSCondiciones", "MOD_ALID", ""},
     {TKind::CheckBox, "dbchkEXN_NOCP", "TbSCondiciones", "EXN_NOCP", "Exento"},
@@ -209,7 +222,7 @@ constexpr TControlEntry kControls[] = {
     {TKind::DateButton, "ZsFchFecSuel", "TbSSueldos", "fec_suel", ""},
     {TKind::Label, "Label71", "TbSSueldos", "", "Sueldo Anterior"},
     {TKind::Edit, "DBEdtSueAnte", "TbSSueldos", "sue_ante", ""},
-    {TKind::CheckBox, "DBCB2", "TbSSueldos", "tip_remu", "Salario Integral"},
+    {TKind::CheckBox, "DBCB2", "TbSSueldos", "man_turn", "Maneja Turnos"},
     {TKind::Label, "LblZNmHocof", "TbSSueldos", "", "Histórico Conceptos Fijos"},
     {TKind::Page, "TbSFijo1", "PgCConceptos", "", "Fijo 1"},
     {TKind::Label, "Label34", "TbSFijo1", "", "Fijo 1"},
@@ -236,6 +249,11 @@ constexpr TControlEntry kControls[] = {
     {TKind::Edit, "DBEdtPorPrimAnt2", "TbSCompensacion", "", ""},
     {TKind::Label, "LblPorPrimAnt3", "TbSCompensacion", "", "Prima de Antigüedad 3"},
     {TKind::Edit, "DBEdtPorPrimAnt3", "TbSCompensacion", "", ""},
+    {TKind::RadioGroup, "DBRdGrpCompensacion", "TbSCompensacion", "com_flex",
+     "Compensación Flexible"},
+    {TKind::Label, "LblValComp", "TbSCompensacion", "", "Valor Compensación"},
+    {TKind::Edit, "DBEval_comp", "TbSCompensacion", "val_comp", ""},
+    {TKind::RadioGroup, "DBRdGrpBEN_FLEX", "TbSCompensacion", "BEN_FLEX", "Beneficios Flexibles"},
     // Page 3: classification in the organisation tree and staffing-plan seat.
     {TKind::Page, "TbSNiveles", "PageControl1", "", "&Clasificación"},
     {TKind::Label, "Label64", "TbSNiveles", "", "Plaza"},
@@ -268,7 +286,11 @@ struct TChoicesEntry {
 };
 
 const TChoicesEntry kChoices[] = {
-    {"DBRG3", {"Activo", "Inactivo"}, {"A", "I"}, 2},
+    {"DBRG3",
+     {"Activo", "Inactivo", "Retirado sin Liquidación", "Pensionado", "Jubilado",
+      "Beneficiario Pensión"},
+     {"A", "I", "R", "P", "J", "B"},
+     2},
     {"DBRG8",
      {"Ninguno", "Sindicalizado", "Convencionado", "Pacto Colectivo"},
      {"N", "C", "S", "P"},
@@ -297,6 +319,8 @@ const TChoicesEntry kChoices[] = {
     {"DBRG7", {"Vejez", "Invalidez", "Sobrevivencia"}, {"V", "I", "S"}, 3},
     {"rgDecTercero", {"Anual", "Mensual"}, {}, 2},
     {"rgDecCuarto", {"Anual", "Mensual"}, {}, 2},
+    {"DBRdGrpCompensacion", {"Si", "No"}, {"S", "N"}, 2},
+    {"DBRdGrpBEN_FLEX", {"Si", "No"}, {"S", "N"}, 2},
 };
 
 // The contract grid's columns: the field each shows and its title; the pick
@@ -512,6 +536,7 @@ void TFrmNmContr::BuildContractForm() {
   DBQbe1.SetPermiteFiltro(false);
   DBQbe1.SetRefrescar(true);
   OnActivate = [this](ui::TForm& form) { FormActivate(&form); };
+  BindFieldRules();
 }
 
 }  // namespace module

@@ -91,12 +91,6 @@ void TFrmNmContr::SetColumnReadOnly(const std::string& fieldName, bool readOnly)
   if (column >= 0) DBGFrm.Column(column).SetReadOnly(readOnly);
 }
 
-// The fixed-term day count and the contract-type rule come with the window's
-// field rules, which use the data module's calendar and expiry rules.
-void TFrmNmContr::CalculaNroDias() {}
-
-void TFrmNmContr::DbRdGrpTIP_CONTChange() {}
-
 }  // namespace module
 
 namespace module {
