@@ -322,6 +322,7 @@ void TDtmNmContr::DataModuleCreate() {
   // define them (deletion, saving, browsing).
   QryNmContr().BeforeOpen = [this](data::TDataSet& d) { QryNmContrBeforeOpen(d); };
   QryNmContr().BeforeEdit = [this](data::TDataSet& d) { QryNmContrBeforeEdit(d); };
+  BindContributorTypeField();
 
   gInTipEntidad = 0;
 

@@ -102,7 +102,13 @@ constexpr TDataSetEntry kCatalogue[] = {
      .Params = "pCOD_EMPR:h;pCOD_EMPL:f;pNRO_CONT:s"},
     {.Name = "QryFecRevi"},
     {.Name = "QryFecanti"},
-    {.Name = "QryValContrFecAnti"},
+    {.Name = "QryValContrFecAnti",
+     .Statement = "SELECT FEC_INGR, FEC_DEJA, TIP_CONT, TIP_CNFJ\r\n"
+                  "  FROM NM_CONTR\r\n"
+                  " WHERE COD_EMPR = :P_COD_EMPR\r\n"
+                  "   AND COD_EMPL = :P_COD_EMPL\r\n"
+                  "   AND IND_ACTI = 'I'\r\n",
+     .Params = "P_COD_EMPR:h;P_COD_EMPL:f"},
     {.Name = "QryNmContrEmpl"},
     {.Name = "QryNmContrJefeI", .Params = "COD_EMPR:h;COD_EMPL:f;COD_FREP:f"},
     {.Name = "QryContrTemp"},
@@ -212,8 +218,8 @@ constexpr TDataSetEntry kCatalogue[] = {
     {.Name = "QryCenCost"},
     {.Name = "QryNmCentp"},
     {.Name = "QryBusNomi"},
-    {.Name = "QryBusGrup"},
-    {.Name = "QryNmParGpro"},
+    {.Name = "QryBusGrup", .Params = "PSM_COD_EMPR:h;PSM_COD_GPRO:h"},
+    {.Name = "QryNmParGpro", .Params = "PSM_COD_EMPR:h;PSM_COD_GPRO:h"},
     {.Name = "QryNmSubcc",
      .Params = "P_COD_EMPR:h;P_COD_SUBC:s",
      .Fields = "COD_SUBC:s;NOM_SUBC:s"},
@@ -232,8 +238,24 @@ constexpr TDataSetEntry kCatalogue[] = {
      .Fields = "TEL_OFIC:s20;EXT_OFIC:i;DIR_OFIC:s50"},
     {.Name = "QryBi_datad", .Params = "COD_EMPR:h;COD_EMPL:f", .Fields = "GRU_SANG:c3;FAC_SANG:c8"},
     {.Name = "QryNombres"},
-    {.Name = "QryBihvext"},
-    {.Name = "QryGnCalen"},
+    {.Name = "QryBihvext",
+     .Statement = "SELECT TOP 1 FEC_ANTI, TIP_EMPR\r\n"
+                  "  FROM BI_HVEXT\r\n"
+                  " WHERE COD_EMPR = :PCODEMPR\r\n"
+                  "   AND COD_EMPL = :PCODEMPL\r\n"
+                  " ORDER BY FEC_INGR DESC\r\n",
+     .Params = "PCODEMPR:h;PCODEMPL:f"},
+    {.Name = "QryGnCalen",
+     .Statement = "SELECT FEC_CALE, IND_LABO\r\n"
+                  "  FROM GN_CALEN\r\n"
+                  " WHERE COD_EMPR = :pcodempr\r\n"
+                  "   AND COD_TIPC = :pcodtipc\r\n"
+                  "   AND INI_TIPC = :pinitipc\r\n"
+                  "   AND FEC_CALE > :pfeccale\r\n"
+                  "   AND TIP_DIAS = 'H'\r\n"
+                  "   AND IND_LABO = 'S'\r\n"
+                  " ORDER BY FEC_CALE\r\n",
+     .Params = "pcodempr:h;pcodtipc:h;pinitipc:s;pfeccale:t"},
     {.Name = "QryGnDivip"},
     {.Name = "QryGnDivipR"},
     {.Name = "QryGnDivipN"},

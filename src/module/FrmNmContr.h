@@ -177,7 +177,7 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // fixed-term contract.
   std::string gStPelmfLaborCont = "0";
   // The novelty date the pre-save rules read (0 when none).
-  rt::TDateTime DtFecNove = 0;
+  rt::TDateTime DtFecNove;
 
   // --- Exports ---------------------------------------------------------------
 
@@ -282,6 +282,12 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void BindFieldRules();
   // Puts QryNmContr into edit state unless it is editing or inserting.
   void EditContract();
+  // Puts the contract into edit state and stores the chosen item's position
+  // of `combo` in `field` (the lists whose item i carries the code i).
+  void StoreItemIndex(ui::TControl& combo, const char* field);
+  // Paints the code and name editors of a shift setting and enables the code
+  // editor and its lookup, or greys and disables them.
+  void SetShiftEditors(const char* code, const char* name, const char* lookup, bool active);
 
   // Exports (private)
 

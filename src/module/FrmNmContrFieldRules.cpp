@@ -23,7 +23,8 @@ namespace {
 // The colour of a locked editor ($E9E9E9).
 constexpr ui::TColor kLockedColour = 0xE9E9E9;
 
-// Design items of the social-security combos. In the lists of CmbBoxCodPens,
+// Design items of the social-security combos (the contributor types of
+// CmbBoxPenTipo are the country front end's). In the lists of CmbBoxCodPens,
 // CmbBoxtip_coti, CmbBoxCsrPamp and CmbModPens item i carries the code i.
 struct TComboItems {
   std::string_view Name;
@@ -31,76 +32,6 @@ struct TComboItems {
 };
 
 const TComboItems kComboItems[] = {
-    {"CmbBoxPenTipo",
-     {"0. Excluido",
-      "1. Dependiente",
-      "2. Servicio Doméstico",
-      "3. Independiente",
-      "4. Madre Sustituta",
-      "12. Aprendices SENA en etapa lectiva",
-      "16. Independiente Agremiado o Asociado",
-      "18. Funcionarios públicos sin tope máximo en el IBC",
-      "19. Aprendices SENA en etapa productiva",
-      "20. Estudiantes Regimen Especial Ley 789/2002",
-      "21. Estudiantes de Posgrado en Salud y Residentes ",
-      "22. Profesor de establecimiento particular",
-      "23. Estudiantes aporte solo riesgos laborales",
-      "30. Dependiente Entidades o Universidades Públicas de los Régimenes Especial y de "
-      "Excepción",
-      "31. Cooperadores o precooperativas de trabajo asociado",
-      "32. Cotizante miembro de la carrera diplomática o consular de un país extranjero",
-      "33. Beneficiario del Fondo de Solidaridad Pensional",
-      "34. Concejal ó Edil de Junta Administradora Local del Distrito Capital de Bogotá amparado "
-      "por póliza de Salud",
-      "35. Concejal municipal o distrital",
-      "36. Edil de Junta Administradora Local beneficiario del Fondo de Solidaridad Pensional",
-      "40. Beneficiarios de UPC adicional",
-      "42. Cotizante independiente pago solo salud ",
-      "43. Cotizante a pensiones con pago por terceros. ",
-      "44. Cotizante dependiente de Empleo de Emergencia mayor o igual a un mes ",
-      "45. Cotizante dependiente de Empleo de Emergencia menor a un mes ",
-      "47. Trabajador dependiente de entidad beneficiaria del Sistema General de Participaciones "
-      "- Aportes Patronales",
-      "51. Trabajador de Tiempo Parcial",
-      "52. Beneficiarios del mecanismo de protección cesante",
-      "53. Afiliado participe",
-      "54. Prepensionado de entidad en liquidación",
-      "55. Afiliado participe-dependiente",
-      "56. Prepensionado con aporte voluntario a salud",
-      "57. Independiente voluntario al sistema de Riesgos Laborales",
-      "58. Estudiantes de prácticas laborales en el Sector Público",
-      "59. Independiente con contrato de prestación de servicios superior a un mes",
-      "60. Edil Junta Administratica Local no beneficiario de Fondo de Solidaridad Pensional",
-      "61. Beneficiario programa de reincorporación",
-      "62. Personal del magisterio",
-      "63. Beneficiario de prestación humanitaria",
-      "64. Trabajador penitenciario",
-      "65. Dependiente vinculado al tipo de protección social",
-      "66. Independiente vinculado al tipo de protección social",
-      "67. Voluntalrio en Primera Respuesta Aporte solo al Sistema de Riesgos Laborales",
-      "70. Promotor del servicio social para la paz",
-      "71. Ley de segundas oportunidades",
-      "72. Mujeres con aporte a pensión por pago por tercero.",
-      "101. Vejez",
-      "102. Sobrevivencia vitalicia riesgo común",
-      "103. Sobrevivencia temporal riesgo común",
-      "104. Sobrevivencia temporal riesgo común conyugue o compañera(o) menor de 30 años sin "
-      "hijos",
-      "105. Sobrevivencia vitalicia por riesgo profesional",
-      "106. Sobrevivencia temporal por riesgo profesional",
-      "107. Sobrevivencia temporal riesgo profesional conyugue o compañera(o) menor de 30 años "
-      "sin hijos",
-      "108. Invalidez riesgo común",
-      "109. Invalidez riesgo profesional",
-      "110. Jubilación",
-      "111. Jubilación parar compartir",
-      "112. Sanción",
-      "113. Convencional",
-      "114. Convencional para compartir",
-      "115. Gracia",
-      "116. Por convenio internacional",
-      "120. Sentencia Judicial",
-      "121. Conciliaciones"}},
     {"CmbBoxCodPens",
      {"0. No Aplica",
       "1. Pensionado del régimen de prima media. Tope máximo de pensión de 25 smlmv",
@@ -115,8 +46,7 @@ const TComboItems kComboItems[] = {
       "máximo de pensión",
       "9. Beneficiario UPC adicional"}},
     {"CmbBoxtip_coti",
-     {"0. No Aplica",
-      "1. Dependiente Pensionado por Vejez Activo",
+     {"0. No Aplica", "1. Dependiente Pensionado por Vejez Activo",
       "2. Independiente Pensionado por Vejez Activo",
       "3. Cotizante no Obligado a Cotización a Pensiones por Edad",
       "4. Cotizante con Requisitos Cumplidos para Pensión",
@@ -135,18 +65,13 @@ const TComboItems kComboItems[] = {
       "pasajeros en vehículos taxi. No obligado a cotizar pensión",
       ""}},
     {"CmbBoxCsrPamp",
-     {"0. No Aplica",
-      "1. Suspendida por verificación de requisitos - nulidad",
-      "2. Suspendida por no cobro",
-      "3. Suspendida por doble resolución",
-      "4. Reincorporación laboral",
-      "5. Revocatoria de resolución",
+     {"0. No Aplica", "1. Suspendida por verificación de requisitos - nulidad",
+      "2. Suspendida por no cobro", "3. Suspendida por doble resolución",
+      "4. Reincorporación laboral", "5. Revocatoria de resolución",
       "6. Suspendida por no allegar certificados de supervivencia, escolaridad, entre otros.",
       "7. Suspensión por negativa a revisión del estado de invalidez",
-      "8. Reactivación  - Acreditación de requisitos",
-      "9. Reactivación por cobro",
-      "10. Reactivación por retiro del servicio",
-      "11. Reactivación - Entrega de certificados",
+      "8. Reactivación  - Acreditación de requisitos", "9. Reactivación por cobro",
+      "10. Reactivación por retiro del servicio", "11. Reactivación - Entrega de certificados",
       "12. Reactivación - Revisión del estado de invalidez"}},
     {"CmbModPens",
      {"0. No Aplica", "1. Retiro Programado", "2. Retiro programado con renta vitalicia diferida.",
@@ -154,20 +79,15 @@ const TComboItems kComboItems[] = {
       "6. Anticipada", "7. Sentencia judicial de origen legal o extralegal", "8. Conciliaciones",
       "9. Regimen General"}},
     {"CmbTipVila",
-     {"0. NA. No Aplica",
-      "1. A1. Militares Oficiales y Suboficiales",
+     {"0. NA. No Aplica", "1. A1. Militares Oficiales y Suboficiales",
       "2. A2. Militares Soldados Profesionales /Soldados Voluntarios",
-      "3. A3. Civiles Decreto 1214/90",
-      "4. A4. Civiles Ley 100/93 afiliados al SSFM",
+      "3. A3. Civiles Decreto 1214/90", "4. A4. Civiles Ley 100/93 afiliados al SSFM",
       "5. A5. Trabajadores Oficiales MDN",
       "6. A6. Afiliados No Cotizantes Alumnos de Escuelas de Formación, Soldados Campesinos y "
       "Regulares",
-      "7. R1. Retirados Ejercito Nacional",
-      "8. R2. Retirados Armada Nacional",
-      "9. R3. Retirados Fuerza Aérea Colombiana",
-      "10. P1. Pensionados MDN - Ejercito Nacional",
-      "11. P2. Pensionados MDN- Armada Nacional",
-      "12. P3. Pensionados MDN Fuerza Aérea Col)",
+      "7. R1. Retirados Ejercito Nacional", "8. R2. Retirados Armada Nacional",
+      "9. R3. Retirados Fuerza Aérea Colombiana", "10. P1. Pensionados MDN - Ejercito Nacional",
+      "11. P2. Pensionados MDN- Armada Nacional", "12. P3. Pensionados MDN Fuerza Aérea Col)",
       "13. P4. Pensionados Hospital Militar Central",
       "14. P5. Pensionados Entidades Adscritas y/o Vinculadas del MDN"}},
 };
@@ -272,18 +192,14 @@ void TFrmNmContr::BindFieldRules() {
   onExit("DBEditPORRUAF", &TFrmNmContr::DBEditPORRUAFExit);
   onExit("DBEdit3", &TFrmNmContr::DBEdit3Exit);
   onExit("DBEdtFecVenc", &TFrmNmContr::DBEdtFecVencExit);
-  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha2"), [this](ui::TControl& c) {
-    ZsFecha2Click(c);
-  });
-  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha3"), [this](ui::TControl& c) {
-    ZsFecha3Click(c);
-  });
-  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha5"), [this](ui::TControl& c) {
-    ZsFecha5Click(c);
-  });
-  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecVenc"), [this](ui::TControl& c) {
-    ZsFecVencClick(c);
-  });
+  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha2"),
+               [this](ui::TControl& c) { ZsFecha2Click(c); });
+  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha3"),
+               [this](ui::TControl& c) { ZsFecha3Click(c); });
+  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha5"),
+               [this](ui::TControl& c) { ZsFecha5Click(c); });
+  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecVenc"),
+               [this](ui::TControl& c) { ZsFecVencClick(c); });
   Named<ui::TDBEdit>(*this, "DBEdit7").OnChange = [this](ui::TCustomEdit& c) { DBEdit7Change(c); };
   Named<ui::TDBEdit>(*this, "DBEnro_cont").OnKeyPress = [this](ui::TCustomEdit& c, char& key) {
     DBEnro_contKeyPress(c, key);
@@ -299,6 +215,12 @@ void TFrmNmContr::SetFieldRuleValues(const std::string& pelmf036, int16_t countr
   gStPelmfLaborCont = pelmfLaborCont;
 }
 
+void TFrmNmContr::StoreItemIndex(ui::TControl& combo, const char* field) {
+  EditContract();
+  dtm_.QryNmContr().FieldByName(field).SetAsInteger(
+      dynamic_cast<ui::TComboBox&>(combo).ItemIndex());
+}
+
 void TFrmNmContr::EditContract() {
   data::TDataSet& contract = dtm_.QryNmContr();
   if (!Editing(contract)) contract.Edit();
@@ -309,8 +231,8 @@ void TFrmNmContr::EditContract() {
 void TFrmNmContr::CmbBoxPenTipoChange(ui::TControl&) {
   data::TDataSet& contract = dtm_.QryNmContr();
   const std::string activity = contract.FieldByName("ind_acti").AsString();
-  const bool pensionState = !activity.empty() && std::string_view("BJP").find(activity[0]) !=
-                                                     std::string_view::npos;
+  const bool pensionState =
+      !activity.empty() && std::string_view("BJP").find(activity[0]) != std::string_view::npos;
   if (pensionState && ItemCode(CmbBoxPenTipo.Text()) <= 100)
     throw rt::Exception(kPensionTypeMessage);
   EditContract();
@@ -318,21 +240,15 @@ void TFrmNmContr::CmbBoxPenTipoChange(ui::TControl&) {
 }
 
 void TFrmNmContr::CmbBoxCodPensChange(ui::TControl& sender) {
-  EditContract();
-  dtm_.QryNmContr().FieldByName("cod_pens").SetAsInteger(
-      dynamic_cast<ui::TComboBox&>(sender).ItemIndex());
+  StoreItemIndex(sender, "cod_pens");
 }
 
 void TFrmNmContr::CmbBoxtip_cotiChange(ui::TControl& sender) {
-  EditContract();
-  dtm_.QryNmContr().FieldByName("tip_coti").SetAsInteger(
-      dynamic_cast<ui::TComboBox&>(sender).ItemIndex());
+  StoreItemIndex(sender, "tip_coti");
 }
 
 void TFrmNmContr::CmbModPensChange(ui::TControl& sender) {
-  EditContract();
-  dtm_.QryNmContr().FieldByName("MOD_PENS").SetAsInteger(
-      dynamic_cast<ui::TComboBox&>(sender).ItemIndex());
+  StoreItemIndex(sender, "MOD_PENS");
 }
 
 void TFrmNmContr::CmbBoxCsrPampChange(ui::TControl& sender) {
@@ -346,8 +262,9 @@ void TFrmNmContr::CmbBoxCsrPampChange(ui::TControl& sender) {
 
 void TFrmNmContr::CmbTipVilaChange(ui::TControl& sender) {
   EditContract();
-  dtm_.QryNmContr().FieldByName("TIP_VILA").SetAsString(
-      LabourLinkCode(dynamic_cast<ui::TComboBox&>(sender).Text()));
+  dtm_.QryNmContr()
+      .FieldByName("TIP_VILA")
+      .SetAsString(LabourLinkCode(dynamic_cast<ui::TComboBox&>(sender).Text()));
 }
 
 void TFrmNmContr::DBEditPORRUAFExit(ui::TControl& sender) {
@@ -365,10 +282,9 @@ void TFrmNmContr::DBEditPORRUAFExit(ui::TControl& sender) {
 void TFrmNmContr::DBCmbEjeContClick(ui::TControl& sender) {
   data::TDataSet* contract = TfrmFormaMaestro::dtsFrm.DataSet();
   if (contract == nullptr) return;
+  auto& combo = dynamic_cast<suite::TDBCmbCodigoBox&>(sender);
   if (!Editing(*contract)) contract->Edit();
-  contract->FieldByName("EJE_CONT").SetAsString(
-      dynamic_cast<suite::TDBCmbCodigoBox&>(sender).CodigoAt(
-          dynamic_cast<suite::TDBCmbCodigoBox&>(sender).ItemIndex()));
+  contract->FieldByName("EJE_CONT").SetAsString(combo.CodigoAt(combo.ItemIndex()));
 }
 
 void TFrmNmContr::DBCmbFueLaboChange(ui::TControl& sender) {
@@ -416,35 +332,28 @@ void TFrmNmContr::DBEnro_contKeyPress(ui::TControl& sender, char& key) {
 }
 
 void TFrmNmContr::ActivarControlesTurnos() {
-  auto& shift = Named<ui::TDBEdit>(*this, "DBEcod_turn");
-  shift.SetColor(ui::clWindow);
-  Named<ui::TDBEdit>(*this, "DBEDTfNmbTurno").SetColor(ui::clWindow);
-  shift.SetEnabled(true);
-  Named<ui::TControl>(*this, "ZPFldcod_turn").SetEnabled(true);
+  SetShiftEditors("DBEcod_turn", "DBEDTfNmbTurno", "ZPFldcod_turn", true);
 }
 
 void TFrmNmContr::DesActivarControlesTurnos() {
-  auto& shift = Named<ui::TDBEdit>(*this, "DBEcod_turn");
-  shift.SetColor(kLockedColour);
-  Named<ui::TDBEdit>(*this, "DBEDTfNmbTurno").SetColor(kLockedColour);
-  shift.SetEnabled(false);
-  Named<ui::TControl>(*this, "ZPFldcod_turn").SetEnabled(false);
+  SetShiftEditors("DBEcod_turn", "DBEDTfNmbTurno", "ZPFldcod_turn", false);
 }
 
 void TFrmNmContr::ActivarControlesRotacion() {
-  auto& group = Named<ui::TDBEdit>(*this, "DBEcod_gtur");
-  group.SetColor(ui::clWindow);
-  Named<ui::TDBEdit>(*this, "DBEDtfNmbGrtur").SetColor(ui::clWindow);
-  group.SetEnabled(true);
-  Named<ui::TControl>(*this, "ZPFldcod_gtur").SetEnabled(true);
+  SetShiftEditors("DBEcod_gtur", "DBEDtfNmbGrtur", "ZPFldcod_gtur", true);
 }
 
 void TFrmNmContr::DesActivarControlesRotacion() {
-  auto& group = Named<ui::TDBEdit>(*this, "DBEcod_gtur");
-  group.SetColor(kLockedColour);
-  Named<ui::TDBEdit>(*this, "DBEDtfNmbGrtur").SetColor(kLockedColour);
-  group.SetEnabled(false);
-  Named<ui::TControl>(*this, "ZPFldcod_gtur").SetEnabled(false);
+  SetShiftEditors("DBEcod_gtur", "DBEDtfNmbGrtur", "ZPFldcod_gtur", false);
+}
+
+void TFrmNmContr::SetShiftEditors(const char* code, const char* name, const char* lookup,
+                                  bool active) {
+  auto& codeEdit = Named<ui::TDBEdit>(*this, code);
+  codeEdit.SetColor(active ? ui::clWindow : kLockedColour);
+  Named<ui::TDBEdit>(*this, name).SetColor(active ? ui::clWindow : kLockedColour);
+  codeEdit.SetEnabled(active);
+  Named<ui::TControl>(*this, lookup).SetEnabled(active);
 }
 
 // --- Dates -------------------------------------------------------------------
@@ -464,8 +373,11 @@ void TFrmNmContr::ZsFecha5Click(ui::TControl&) {
 }
 
 void TFrmNmContr::DBEdit7Change(ui::TControl& sender) {
-  // Only typing counts: the record's own value shown in the edit does not.
-  if (dynamic_cast<ui::TDBEdit&>(sender).Modified()) dtm_.gBoValRegEntr = true;
+  // Only typing counts: the edit showing the record's own value does not.
+  auto& edit = dynamic_cast<ui::TDBEdit&>(sender);
+  const data::TField* field = edit.Field();
+  if (field && edit.Text() != field->Text() && edit.Text() != field->DisplayText())
+    dtm_.gBoValRegEntr = true;
 }
 
 void TFrmNmContr::DBEdit3Exit(ui::TControl&) {
@@ -507,8 +419,8 @@ void TFrmNmContr::CalculaNroDias() {
   // Without a hiring date there is no span to count.
   if (group.IsNull() || hiring.IsNull()) return;
   const std::string kind = dtm_.TipoCalendario(static_cast<int16_t>(group.AsInteger()));
-  contract.FieldByName("DIA_CONF").SetAsInteger(
-      Utilities().DiasEntre(hiring.AsDateTime(), expiry.AsDateTime(), kind));
+  contract.FieldByName("DIA_CONF")
+      .SetAsInteger(Utilities().DiasEntre(hiring.AsDateTime(), expiry.AsDateTime(), kind));
 }
 
 // --- Contract type -----------------------------------------------------------
@@ -539,8 +451,8 @@ void TFrmNmContr::DbRdGrpTIP_CONTChange() {
   auto& expiryButton = Named<ui::TControl>(*this, "ZsFecVenc");
   const int expiryColumn = NumCol("fec_venc");
   if (type == "I") {
-    if (editing && (regime.empty() || std::string_view("EGX").find(regime[0]) ==
-                                          std::string_view::npos))
+    if (editing &&
+        (regime.empty() || std::string_view("EGX").find(regime[0]) == std::string_view::npos))
       contract.FieldByName("TIP_CNFJ").SetAsString("N");
     Lock(expiryEdit, true);
     expiryButton.SetEnabled(false);

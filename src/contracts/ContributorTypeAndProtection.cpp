@@ -1,0 +1,38 @@
+// The contributor type typed as a combo item, and the other job protection
+// that only the protection "FOT" offers.
+#include "contracts/DtmNmContr.h"
+#include "rt/Text.h"
+#include "ui/Controls.h"
+#include "ui/Form.h"
+
+namespace contracts {
+
+void TDtmNmContr::BindContributorTypeField() {
+  QryNmContr().FieldByName("pen_tipo").OnSetText = [this](data::TField& f, const std::string& t) {
+    QryNmContrpen_tipoSetText(f, t);
+  };
+}
+
+void TDtmNmContr::QryNmContrpen_tipoSetText(data::TField& sender, const std::string& text) {
+  const size_t period = text.find('.');
+  const std::string code = period == std::string::npos
+                               ? std::string()
+                               : rt::Trim(std::string_view(text).substr(0, period));
+  if (code.empty())
+    sender.Clear();
+  else
+    sender.SetAsString(code);
+}
+
+void TDtmNmContr::HabilitaOtroFuero(const std::string& codFuero) {
+  const bool other = codFuero == "FOT";
+  ui::TForm& form = Window().Form();
+  for (const char* name : {"LblOtrFuer", "DBEdtOtrFuer"})
+    if (auto* control = dynamic_cast<ui::TControl*>(form.FindComponent(name)))
+      control->SetEnabled(other);
+  const data::TDataSetState state = QryNmContr().State();
+  if (!other && (state == data::TDataSetState::Edit || state == data::TDataSetState::Insert))
+    QryNmContr().FieldByName("OTR_FUER").SetAsString("");
+}
+
+}  // namespace contracts
