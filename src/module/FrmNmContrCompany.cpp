@@ -139,7 +139,8 @@ void TFrmNmContr::cmbEmpresaChange(ui::TComponent* sender) {
   // 15.
   gStZ0000050 = flag("Z0000050");
   SetUnionChoices();
-  // 16. The company's country, as the window keeps it.
+  // 16. With the company's country, as the window keeps it.
+  gStPelmfLaborCont = flag("Z0000111");
   pais_empresa_ = PaisEmpresa();
   // 17.
   CambiarFrontEnd();

@@ -296,7 +296,9 @@ TEST_F(CompanyChange, TheRulesReadTheCompanysValues) {
   Variable("Z0000257", "7");
   Variable("Z0000036", "S");
   Variable("Z0000006", "S");
+  Variable("Z0000111", "S");
   module::TFrmNmContr& window = Choose(1);
+  EXPECT_EQ(window.gStPelmfLaborCont, "S");
   EXPECT_EQ(window.gStPelmfTQN, "T");
   EXPECT_EQ(window.gStPelmf400, "S");
   EXPECT_EQ(window.gStPelmf036(), "S");
