@@ -103,72 +103,72 @@ void TFrmNmContr::cmbEmpresaChange(ui::TComponent* sender) {
   ReabrirConEmpresa(dtm_.QryGnEmpre());
   auto flag = [this](const char* code) { return dtm_.VerPelmFlags(code).AsString(); };
   data::TDataSet& contract = dtm_.QryNmContr();
-  // 3.
+  // 3. Variables of the report and the front end.
   gStPelmfTQN = flag("Z0000224");
   gStPelmf400 = flag("Z0000400");
-  // 4.
+  // 4. The union indicator may be the food-voucher plan.
   gStZ0000050 = flag("Z0000050");
   if (gStZ0000050 == "S") contract.FieldByName("ind_sind").SetDisplayLabel(kValesDeAlimentacion);
-  // 5.
+  // 5. Every page control on its first page.
   ShowFirstPages();
-  // 6.
+  // 6. The company's data sets.
   try {
     OpenCompanyDataSets();
   } catch (const std::exception& error) {
     throw rt::Exception(std::string("Problemas Abriendo Consultas En Base de Datos!!.\r") +
                         error.what());
   }
-  // 7.
+  // 7. The staffing-plan controls.
   ShowSeatControlsOfCompany();
-  // 8.
+  // 8. The fixed-concept pages.
   ConFijo();
-  // 9.
+  // 9. The company's social-security entity kind.
   dtm_.gInTipEntidad = dtm_.TipoEntidad();
-  // 10.
+  // 10. The reserve-force wording.
   ApplyReserveForce();
-  // 11.
+  // 11. The salary-regime group by the company's entity kind.
   ApplyEntityKind();
-  // 12.
+  // 12. The staffing-plan seat editor.
   z0000006_ = flag("Z0000006");
   DBEdtRmtPlan.SetEnabled(z0000006_ != "S");
   DBEdtRmtPlan.SetColor(kReadOnlyColour);
-  // 13.
+  // 13. Seniority values and the related-position label.
   ApplySeniorityValues();
-  // 14.
+  // 14. The unpaid-leave switch.
   pelmf036_ = flag("Z0000036");
-  // 15.
+  // 15. The union choices.
   gStZ0000050 = flag("Z0000050");
   SetUnionChoices();
   // 16. With the company's country, as the window keeps it.
   gStPelmfLaborCont = flag("Z0000111");
   pais_empresa_ = PaisEmpresa();
-  // 17.
+  // 17. The country front end.
   CambiarFrontEnd();
-  // 18.
+  // 18. The installation's captions.
   TraducirFormularios();
-  // 19.
+  // 19. The contract list opens empty.
   if (!suite::gBoParametro) ArmContractList();
-  // 20.
+  // 20. The customer-edition switch.
   dtm_.gStPelmfQDV = flag("Z0000070");
-  // 21.
+  // 21. The programs the labels open.
   AssignProgramLinks();
-  // 22.
+  // 22. The help keys.
   CreateHelpKeys();
-  // 23.
+  // 23. The company's payroll defaults.
   GeneralUtilities().ReConsultar(dtm_.DataSet("QryNmPadef"),
                                  {rt::Variant(ui::Application().Tag())});
-  // 24.
+  // 24. Switches of the contract rules.
   dtm_.gBoPelmZ209 = flag("Z0000231") == "S";
   dtm_.gStPelmZ257 = flag("Z0000257");
-  // 25.
+  // 25. The contract-time columns.
   ShowTimeColumns();
-  // 26.
+  // 26. The job-protection choices.
   LlenarFuerosLaborales();
-  // 27.
+  // 27. Configuration variable "Z0000402".
   dtm_.LeePelmFlagZ0000402();
-  // 28.
+  // 28. The pension regime, for country 1 only.
   ShowPensionRegime();
-  // 29.
+  // 29. The social-security lists.
   LlenarListasSeguridadSocial();
 }
 
@@ -193,7 +193,8 @@ void TFrmNmContr::OpenCompanyDataSets() {
   dtm_.gBoPerMous = security.FieldByName("PER_MOUS").AsString() == "S";
   security.Close();
   dtm_.gIntCod_arbo = 0;
-  // The three history buffers open empty by their own statements.
+  // Of these, the salary, career and position histories open empty by
+  // their own statements, ready for the rows a save appends.
   for (const char* name :
        {"QryNmVaria", "QryNmHSuel", "QryBiHvint", "QryNmHiCar", "QryNmDisrf", "QryNmParco"})
     ReabrirConEmpresa(dtm_.DataSet(name));
@@ -261,13 +262,10 @@ void TFrmNmContr::SetUnionChoices() {
   const TUnionChoices& choices = gStZ0000050 == "S" ? kFoodVouchers : kUnion;
   dtm_.QryNmContr().FieldByName("ind_sind").SetDisplayLabel(choices.Label);
   DBRG8.SetCaption(choices.Caption);
-  DBRG8.Items().Clear();
   DBRG8.Items().Assign(choices.Items);
   const int column = NumCol("ind_sind");
   if (column < 0) return;
-  ui::TStrings& pickList = DBGFrm.Column(column).PickList();
-  pickList.Clear();
-  pickList.Assign(choices.PickList);
+  DBGFrm.Column(column).PickList().Assign(choices.PickList);
 }
 
 void TFrmNmContr::TraducirFormularios() {
@@ -291,8 +289,8 @@ void TFrmNmContr::ArmContractList() {
 }
 
 void TFrmNmContr::AssignProgramLinks() {
-  // The login text carries the password: it goes only into the call and is
-  // wiped after it.
+  // The login text carries the password: it is handed to the server only and
+  // is not kept, logged or shown.
   suite::TSecret login(suite::gStCodiUsua + " " + suite::gStPassUsua.Reveal() + " " +
                        suite::gStCodiEmpr + suite::gStTipoUsuario);
   std::vector<rt::Variant> args = {
@@ -303,13 +301,7 @@ void TFrmNmContr::AssignProgramLinks() {
       rt::Variant(),
   };
   login.Wipe();
-  try {
-    DCOMCnction().CallMethod("BuscarPathProgramaArreglo", args);
-  } catch (...) {
-    args[1] = rt::Variant();
-    throw;
-  }
-  args[1] = rt::Variant();
+  DCOMCnction().CallMethod("BuscarPathProgramaArreglo", args);
   suite::gStTipoUsuario = args[2].AsString();
   suite::gStCodiUsua = args[3].AsString();
   if (!args[4].IsArray() || args[4].AsArray().empty())

@@ -444,6 +444,17 @@ TEST_F(CompanyChange, LabelsOpenTheProgramsTheServerNames) {
       << "Label21 has no program path";
 }
 
+TEST_F(CompanyChange, AFailedProgramSearchStopsBeforeTheHelpKeysAndHidesThePassword) {
+  Variable("Z0000231", "S");
+  module::TFrmNmContr& window = Create();
+  server_->Execute("DROP TABLE ZN_PROGRAMA");
+  const std::string message = ErrorOfChoosing(1);
+  EXPECT_NE(message.find("ZN_PROGRAMA"), std::string::npos) << message;
+  EXPECT_EQ(message.find("clave-secreta"), std::string::npos) << message;
+  EXPECT_TRUE(window.ZInfoAyudaContratos.Llaves().empty());
+  EXPECT_FALSE(dtm_->gBoPelmZ209);
+}
+
 TEST_F(CompanyChange, HelpKeysOfLabel29OnlyWithListedContracts) {
   fixtures::InsertContract(*server_, 1, 10, "1");
   module::TFrmNmContr& window = Choose(1);
