@@ -219,7 +219,6 @@ class TDtmNmContr {
   std::string TipoCalendario(int16_t codGpro);
   void ActualizaFechaVencimiento(const std::string& campo);
   void CalculaFecAnti(double codEmpl, double fecIngr);
-  void BuscaFechaAnti();
   void CalculaPeriodoPrueba();
   void ValidaPeriodoPrueba();
   void ValidaPlantaEmpleado(double codEmpl);
@@ -259,8 +258,40 @@ class TDtmNmContr {
   void AsignarPrincipalesRuaf();
 
   // --- Field handlers of the date and trial-period rules -----------------------
+  // `fecha` goes in as the start of a period of `dias` days and comes out as
+  // its last day, counted in calendar kind `tipo` ("C" 30-day months, "A"
+  // actual days); any other kind leaves it unchanged.
+  void FechaFinPorDias(rt::TDateTime& fecha, int16_t dias, const std::string& tipo);
+  // The hiring date carries itself into the related dates, clears and
+  // recomputes the expiry date.
+  void QryNmContrfec_ingrChange(data::TField& sender);
+  // A hiring date before the contract date or after the leaving date is
+  // refused; an accepted one proposes the trial-period end.
+  void QryNmContrfec_ingrValidate(data::TField& sender);
+  void QryNmContrfec_contChange(data::TField& sender);
+  void QryNmContrfec_nombChange(data::TField& sender);
+  void QryNmContrfec_poseChange(data::TField& sender);
+  void QryNmContrDIA_CONFChange(data::TField& sender);
+  void QryNmContrDIA_CONFValidate(data::TField& sender);
+  void QryNmContrFEC_NOVEValidate(data::TField& sender);
 
   // --- Field handlers of the seniority and unpaid-leave rules ------------------
+  // The seniority date of a new contract (CalculaFecAnti, declared above) sets
+  // fec_anti and FEC_REVI from the employee's latest earlier contract when the
+  // interruption since it is short enough, else from the external work
+  // history, else from the contract's own fec_ingr; gBoFecant tells whether
+  // the earlier seniority was continued. The mode is the first character of
+  // the window's "Z0000018", the longest interruption its "Z0000019"; the
+  // second argument is not read. Raises "No Existe Calendario Definido para
+  // Calculo de Días Habiles!!!" when the working-day calendar ends too early;
+  // fec_anti then keeps its value.
+  //
+  // The seniority and vacation dates of a contract being inserted, moved back
+  // from `fecIngr` by the days of the employee's inactive contracts under the
+  // window's "Z0000402" mode ("1" to "4"); any other mode, or a contract not
+  // being inserted, gives `fecIngr` for both.
+  void FechasContratosAnteriores(rt::TDateTime& fecAnti, rt::TDateTime& fecVaca,
+                                 rt::TDateTime fecIngr);
 
   // --- Handlers of the contract variables ----------------------------------------
   void QryNmDecon1BeforeInsert(data::TDataSet& dataSet);
@@ -333,8 +364,32 @@ class TDtmNmContr {
 
  private:
   // Date and trial-period rules (private)
+  // Binds the field events of the contract dates and the contract days.
+  void BindDateFields();
+  // The trial-period end date: FechaFinPorDias from fec_ingr.
+  rt::TDateTime FinPeriodoPrueba(int16_t dias, const std::string& tipo);
 
   // Seniority and unpaid-leave rules (private)
+  // The employee's latest earlier contract in the previous-contract table:
+  // its seniority date, end date and payroll group (1 when it has none);
+  // also sets gDtFecIngr and gDtFecRevi.
+  void ExisteContrato(bool& existe, rt::TDateTime& fecAnti, rt::TDateTime& fecFin,
+                      int32_t& codGpro);
+  // Continues the earlier seniority `fecAnti` (contract ended `fecFin`) for
+  // the hiring date `fecIngr` when the interruption is short enough, else
+  // falls back to the external work history.
+  void BuscaFechaAnti(const std::string& tipoDias, const std::string& tipoSuma, double codEmpl,
+                      const std::string& suma, rt::TDateTime fecAnti, rt::TDateTime fecFin,
+                      rt::TDateTime fecIngr);
+  // The seniority date of a public employer in the external work history,
+  // unless one of the employee's contracts already has it; else `fecIngr`.
+  void FechaAntiHistoriaExterna(double codEmpl, rt::TDateTime fecIngr);
+  // Whether some contract of the employee has the seniority date `fecha`.
+  bool BuscaFechaenContratos(double codEmpl, rt::TDateTime fecha);
+  // The previous-contract table and its end column, chosen by the company's
+  // MAN_VIST.
+  std::string previous_table_ = "NM_CONTR";
+  std::string previous_end_column_ = "FEC_DEJA";
 
   // Export detail query (private)
 
