@@ -196,6 +196,8 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   bool ConceptInUse(int number) const;
 
   // Editing state (private)
+  // Paints the five key columns and the five key editors.
+  void PaintKeys(ui::TColor columns, ui::TColor editors);
   // Reopens QryNmPectr for gStCodiUsua unless it is open on that user.
   void ReloadRightsRow();
   // Asks for the novelty date; false when the user answered No.

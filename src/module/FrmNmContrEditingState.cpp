@@ -205,16 +205,19 @@ void TFrmNmContr::HabilitarBotonesFecha(bool enable) {
 }
 
 void TFrmNmContr::DBGfrmColumnshab() {
-  for (std::string_view field : kKeyColumns) {
-    const int column = NumCol(std::string(field));
-    if (column >= 0) DBGFrm.Column(column).SetColor(ui::clInfoBk);
-  }
-  for (std::string_view editor : kKeyEditors) WindowControl(editor).SetColor(ui::clWindow);
+  PaintKeys(ui::clInfoBk, ui::clWindow);
 }
 
 void TFrmNmContr::DBGfrmColumnsDes() {
-  for (std::string_view field : kKeyColumns) Descol(std::string(field));
-  for (std::string_view editor : kKeyEditors) WindowControl(editor).SetColor(kReadOnlyColour);
+  PaintKeys(kReadOnlyColour, kReadOnlyColour);
+}
+
+void TFrmNmContr::PaintKeys(ui::TColor columns, ui::TColor editors) {
+  for (std::string_view field : kKeyColumns) {
+    const int column = NumCol(std::string(field));
+    if (column >= 0) DBGFrm.Column(column).SetColor(columns);
+  }
+  for (std::string_view editor : kKeyEditors) WindowControl(editor).SetColor(editors);
 }
 
 void TFrmNmContr::Habilitar() {

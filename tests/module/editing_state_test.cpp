@@ -79,7 +79,7 @@ TEST_F(EditingState, KeyColumnsAndEditorsFollowTheState) {
   expectKeys("browse", ui::clInfoBk, false, ui::clWindow, false);
   Contract().Edit();
   expectKeys("edit", kGrey, false, kGrey, false);
-  EXPECT_TRUE(Column("DtfApeEmpl").ReadOnly()) << "edit greys every key column";
+  EXPECT_FALSE(Column("DtfApeEmpl").ReadOnly()) << "the surname column is only painted";
   Contract().Cancel();
   Contract().Insert();
   expectKeys("insert", ui::clInfoBk, true, ui::clWindow, true);
