@@ -62,6 +62,9 @@ class TestWindow : public contracts::IContractWindow {
   std::string gStZ0000006() const override { return "N"; }
   std::string gStCalculaFecAnti() const override { return "N"; }
   bool DistribucionFacturacionVisible() const override { return false; }
+  std::string gStPelmfTQN() const override { return "0"; }
+  std::string gStFlagZ0000018() const override { return ""; }
+  bool gBoZ0000017() const override { return false; }
 
   int16_t country = 1;
   std::string z0000402 = "unset";
@@ -126,15 +129,7 @@ struct ModuleWorld {
     module->QryGnEmpre().Open();
   }
 
-  // The customer edition's second database is attached, as the rules that
-  // read it expect to find it.
-  static std::unique_ptr<appserver::SqliteAppServer> ServerWithSecondDatabase() {
-    appserver::ServerOptions options = fixtures::MemoryOptions();
-    options.Attached.push_back({"ZUMBRAQDV", ":memory:", fixtures::SourceFile("db/schema.sql")});
-    return fixtures::MemoryServer(std::move(options));
-  }
-
-  std::unique_ptr<appserver::SqliteAppServer> server = ServerWithSecondDatabase();
+  std::unique_ptr<appserver::SqliteAppServer> server = fixtures::MemoryServer();
   std::unique_ptr<contracts::TDtmNmContr> module;
 };
 

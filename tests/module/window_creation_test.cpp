@@ -51,6 +51,8 @@ class WindowCreation : public testing::Test {
     suite::gStParUsu = user;
     suite::gStParPas = suite::TSecret("clave-secreta");
     suite::gStServerGUID = "{88D1D585-57B7-40AB-8EFC-0E4784963618}";
+    // The host's company is set as the tag; no login company is chosen.
+    suite::gStParEmp.clear();
     ui::Application().SetTag(company);
     dtm_ = std::make_unique<contracts::TDtmNmContr>(ZN_LIB_DIR);
     window_ = std::make_unique<module::TFrmNmContr>(*dtm_, ZN_LIB_DIR);
