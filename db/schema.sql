@@ -441,6 +441,15 @@ CREATE TABLE NM_DIASN (
   PRIMARY KEY (COD_EMPR, RMT_DIAS)
 );
 
+-- Payroll concepts of a company's protocols (NM_EPARC.COM_EXRE names the
+-- interruption protocol).
+CREATE TABLE NM_PROTO (
+  COD_EMPR SMALLINT NOT NULL,
+  COD_PROT VARCHAR(5) COLLATE ZN_CI NOT NULL,
+  COD_CONC SMALLINT NOT NULL,
+  PRIMARY KEY (COD_EMPR, COD_PROT, COD_CONC)
+);
+
 -- Absences of a contract, by concept.
 CREATE TABLE NM_AUSEN (
   COD_EMPR SMALLINT NOT NULL,

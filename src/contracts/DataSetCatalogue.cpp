@@ -30,6 +30,61 @@ constexpr std::string_view kPelmf2Statement =
     " ORDER BY CASE WHEN P.EMP_VARI = 0 THEN 1 ELSE 0 END,\r\n"
     "          CASE WHEN P.PAI_VARI = 0 THEN 1 ELSE 0 END\r\n";
 
+// The unpaid-leave rule's absences. Concepts of the company's interruption
+// protocol are the NM_PROTO rows of the protocol COM_EXRE of its NM_EPARC row;
+// the day novelties live in the customer edition's own database.
+constexpr std::string_view kProtocolAbsencesStatement =
+    "SELECT A.FEC_DESD, A.FEC_HAST\r\n"
+    "  FROM NM_AUSEN A\r\n"
+    " WHERE A.COD_EMPR = :P_COD_EMPR\r\n"
+    "   AND A.COD_EMPL = :P_COD_EMPL\r\n"
+    "   AND A.NRO_CONT = :P_NRO_CONT\r\n"
+    "   AND A.COD_CONC IN (SELECT P.COD_CONC FROM NM_PROTO P\r\n"
+    "                       WHERE P.COD_EMPR = :P_COD_EMPR AND P.COD_PROT = :P_COD_PROT)\r\n"
+    " ORDER BY A.FEC_DESD, A.FEC_HAST\r\n";
+
+constexpr std::string_view kContractsWithoutAbsenceStatement =
+    "SELECT H.NRO_CONT\r\n"
+    "  FROM BI_HVINC H\r\n"
+    " WHERE H.COD_EMPR = :PCODEMPR\r\n"
+    "   AND H.COD_EMPL = :PCODEMPL\r\n"
+    "   AND H.IND_ACTI = 'A'\r\n"
+    "   AND NOT EXISTS (SELECT 1\r\n"
+    "                     FROM ZUMBRAQDV.dbo.NM_DIASN D\r\n"
+    "                     JOIN ZUMBRAQDV.dbo.NM_CONCE C\r\n"
+    "                       ON C.COD_EMPR = D.COD_EMPR AND C.COD_CONC = D.COD_CONC\r\n"
+    "                     JOIN NM_EPARC E ON E.COD_EMPR = D.COD_EMPR\r\n"
+    "                     JOIN NM_PROTO P\r\n"
+    "                       ON P.COD_EMPR = E.COD_EMPR AND P.COD_PROT = E.COM_EXRE\r\n"
+    "                      AND P.COD_CONC = D.COD_CONC\r\n"
+    "                    WHERE D.COD_EMPR = H.COD_EMPR\r\n"
+    "                      AND D.COD_EMPL = H.COD_EMPL\r\n"
+    "                      AND D.NRO_CONT = H.NRO_CONT\r\n"
+    "                      AND D.FEC_DESD <= :PFECINGR AND D.FEC_HAST >= :PFECINGR)\r\n";
+
+constexpr std::string_view kInterruptingAbsenceStatement =
+    "SELECT D.FEC_DESD, D.FEC_HAST\r\n"
+    "  FROM ZUMBRAQDV.dbo.NM_DIASN D\r\n"
+    "  JOIN ZUMBRAQDV.dbo.NM_CONCE C\r\n"
+    "    ON C.COD_EMPR = D.COD_EMPR AND C.COD_CONC = D.COD_CONC\r\n"
+    "  JOIN NM_EPARC E ON E.COD_EMPR = D.COD_EMPR\r\n"
+    "  JOIN NM_PROTO P\r\n"
+    "    ON P.COD_EMPR = E.COD_EMPR AND P.COD_PROT = E.COM_EXRE AND P.COD_CONC = D.COD_CONC\r\n"
+    " WHERE D.COD_EMPR = :PCODEMPR\r\n"
+    "   AND D.COD_EMPL = :PCODEMPL\r\n"
+    "   AND D.FEC_DESD <= :PFECINGR AND D.FEC_HAST >= :PFECINGR\r\n"
+    " ORDER BY D.FEC_DESD, D.FEC_HAST\r\n";
+
+constexpr std::string_view kLatestAbsenceStatement =
+    "SELECT D.FEC_DESD fec_desd, D.FEC_HAST fec_hast\r\n"
+    "  FROM ZUMBRAQDV.dbo.NM_DIASN D\r\n"
+    " WHERE D.COD_EMPR = :PCODEMPR\r\n"
+    "   AND D.COD_EMPL = :PCODEMPL\r\n"
+    "   AND D.NRO_CONT = :PNROCONT\r\n"
+    "   AND D.RMT_DIAS = (SELECT MAX(M.RMT_DIAS) FROM ZUMBRAQDV.dbo.NM_DIASN M\r\n"
+    "                      WHERE M.COD_EMPR = :PCODEMPR AND M.COD_EMPL = :PCODEMPL\r\n"
+    "                        AND M.NRO_CONT = :PNROCONT)\r\n";
+
 constexpr TDataSetEntry kCatalogue[] = {
     // 1. The contract record and its related rows.
     {.Name = "QryNmContr", .MainTable = "NM_CONTR"},
@@ -57,10 +112,18 @@ constexpr TDataSetEntry kCatalogue[] = {
     {.Name = "QryNmContrEmpl"},
     {.Name = "QryNmContrJefeI", .Params = "COD_EMPR:h;COD_EMPL:f;COD_FREP:f"},
     {.Name = "QryContrTemp"},
-    {.Name = "QryNmContNoAusen"},
-    {.Name = "qryDiasNConc"},
-    {.Name = "QryFecLinc"},
-    {.Name = "QryNmAusen"},
+    {.Name = "QryNmContNoAusen",
+     .Statement = kContractsWithoutAbsenceStatement,
+     .Params = "PCODEMPR:h;PCODEMPL:f;PFECINGR:t"},
+    {.Name = "qryDiasNConc",
+     .Statement = kInterruptingAbsenceStatement,
+     .Params = "PCODEMPR:h;PCODEMPL:f;PFECINGR:t"},
+    {.Name = "QryFecLinc",
+     .Statement = kLatestAbsenceStatement,
+     .Params = "PCODEMPR:h;PCODEMPL:f;PNROCONT:s"},
+    {.Name = "QryNmAusen",
+     .Statement = kProtocolAbsencesStatement,
+     .Params = "P_COD_EMPR:h;P_COD_EMPL:f;P_NRO_CONT:s;P_COD_PROT:s"},
     {.Name = "QryNmContrRetPyZ"},
     {.Name = "CdsTmpContrPyZAnt", .Kind = InMemory},
 
@@ -211,7 +274,9 @@ constexpr TDataSetEntry kCatalogue[] = {
     {.Name = "QryNmEparc",
      .Params = "CODEMPR:h",
      .Fields = "COD_EMPR:h;CTR_VSCA:c1;CTR_CCAO:c1;VAL_CAAX:c1"},
-    {.Name = "QryNmEparc2"},
+    {.Name = "QryNmEparc2",
+     .Statement = "SELECT COM_EXRE\r\n  FROM NM_EPARC\r\n WHERE COD_EMPR = :P_COD_EMPR\r\n",
+     .Params = "P_COD_EMPR:h"},
     {.Name = "QryNmParam", .Params = "PCODEMPR:h"},
     {.Name = "QryNmPadef", .Params = "P_COD_EMPR:h", .Fields = "GEN_PASA:s1"},
     {.Name = "QryGnPsegu"},

@@ -129,7 +129,15 @@ struct ModuleWorld {
     module->QryGnEmpre().Open();
   }
 
-  std::unique_ptr<appserver::SqliteAppServer> server = fixtures::MemoryServer();
+  // The customer edition's second database is attached, as the rules that
+  // read it expect to find it.
+  static std::unique_ptr<appserver::SqliteAppServer> ServerWithSecondDatabase() {
+    appserver::ServerOptions options = fixtures::MemoryOptions();
+    options.Attached.push_back({"ZUMBRAQDV", ":memory:", fixtures::SourceFile("db/schema.sql")});
+    return fixtures::MemoryServer(std::move(options));
+  }
+
+  std::unique_ptr<appserver::SqliteAppServer> server = ServerWithSecondDatabase();
   std::unique_ptr<contracts::TDtmNmContr> module;
 };
 

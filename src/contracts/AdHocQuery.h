@@ -1,0 +1,70 @@
+// Ad-hoc statements of the contract rules: a client data set gets a statement
+// of the rule's own and the rule's values as bound parameters, is opened, read
+// and closed again, also when the rule leaves by an exception.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "data/ClientDataSet.h"
+#include "data/FieldType.h"
+#include "rt/Variant.h"
+#include "ui/Application.h"
+
+namespace contracts {
+
+// One bound value of an ad-hoc statement.
+struct TBoundValue {
+  const char* Name;
+  data::TFieldType Type;
+  rt::Variant Value;
+};
+
+// The current company code (the application's tag).
+inline int64_t CurrentCompanyCode() {
+  return ui::Application().Tag();
+}
+
+// Closes a data set when the scope ends.
+class TCloseAtExit {
+ public:
+  explicit TCloseAtExit(data::TDataSet& dataSet) : data_set_(dataSet) {}
+  ~TCloseAtExit() {
+    try {
+      data_set_.Close();
+    } catch (...) {
+      // Closing reads nothing from the server; a close handler's failure must
+      // not replace the error on its way out.
+    }
+  }
+  TCloseAtExit(const TCloseAtExit&) = delete;
+  TCloseAtExit& operator=(const TCloseAtExit&) = delete;
+
+ private:
+  data::TDataSet& data_set_;
+};
+
+// Closes `set`, replaces its statement and parameters with these and opens it.
+// The server's errors reach the caller; the set then stays closed.
+inline void OpenAdHoc(data::TClientDataSet& set, std::string statement,
+                      std::initializer_list<TBoundValue> values) {
+  set.Close();
+  set.SetCommandText(std::move(statement));
+  set.Params().Clear();
+  for (const TBoundValue& value : values)
+    set.Params().CreateParam(value.Type, value.Name).Value = value.Value;
+  set.Open();
+}
+
+// Closes `set`, assigns its declared parameters by name and opens it.
+inline void OpenWithParams(data::TClientDataSet& set, std::initializer_list<TBoundValue> values) {
+  set.Close();
+  for (const TBoundValue& value : values) {
+    data::TParam& param = set.Params().ParamByName(value.Name);
+    param.DataType = value.Type;
+    param.Value = value.Value;
+  }
+  set.Open();
+}
+
+}  // namespace contracts
