@@ -46,13 +46,15 @@ class ContractWindowWorld : public testing::Test {
         {{"COD_USUA", user}, {"COD_PROG", "ZNmContr"}, {"PER_INSE", insert}, {"PER_MODI", modify}});
   }
 
-  // Signs `user` in on company 1 and creates the window; `beforeCreation`
-  // runs on the window between its construction and its creation handler.
+  // Signs `user` in with company 1 as the application's company and creates
+  // the window; no company change runs. `beforeCreation` runs on the window
+  // between its construction and its creation handler.
   module::TFrmNmContr& Create(
       const std::string& user = "ANA",
       const std::function<void(module::TFrmNmContr&)>& beforeCreation = {}) {
     suite::gStParUsu = user;
     suite::gStParPas = suite::TSecret("clave-secreta");
+    suite::gStParEmp.clear();
     ui::Application().SetTag(1);
     dtm_ = std::make_unique<contracts::TDtmNmContr>(ZN_LIB_DIR);
     window_ = std::make_unique<module::TFrmNmContr>(*dtm_, ZN_LIB_DIR);

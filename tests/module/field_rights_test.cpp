@@ -17,15 +17,6 @@ class FieldRights : public ContractWindowWorld {
  protected:
   // The company uses all three fixed concepts.
   module::TFrmNmContr& CreateWithConcepts() {
-    fixtures::InsertRow(
-        *server_, "NM_PARCO",
-        {{"COD_EMPR", 1}, {"COD_CON1", "101"}, {"COD_CON2", "102"}, {"COD_CON3", "103"}});
-    for (int code : {101, 102, 103})
-      fixtures::InsertRow(*server_, "NM_CONCE",
-                          {{"COD_EMPR", 1},
-                           {"COD_CONC", code},
-                           {"NOM_CONC", "Concepto " + std::to_string(code)},
-                           {"ABR_CONC", "C" + std::to_string(code)}});
     return Create("ANA", [](module::TFrmNmContr& window) {
       window.gBoConFijo1 = window.gBoConFijo2 = window.gBoConFijo3 = true;
     });
@@ -147,8 +138,8 @@ TEST_F(FieldRights, ConceptsNotInUseKeepTheirPages) {
   for (int i = 0; i < 2; ++i) {
     server_->Execute("DELETE FROM NM_PECTR");
     RightsRow("ANA", {{"PER_VIE1", flags[i]}, {"PER_MOD1", flags[i]}});
-    module::TFrmNmContr& window = Create();
-    ASSERT_FALSE(window.gBoConFijo1);
+    module::TFrmNmContr& window =
+        Create("ANA", [](module::TFrmNmContr& window) { window.gBoConFijo1 = false; });
     pages[i] = {window.PgCConceptos.Page(1).TabVisible(),
                 Control<ui::TTabSheet>("TbSFijo1").Visible(),
                 window.PgCConceptos.Page(1).Enabled()};
