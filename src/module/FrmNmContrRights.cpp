@@ -136,7 +136,7 @@ void TFrmNmContr::AplicarPermisosVista() {
   for (std::string_view name : kPayCentreControls) WindowControl(name).SetEnabled(payCentre);
   SetColumnReadOnly("cod_cenp", !payCentre);
 
-  // Labels of the basic salary and of the first fixed.
+  // Labels of the basic salary and of the first concept.
   contract.FieldByName("sue_basi").SetDisplayLabel(salary ? "Sueldo Básico" : "Consecutivo Libro");
   if (!FieldRightHolds("PER_VIE1"))
     contract.FieldByName("con_fij1").SetDisplayLabel("Consecutivo Folio");
