@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "module/FrmNmContr.h"
-#include "rt/Exception.h"
 #include "rt/Text.h"
 #include "suite/SharedValues.h"
 #include "ui/DBGrid.h"
@@ -60,9 +59,7 @@ bool TFrmNmContr::FieldRightHolds(std::string_view flag) const {
 }
 
 ui::TControl& TFrmNmContr::WindowControl(std::string_view name) const {
-  auto* control = dynamic_cast<ui::TControl*>(FindComponent(name));
-  if (!control) throw rt::Exception("TFrmNmContr: no control " + std::string(name));
-  return *control;
+  return NamedControl<ui::TControl>(name);
 }
 
 bool TFrmNmContr::ConceptInUse(int number) const {
