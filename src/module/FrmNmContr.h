@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,8 +122,52 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   std::string gStPelmfTQN, gStPelmf400;
 
   // --- Field view rights -----------------------------------------------------
+  // Whether the signed-in user's rights row (QryNmPectr) grants `flag`: only
+  // "S" does; a missing row, field or value grants nothing.
+  bool FieldRightHolds(std::string_view flag) const;
+  // The window's control of that name; raises rt::Exception when there is
+  // none.
+  ui::TControl& WindowControl(std::string_view name) const;
 
   // --- Editing state ---------------------------------------------------------
+  // The state-change handler of dtsFrm: recomputes which columns, editors,
+  // pages and date pickers are editable or shown from the contract data
+  // set's state, the suite's insert and modify rights and the rights row
+  // (reloaded when it is not the signed-in user's). In edit state with no
+  // valid novelty date it asks whether to take today's; No ends it there.
+  // Errors of the rights query and of the data module reach the caller with
+  // the switches applied so far.
+  void dtsFrmStateChange(data::TDataSource& sender);
+  // Enables or disables the thirteen date pickers of the contract dates.
+  void HabilitarBotonesFecha(bool enable);
+  // The five key columns clInfoBk and the five key editors clWindow.
+  void DBGfrmColumnshab();
+  // The five key columns and the five key editors in the read-only grey.
+  void DBGfrmColumnsDes();
+  // The employee and contract editors enabled and their columns editable.
+  void Habilitar();
+  // The employee and contract editors disabled and their columns read-only.
+  void DesHabilitar();
+  // The observations column read-only, its editor DBEdit25 disabled and grey.
+  void ControlarCampoObs_erv();
+  // The grid column of `fieldName` (when there is one) clInfoBk and editable.
+  void Habcol(const std::string& fieldName);
+  // The grid column of `fieldName` (when there is one) grey and read-only.
+  void Descol(const std::string& fieldName);
+  // In edit or insert state of dtsFrm, clears the field of that grid column.
+  void Clscol(const std::string& fieldName);
+  // The columns of `grid` whose field is in `fieldNames`: clInfoBk and
+  // editable, or clBtnFace and read-only. Names no column has change nothing.
+  void HabilitarColumnasGrilla(bool enable, const std::vector<std::string>& fieldNames,
+                               ui::TDBGrid& grid);
+  // Enables or disables the controls of the concept pages whose tab shows
+  // (not the compensation page, nor the concepts' date pickers), then shows
+  // the first concept page with a tab, or the compensation page.
+  void HabilitarConceptos(bool enable);
+  // Position of the first of `names` equal to `value` (exact, case matters);
+  // nothing when none is.
+  static std::optional<int> BuscarEnArreglo(const std::string& value,
+                                            const std::vector<std::string>& names);
 
   // --- Field rules -----------------------------------------------------------
   // The window's own reactions to its controls (bound by BindFieldRules when
@@ -289,8 +334,23 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void ExcludeFromQuery(const std::vector<std::string>& fieldNames);
 
   // Field view rights (private)
+  // Opens the user's rights row and shows, hides, enables or disables the
+  // salary, concept, date and pay-centre fields, pages and columns by it.
+  void AplicarPermisosVista();
+  bool ConceptInUse(int number) const;
 
   // Editing state (private)
+  // Paints the five key columns and the five key editors.
+  void PaintKeys(ui::TColor columns, ui::TColor editors);
+  // Reopens QryNmPectr for gStCodiUsua unless it is open on that user.
+  void ReloadRightsRow();
+  // Asks for the novelty date; false when the user answered No.
+  bool AskNoveltyDate();
+  void ApplyEditRights();
+  void ApplyInsertSwitches();
+  void ApplyCommonSwitches();
+  // The state dtsFrm last reported to dtsFrmStateChange.
+  data::TDataSetState dtsFrmState_ = data::TDataSetState::Inactive;
 
   // Field rules (private)
   void BindFieldRules();

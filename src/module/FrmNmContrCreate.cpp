@@ -164,10 +164,7 @@ void TFrmNmContr::FormCreate(ui::TComponent* sender) {
   // 10. Text conditions of the query by example compare upper-cased.
   DBQbe1.SetSQLUpperCase(true);
   // 11. The user's field rights.
-  data::TClientDataSet& rights = dtm_.DataSet("QryNmPectr");
-  rights.Close();
-  rights.Params().ParamByName("P_COD_USUA").SetAsString(suite::gStCodiUsua);
-  rights.Open();
+  AplicarPermisosVista();
   // 12. The user code of the contract pictures.
   gStCodUsuaImagen = suite::gStCodiUsua;
   // 13. The lookup buttons.
