@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "ModuleWorld.h"
 #include "appserver/SqliteAppServer.h"
 #include "contracts/DtmNmContr.h"
 #include "fixtures/ServerFixture.h"
@@ -79,6 +80,7 @@ class ContractWindowWorld : public testing::Test {
   }
   suite::SClientDataSet& Contract() { return dtm_->QryNmContr(); }
 
+  SuiteModules suite_modules_;
   std::unique_ptr<appserver::SqliteAppServer> server_;
   fixtures::TestDialogs dialogs_;
   std::unique_ptr<contracts::TDtmNmContr> dtm_;

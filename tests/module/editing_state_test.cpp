@@ -323,14 +323,11 @@ TEST_F(EditingState, InsertOpensTheGovernedColumnsAndKeepsTheViewRights) {
 }
 
 TEST_F(EditingState, InsertEmptiesTheTreeAndClearsTheHistoryFlags) {
-  suite::TDtmGnArbol treeModule;
-  suite::DtmGnArbol = &treeModule;
   OneContract();
   module::TFrmNmContr& window = OpenList();
   window.VirtualStringTree1().AddNode(nullptr, "1 - Gerencia", 1);
   dtm_->gBoHojaVida = dtm_->gBoHisdistr = true;
   Contract().Insert();
-  suite::DtmGnArbol = nullptr;
   EXPECT_EQ(window.VirtualStringTree1().NodeCount(), 0);
   EXPECT_FALSE(dtm_->gBoHojaVida);
   EXPECT_FALSE(dtm_->gBoHisdistr);

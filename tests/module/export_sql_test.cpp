@@ -45,6 +45,7 @@ class WindowExports : public testing::Test {
     InsertRow(*server_, "GN_EMPRE", {{"COD_EMPR", 1}, {"NOM_EMPR", "Alfa S.A."}, {"PAI_EMPR", 1}});
     InsertRow(*server_, "GN_EMPRE", {{"COD_EMPR", 2}, {"NOM_EMPR", "Beta C.A."}, {"PAI_EMPR", 2}});
     InsertRow(*server_, "GN_USUAR", {{"COD_USUA", "ANA"}, {"TIP_USUA", "D"}});
+    fixtures::GrantAllContractRights(*server_, "ANA");
     suite::gStParUsu = "ANA";
     suite::gStParPas = suite::TSecret("clave-secreta");
     ui::Application().SetTag(1);
@@ -65,10 +66,11 @@ class WindowExports : public testing::Test {
   suite::SClientDataSet& OpenList(const std::vector<std::string>& shown,
                                   const std::string& condition = "WHERE C.COD_EMPR = 1") {
     suite::SClientDataSet& list = dtm_->QryNmContr();
-    for (int i = 0; i < list.FieldCount(); ++i) list.Fields(i).SetVisible(false);
-    for (const std::string& name : shown) list.FieldByName(name).SetVisible(true);
     list.SetCommandText(dtm_->gStQuery + condition + " ORDER BY C.COD_EMPL");
     list.Open();
+    // After the open: the window's rights rules show fields when the list opens.
+    for (int i = 0; i < list.FieldCount(); ++i) list.Fields(i).SetVisible(false);
+    for (const std::string& name : shown) list.FieldByName(name).SetVisible(true);
     return list;
   }
 
