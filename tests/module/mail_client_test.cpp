@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -415,6 +416,20 @@ TEST_P(MailTlsTest, PlainPeerIsAConnectionFailure) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, MailTlsTest,
                          testing::Values("USEASSL=S\n", "USETLS=S\n", "USEASSL=S\nUSETLS=S\n"));
+
+TEST_F(MailClientTest, UntrustedCertificateIsRefused) {
+  SmtpPeerOptions options;
+  options.OfferStartTls = true;
+  SmtpPeer peer(options);
+  WriteSettings(peer.Port(), "USEASSL=S\nUSETLS=S\n");
+  const std::string failure = FailureOf(Mail{});
+  EXPECT_TRUE(failure.starts_with(kConnectError)) << failure;
+  EXPECT_NE(failure.find("certificate"), std::string::npos) << failure;
+  const std::vector<std::string> commands = peer.Commands();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "STARTTLS"), commands.end());
+  EXPECT_EQ(std::find(commands.begin(), commands.end(), "AUTH"), commands.end());
+  EXPECT_EQ(std::find(commands.begin(), commands.end(), "MAIL"), commands.end());
+}
 
 TEST_F(MailClientTest, RefusedRecipientRaisesTheServersAnswerAndSendsNothing) {
   SmtpPeerOptions options;
