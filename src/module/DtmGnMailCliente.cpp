@@ -358,13 +358,15 @@ int MarkConnected(void* connected, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+// What the session points at is declared before it, so that the session is
+// cleaned up (sending QUIT) while all of it still stands.
 struct TExchange {
-  TCurlPtr<CURL> Curl;
-  TCurlPtr<CURLU> Url;
-  TCurlPtr<curl_slist> Recipients;
-  TUpload Upload;
-  bool Connected = false;
   char Error[CURL_ERROR_SIZE] = "";
+  bool Connected = false;
+  TUpload Upload;
+  TCurlPtr<curl_slist> Recipients;
+  TCurlPtr<CURLU> Url;
+  TCurlPtr<CURL> Curl;
 };
 
 CURL* NewSession() {
@@ -450,20 +452,20 @@ TDtmGnMailCliente::TMailSettings TDtmGnMailCliente::LeerConfiguracion() {
   return settings;
 }
 
-bool TDtmGnMailCliente::LeerBuzonUsuario(const std::string& user, TMailBox& box) {
+TDtmGnMailCliente::TMailBox TDtmGnMailCliente::LeerBuzonUsuario(const std::string& user) {
   qry_temporal_.Close();
   qry_temporal_.SetCommandText(kMailBoxQuery);
   qry_temporal_.Params().Clear();
   qry_temporal_.Params().CreateParam(data::TFieldType::String, "P_COD_USUA").Value = user;
   qry_temporal_.Open();
-  box = TMailBox{};
+  TMailBox box;
   if (!qry_temporal_.IsEmpty()) {
     box.Nombre = rt::Trim(qry_temporal_.FieldByName("NOM_USUA").AsString());
     box.Direccion = rt::Trim(qry_temporal_.FieldByName("USU_MBOX").AsString());
     box.Clave.Assign(rt::Trim(qry_temporal_.FieldByName("PAS_MBOX").AsString()));
   }
   qry_temporal_.Close();
-  return !box.Direccion.empty() || !box.Clave.Empty();
+  return box;
 }
 
 TDtmGnMailCliente::TMailBox TDtmGnMailCliente::BuzonDelRemitente(const std::string& user,
@@ -471,8 +473,7 @@ TDtmGnMailCliente::TMailBox TDtmGnMailCliente::BuzonDelRemitente(const std::stri
   const std::string signedIn = rt::Trim(suite::gStCodiUsua);
   if (signedIn.empty() || !rt::SameText(rt::Trim(user), signedIn))
     throw rt::Exception("El Usuario " + user + " no es el usuario de la sesión.");
-  TMailBox box;
-  LeerBuzonUsuario(user, box);
+  TMailBox box = LeerBuzonUsuario(user);
   if (box.Direccion.empty() || (box.Clave.Empty() && !settings.UseExchange))
     throw rt::Exception("El Usuario " + user + " no tiene asignados los datos de Mail Box.");
   CheckedAddress(box.Direccion, box.Direccion);

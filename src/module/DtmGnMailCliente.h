@@ -65,11 +65,12 @@ class TDtmGnMailCliente : public ui::TComponent {
   };
 
   static TMailSettings LeerConfiguracion();
-  // The sender's mailbox checked for sending: raises the mailbox texts.
+  // The mailbox of `user`, who must be the signed-in user, checked for
+  // sending; raises the texts of a missing mailbox.
   TMailBox BuzonDelRemitente(const std::string& user, const TMailSettings& settings);
-  // Reads the user's name, address and password, trimmed (empty texts when
-  // the user has no row); true when the address or the password is not empty.
-  bool LeerBuzonUsuario(const std::string& user, TMailBox& box);
+  // The user's name, address and password, trimmed; empty texts when the
+  // user has no row.
+  TMailBox LeerBuzonUsuario(const std::string& user);
 
   suite::SClientDataSet qry_temporal_{"QryTemporal"};
 };
