@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "qpsql/Exceptions.h"
+#include "qpsql/ObjectPool.h"
 
 namespace qpsql {
 
@@ -64,6 +65,11 @@ struct TdllNotifyRecord {
   TqpListBaseObject* dllRequester = nullptr;  // none once removed during a notification
   TqpNotificationPass dllNotifyPass = npFirstPass;
   TdllNotifyRecord** dllLinkToThis = nullptr;  // the chain head or the previous record's link
+
+  static void* operator new(std::size_t size) { return PoolAllocate(size); }
+  static void operator delete(void* storage, std::size_t size) noexcept {
+    PoolRelease(storage, size);
+  }
 };
 
 struct TdllNode {
@@ -71,6 +77,11 @@ struct TdllNode {
   TdllNode* dllnPrev = nullptr;
   void* dllnData = nullptr;
   TdllNotifyRecord* dllnNotifiers = nullptr;
+
+  static void* operator new(std::size_t size) { return PoolAllocate(size); }
+  static void operator delete(void* storage, std::size_t size) noexcept {
+    PoolRelease(storage, size);
+  }
 };
 
 // Releases a list object: BeforeDestruction, then delete.
@@ -104,7 +115,7 @@ constexpr TqpClassRef<Base, Args...> ClassRefOf(const char* name) {
   return {name, [](Args... args) -> Owned<Base> { return Make<T>(args...); }};
 }
 
-class TqpListBaseObject {
+class TqpListBaseObject : public TqpPooled {
  public:
   TqpListBaseObject() = default;
   TqpListBaseObject(const TqpListBaseObject&) = delete;
