@@ -85,32 +85,31 @@ struct Span {
 };
 
 // The matches of KeywordBreakPatterns::line for an ASCII keyword of letters
-// in a text without surrogates, found in one walk over each line: a line
-// matches from its first character to the end of its last keyword that
-// stands after a blank and after the line's first character.
-std::vector<Span> KeywordLines(std::u16string_view text, std::u16string_view lowerKeyword) {
+// in a text without surrogates: a line matches from its first character to
+// the end of its last keyword that stands after a blank and after the line's
+// first character. `folded` is FoldedText of `text`; the keyword's
+// occurrences are found in it and sorted into lines as the walk meets them.
+std::vector<Span> KeywordLines(std::u16string_view text, std::u16string_view folded,
+                               std::u16string_view lowerKeyword) {
   std::vector<Span> spans;
-  const size_t length = lowerKeyword.size();
-  const auto keywordAt = [&](size_t at) {
-    for (size_t i = 0; i < length; ++i) {
-      if (FoldAscii(text[at + i]) != lowerKeyword[i]) return false;
-    }
-    return true;
+  size_t lineStart = 0;
+  size_t lineEnd = std::min(text.find(u'\n'), text.size());
+  size_t last = std::u16string_view::npos;
+  const auto closeLine = [&] {
+    if (last != std::u16string_view::npos) spans.push_back({lineStart, last + lowerKeyword.size()});
+    last = std::u16string_view::npos;
   };
-  size_t start = 0;
-  while (start < text.size()) {
-    if (text[start] == u'\n') {
-      ++start;
-      continue;
+  for (size_t at = folded.find(lowerKeyword); at != std::u16string_view::npos;
+       at = folded.find(lowerKeyword, at + 1)) {
+    if (at >= lineEnd) {
+      closeLine();
+      const size_t lineFeed = text.rfind(u'\n', at);
+      lineStart = lineFeed == std::u16string_view::npos ? 0 : lineFeed + 1;
+      lineEnd = std::min(text.find(u'\n', at), text.size());
     }
-    const size_t lineEnd = std::min(text.find(u'\n', start), text.size());
-    size_t last = std::u16string_view::npos;
-    for (size_t at = start + 2; at + length <= lineEnd; ++at) {
-      if (IsHorizontalBlank(text[at - 1]) && keywordAt(at)) last = at;
-    }
-    if (last != std::u16string_view::npos) spans.push_back({start, last + length});
-    start = lineEnd;
+    if (at >= lineStart + 2 && IsHorizontalBlank(text[at - 1])) last = at;
   }
+  closeLine();
   return spans;
 }
 
@@ -257,6 +256,117 @@ const Patterns& Compiled() {
   return patterns;
 }
 
+// A character of "\\s" (the patterns have no Unicode classes).
+bool IsSpaceUnit(char16_t c) {
+  return (c >= 9 && c <= 13) || c == 32;
+}
+
+// Every run of three or more blanks after another character starts with a
+// CR LF, so in lines joined by CR LF without blank lines it is a line end and
+// the blanks that indent the next line. The first step then gives each such
+// run an empty line before it, which no keyword pass sees (it reads lines
+// that hold a keyword) and the blank-line step takes out again, so the text
+// reaches the later steps as it was.
+bool LongBlanksAreIndents(std::u16string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!IsSpaceUnit(text[i])) {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    while (i < text.size() && IsSpaceUnit(text[i])) ++i;
+    if (start == 0 || i - start < 3) continue;
+    if (text[start] != u'\r' || text[start + 1] != u'\n') return false;
+  }
+  return true;
+}
+
+// No keyword pass changes a line: no line holds a clause keyword after a
+// blank and after its first character, or a "--" stands before it.
+bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPatterns>& breaks) {
+  if (HasSurrogate(text)) return false;
+  const std::u16string folded = FoldedText(text);
+  for (const KeywordBreakPatterns& keyword : breaks) {
+    if (!MayContainWord(folded, keyword.lowerKeyword)) continue;
+    for (const Span& span : KeywordLines(text, folded, keyword.lowerKeyword)) {
+      if (!keyword.comment.Matches(text.substr(span.offset, span.end - span.offset))) return false;
+    }
+  }
+  return true;
+}
+
+// Trimmed, and no two line feeds (or two carriage returns) with only blanks
+// between them: the blank-line step leaves the text as it is.
+bool NoBlankLines(std::u16string_view text) {
+  if (TrimControl(text).size() != text.size()) return false;
+  bool afterLineFeed = false;
+  bool afterReturn = false;
+  for (char16_t c : text) {
+    if (c == u'\n' && afterLineFeed) return false;
+    if (c == u'\r' && afterReturn) return false;
+    if (c == u'\n') afterLineFeed = true;
+    if (c == u'\r') afterReturn = true;
+    if (!IsSpaceUnit(c)) afterLineFeed = afterReturn = false;
+  }
+  return true;
+}
+
+// No layout step's pattern matches, or (for the period step) a match holds
+// no blank and is replaced by itself. A neighbour that is no blank counts as
+// a character of "\\S", also a surrogate, so the judgement errs only towards
+// running the steps.
+bool NoLayoutMatch(std::u16string_view text) {
+  const size_t n = text.size();
+  const auto space = [&](size_t i) { return i < n && IsSpaceUnit(text[i]); };
+  const auto other = [&](size_t i) { return i < n && !IsSpaceUnit(text[i]); };
+  for (size_t i = 0; i < n; ++i) {
+    const size_t before = i - 1;  // wraps past the end for i == 0
+    switch (text[i]) {
+      case u',':
+        if (space(before) || other(i + 1)) return false;
+        if (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]))
+          return false;
+        break;
+      case u'=':
+        if (other(before) || other(i + 1)) return false;
+        break;
+      case u'<':
+        if (i + 1 < n && text[i + 1] == u'>' && (other(before) || other(i + 2))) return false;
+        break;
+      case u'{':
+        if (other(before)) return false;
+        break;
+      case u'}':
+        if (other(i + 1)) return false;
+        break;
+      case u'(':
+        if (space(i + 1)) return false;
+        break;
+      case u')':
+        if (space(before) || other(i + 1)) return false;
+        break;
+      case u'.':
+        if (space(before) || space(i + 1)) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+// Whether every step of FixSQLtext before the upper-casing is sure to leave
+// `text` as it is, judged from what each step needs to match, for `text` in
+// the form of lines joined by CR LF. Then each step gets `text` itself, and
+// FixSQLtext(text) is the upper-casing of `text`. In that form a line break
+// first or last, or after a line feed, would make a blank line or an
+// untrimmed end, so the step that removes such breaks has nothing to do.
+bool SettledBeforeUpperCase(std::u16string_view text, const Patterns& p) {
+  return NoLayoutMatch(text) && NoBlankLines(text) && LongBlanksAreIndents(text) &&
+         NoKeywordBreaks(text, p.clauseBreaks);
+}
+
 }  // namespace
 
 bool TqpBasicSQLParser::regexMatch(std::u16string_view value, std::u16string_view pattern) {
@@ -307,6 +417,14 @@ std::u16string TqpBasicSQLParser::IdentificadoresEnMayusculas(std::u16string_vie
 
 std::u16string TqpBasicSQLParser::AgregarSaltoLineaEnToken(std::u16string_view value,
                                                            std::u16string_view tokenString) {
+  // The clause keywords' patterns are compiled once; a caseless pattern of
+  // the same word in another case matches the same texts.
+  const std::u16string lowerKeyword = CaseOf(tokenString, false);
+  for (const KeywordBreakPatterns& keyword : Compiled().clauseBreaks) {
+    if (keyword.lowerKeyword == lowerKeyword) {
+      return BreakBeforeKeyword(value, keyword, RegexLines(value, keyword));
+    }
+  }
   const KeywordBreakPatterns keyword(tokenString);
   return BreakBeforeKeyword(value, keyword, RegexLines(value, keyword));
 }
@@ -314,13 +432,17 @@ std::u16string TqpBasicSQLParser::AgregarSaltoLineaEnToken(std::u16string_view v
 std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   const Patterns& p = Compiled();
   std::u16string text = p.longBlank.Replace(value, u"$1\r\n$2");
-  const std::u16string folded = FoldedText(text);
+  // Each pass changes only blanks, but moves the text after its breaks, so
+  // the folded text is made again after a pass that breaks a line.
+  std::u16string folded = FoldedText(text);
   const bool walkLines = !HasSurrogate(text);
   for (const KeywordBreakPatterns& keyword : p.clauseBreaks) {
     if (!MayContainWord(folded, keyword.lowerKeyword)) continue;
     const std::vector<Span> spans =
-        walkLines ? KeywordLines(text, keyword.lowerKeyword) : RegexLines(text, keyword);
+        walkLines ? KeywordLines(text, folded, keyword.lowerKeyword) : RegexLines(text, keyword);
+    if (spans.empty()) continue;
     text = BreakBeforeKeyword(text, keyword, spans);
+    folded = FoldedText(text);
   }
   text = LimpiarSaltosDeLineaContinuos(text);
   for (const Step& step : p.layout) {
@@ -330,6 +452,20 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   text = LimpiarSaltosDeLineaContinuos(text);
   text = LimpiarSaltoDeLineaInicioFinal(text);
   return IdentificadoresEnMayusculas(text);
+}
+
+std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {
+  // The text of lines ends with a line end. When the text before it is
+  // trimmed (the blank-line judgement checks it), the steps treat that end as
+  // they treat the end of the text before it (no long blank follows the last
+  // character, no keyword line ends with it, the blank-line step trims it), so
+  // the lines normalise as the text before it does.
+  const size_t size = lines.size();
+  if (size > 2 && lines.substr(size - 2) == u"\r\n") {
+    const std::u16string_view before = lines.substr(0, size - 2);
+    if (SettledBeforeUpperCase(before, Compiled())) return IdentificadoresEnMayusculas(before);
+  }
+  return FixSQLtext(lines);
 }
 
 }  // namespace qpsql
