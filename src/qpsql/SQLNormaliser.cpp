@@ -213,11 +213,144 @@ constexpr std::array<std::u16string_view, 23> kUpperCaseKeywords = {
     u"FROM",   u"INNER",    u"LEFT",    u"RIGHT",    u"OUTER", u"JOIN", u"ON",      u"WHERE",
     u"AND",    u"OR",       u"BETWEEN", u"ORDER BY", u"ASC",   u"DESC", u"GROUP BY"};
 
+// A character of "\\s" (the patterns have no Unicode classes).
+bool IsSpaceUnit(char16_t c) {
+  return (c >= 9 && c <= 13) || c == 32;
+}
+
+// The layout steps as walks over a text without surrogates, each finding the
+// matches of its pattern from the left without overlap as the expression
+// does. In such a text every pattern character is one code unit, and a
+// pattern's parts cannot give way to each other (a run of blanks never holds
+// the punctuation after it), so each match is found without backtracking.
+namespace walk {
+
+// The length of what a pattern part matches at `at` (0 for nothing).
+using Part = size_t (*)(std::u16string_view text, size_t at);
+
+size_t Other(std::u16string_view text, size_t at) {
+  return at < text.size() && !IsSpaceUnit(text[at]) ? 1 : 0;
+}
+size_t Space(std::u16string_view text, size_t at) {
+  return at < text.size() && IsSpaceUnit(text[at]) ? 1 : 0;
+}
+template <char16_t C>
+size_t Char(std::u16string_view text, size_t at) {
+  return at < text.size() && text[at] == C ? 1 : 0;
+}
+size_t NotEqual(std::u16string_view text, size_t at) {
+  return at + 1 < text.size() && text[at] == u'<' && text[at + 1] == u'>' ? 2 : 0;
+}
+
+// "(first)(second)" replaced by "$1 $2", or by the part kept ("$1" or "$2").
+enum class Keep : uint8_t { both, first, second };
+template <Part First, Part Second, Keep keep>
+std::u16string Pair(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size() + 16);
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t a = First(text, i);
+    const size_t b = a ? Second(text, i + a) : 0;
+    if (!b) {
+      out += text[i++];
+      continue;
+    }
+    if (keep != Keep::second) out.append(text.substr(i, a));
+    if (keep == Keep::both) out += u' ';
+    if (keep != Keep::first) out.append(text.substr(i + a, b));
+    i += a + b;
+  }
+  return out;
+}
+
+// "(\\s+)(\\,)" replaced by "$2": a run of blanks before a comma goes.
+std::u16string BlanksBeforeComma(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!IsSpaceUnit(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && IsSpaceUnit(text[end])) ++end;
+    if (end == text.size() || text[end] != u',') out.append(text.substr(i, end - i));
+    i = end;
+  }
+  return out;
+}
+
+// "(\\,)\\h{2,}(\\S)" replaced by "$1 $2". The expression takes the whole run
+// of blanks and never gives a blank back to "\\S" (the compiled pattern
+// treats the two classes as apart), so the run must end before a character
+// of "\\S".
+std::u16string HorizontalBlanksAfterComma(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != u',') {
+      out += text[i++];
+      continue;
+    }
+    size_t run = 0;
+    while (i + 1 + run < text.size() && IsHorizontalBlank(text[i + 1 + run])) ++run;
+    if (run < 2 || !Other(text, i + 1 + run)) {
+      out += text[i++];
+      continue;
+    }
+    out += u", ";
+    out += text[i + 1 + run];
+    i += run + 2;
+  }
+  return out;
+}
+
+// "(\\w+)\\s*(\\.)\\s*(\\w+)" replaced by "$1$2$3": the blanks around a period
+// between two words go.
+std::u16string BlanksAroundPeriod(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  const auto wordEnd = [&](size_t at) {
+    while (at < text.size() && IsWordUnit(text[at])) ++at;
+    return at;
+  };
+  const auto blanksEnd = [&](size_t at) {
+    while (at < text.size() && IsSpaceUnit(text[at])) ++at;
+    return at;
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!IsWordUnit(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    const size_t first = wordEnd(i);
+    out.append(text.substr(i, first - i));
+    i = first;
+    const size_t period = blanksEnd(first);
+    if (period == text.size() || text[period] != u'.') continue;
+    const size_t second = blanksEnd(period + 1);
+    const size_t end = wordEnd(second);
+    if (end == second) continue;
+    out += u'.';
+    out.append(text.substr(second, end - second));
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace walk
+
 // One replacement step of FixSQLtext; it can match only where `needs` occurs.
+// `walk` finds what `pattern` finds in a text without surrogates.
 struct Step {
   TRegex16 pattern;
   std::u16string_view replacement;
   std::u16string_view needs;
+  std::u16string (*walk)(std::u16string_view text);
 };
 
 struct Patterns {
@@ -228,19 +361,29 @@ struct Patterns {
   TRegex16 longBlank{u"(\\S)(\\s{3,})", kTestSet};
   std::vector<KeywordBreakPatterns> clauseBreaks;
   std::array<Step, 13> layout{{
-      {TRegex16(u"(\\s+)(\\,)", kTestSet), u"$2", u","},
-      {TRegex16(u"(\\,)\\h{2,}(\\S)", kTestSet), u"$1 $2", u","},
-      {TRegex16(u"(\\,)(\\S)", kTestSet), u"$1 $2", u","},
-      {TRegex16(u"(\\=)(\\S)", kTestSet), u"$1 $2", u"="},
-      {TRegex16(u"(\\S)(\\=)", kTestSet), u"$1 $2", u"="},
-      {TRegex16(u"(\\<\\>)(\\S)", kTestSet), u"$1 $2", u"<>"},
-      {TRegex16(u"(\\S)(\\<\\>)", kTestSet), u"$1 $2", u"<>"},
-      {TRegex16(u"(\\S)(\\{)", kTestSet), u"$1 $2", u"{"},
-      {TRegex16(u"(\\})(\\S)", kTestSet), u"$1 $2", u"}"},
-      {TRegex16(u"(\\()\\s", kTestSet), u"$1", u"("},
-      {TRegex16(u"\\s(\\))", kTestSet), u"$1", u")"},
-      {TRegex16(u"(\\))(\\S)", kTestSet), u"$1 $2", u")"},
-      {TRegex16(u"(\\w+)\\s*(\\.)\\s*(\\w+)", kTestSet), u"$1$2$3", u"."},
+      {TRegex16(u"(\\s+)(\\,)", kTestSet), u"$2", u",", walk::BlanksBeforeComma},
+      {TRegex16(u"(\\,)\\h{2,}(\\S)", kTestSet), u"$1 $2", u",", walk::HorizontalBlanksAfterComma},
+      {TRegex16(u"(\\,)(\\S)", kTestSet), u"$1 $2", u",",
+       walk::Pair<walk::Char<u','>, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\=)(\\S)", kTestSet), u"$1 $2", u"=",
+       walk::Pair<walk::Char<u'='>, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\S)(\\=)", kTestSet), u"$1 $2", u"=",
+       walk::Pair<walk::Other, walk::Char<u'='>, walk::Keep::both>},
+      {TRegex16(u"(\\<\\>)(\\S)", kTestSet), u"$1 $2", u"<>",
+       walk::Pair<walk::NotEqual, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\S)(\\<\\>)", kTestSet), u"$1 $2", u"<>",
+       walk::Pair<walk::Other, walk::NotEqual, walk::Keep::both>},
+      {TRegex16(u"(\\S)(\\{)", kTestSet), u"$1 $2", u"{",
+       walk::Pair<walk::Other, walk::Char<u'{'>, walk::Keep::both>},
+      {TRegex16(u"(\\})(\\S)", kTestSet), u"$1 $2", u"}",
+       walk::Pair<walk::Char<u'}'>, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\()\\s", kTestSet), u"$1", u"(",
+       walk::Pair<walk::Char<u'('>, walk::Space, walk::Keep::first>},
+      {TRegex16(u"\\s(\\))", kTestSet), u"$1", u")",
+       walk::Pair<walk::Space, walk::Char<u')'>, walk::Keep::second>},
+      {TRegex16(u"(\\))(\\S)", kTestSet), u"$1 $2", u")",
+       walk::Pair<walk::Char<u')'>, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\w+)\\s*(\\.)\\s*(\\w+)", kTestSet), u"$1$2$3", u".", walk::BlanksAroundPeriod},
   }};
   TRegex16 doubleBreak{u"\\n\\s*\\n|\\r\\s*\\r|\\r\\n\\s*\\r\\n|\\n\\r\\s*\\n\\r", kTestSet};
   TRegex16 crlfRun{u"\\r\\n\\s*\\r\\n", kReplaceSet};
@@ -254,11 +397,6 @@ struct Patterns {
 const Patterns& Compiled() {
   static const Patterns patterns;
   return patterns;
-}
-
-// A character of "\\s" (the patterns have no Unicode classes).
-bool IsSpaceUnit(char16_t c) {
-  return (c >= 9 && c <= 13) || c == 32;
 }
 
 // Every run of three or more blanks after another character starts with a
@@ -445,9 +583,10 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
     folded = FoldedText(text);
   }
   text = LimpiarSaltosDeLineaContinuos(text);
+  const bool walkLayout = !HasSurrogate(text);
   for (const Step& step : p.layout) {
     if (text.find(step.needs) == std::u16string::npos) continue;
-    text = step.pattern.Replace(text, step.replacement);
+    text = walkLayout ? step.walk(text) : step.pattern.Replace(text, step.replacement);
   }
   text = LimpiarSaltosDeLineaContinuos(text);
   text = LimpiarSaltoDeLineaInicioFinal(text);
