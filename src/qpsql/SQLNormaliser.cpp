@@ -220,65 +220,68 @@ bool IsSpaceUnit(char16_t c) {
 
 // The layout steps as walks over a text without surrogates, each finding the
 // matches of its pattern from the left without overlap as the expression
-// does. In such a text every pattern character is one code unit, and a
+// does. Every pattern holds punctuation (the step's `needs`), which the walk
+// finds and then looks around; the text between matches is copied as it
+// stands. In such a text every pattern character is one code unit, and a
 // pattern's parts cannot give way to each other (a run of blanks never holds
 // the punctuation after it), so each match is found without backtracking.
 namespace walk {
 
-// The length of what a pattern part matches at `at` (0 for nothing).
-using Part = size_t (*)(std::u16string_view text, size_t at);
+constexpr size_t npos = std::u16string_view::npos;
 
-size_t Other(std::u16string_view text, size_t at) {
-  return at < text.size() && !IsSpaceUnit(text[at]) ? 1 : 0;
-}
-size_t Space(std::u16string_view text, size_t at) {
-  return at < text.size() && IsSpaceUnit(text[at]) ? 1 : 0;
-}
-template <char16_t C>
-size_t Char(std::u16string_view text, size_t at) {
-  return at < text.size() && text[at] == C ? 1 : 0;
-}
-size_t NotEqual(std::u16string_view text, size_t at) {
-  return at + 1 < text.size() && text[at] == u'<' && text[at + 1] == u'>' ? 2 : 0;
+bool Other(char16_t c) {
+  return !IsSpaceUnit(c);
 }
 
-// "(first)(second)" replaced by "$1 $2", or by the part kept ("$1" or "$2").
-enum class Keep : uint8_t { both, first, second };
-template <Part First, Part Second, Keep keep>
-std::u16string Pair(std::u16string_view text) {
+// Where the one character of a class stands to the punctuation, and what the
+// match is replaced by: "$1 $2", or the punctuation alone.
+enum class Side : uint8_t { after, before };
+enum class Keep : uint8_t { both, punctuation };
+
+// "(punctuation)(class)" or "(class)(punctuation)".
+template <Side side, bool (*Class)(char16_t), Keep keep>
+std::u16string Pair(std::u16string_view text, std::u16string_view punctuation) {
   std::u16string out;
   out.reserve(text.size() + 16);
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t a = First(text, i);
-    const size_t b = a ? Second(text, i + a) : 0;
-    if (!b) {
-      out += text[i++];
-      continue;
+  size_t copied = 0;
+  size_t from = 0;
+  for (size_t at = text.find(punctuation); at != npos; at = text.find(punctuation, from)) {
+    from = at + 1;
+    if (side == Side::after) {
+      const size_t other = at + punctuation.size();
+      if (other >= text.size() || !Class(text[other])) continue;
+      out.append(text.substr(copied, other - copied));
+      if (keep == Keep::both) {
+        out += u' ';
+        out += text[other];
+      }
+      copied = from = other + 1;
+    } else {
+      // The character before must not belong to the previous match.
+      if (at <= copied || !Class(text[at - 1])) continue;
+      out.append(text.substr(copied, at - (keep == Keep::both ? 0 : 1) - copied));
+      if (keep == Keep::both) out += u' ';
+      out.append(punctuation);
+      copied = from = at + punctuation.size();
     }
-    if (keep != Keep::second) out.append(text.substr(i, a));
-    if (keep == Keep::both) out += u' ';
-    if (keep != Keep::first) out.append(text.substr(i + a, b));
-    i += a + b;
   }
+  out.append(text.substr(copied));
   return out;
 }
 
 // "(\\s+)(\\,)" replaced by "$2": a run of blanks before a comma goes.
-std::u16string BlanksBeforeComma(std::u16string_view text) {
+std::u16string BlanksBeforeComma(std::u16string_view text, std::u16string_view) {
   std::u16string out;
   out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!IsSpaceUnit(text[i])) {
-      out += text[i++];
-      continue;
-    }
-    size_t end = i;
-    while (end < text.size() && IsSpaceUnit(text[end])) ++end;
-    if (end == text.size() || text[end] != u',') out.append(text.substr(i, end - i));
-    i = end;
+  size_t copied = 0;
+  for (size_t at = text.find(u','); at != npos; at = text.find(u',', at + 1)) {
+    size_t run = at;
+    while (run > copied && IsSpaceUnit(text[run - 1])) --run;
+    if (run == at) continue;
+    out.append(text.substr(copied, run - copied));
+    copied = at;
   }
+  out.append(text.substr(copied));
   return out;
 }
 
@@ -286,59 +289,49 @@ std::u16string BlanksBeforeComma(std::u16string_view text) {
 // of blanks and never gives a blank back to "\\S" (the compiled pattern
 // treats the two classes as apart), so the run must end before a character
 // of "\\S".
-std::u16string HorizontalBlanksAfterComma(std::u16string_view text) {
+std::u16string HorizontalBlanksAfterComma(std::u16string_view text, std::u16string_view) {
   std::u16string out;
   out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] != u',') {
-      out += text[i++];
-      continue;
-    }
-    size_t run = 0;
-    while (i + 1 + run < text.size() && IsHorizontalBlank(text[i + 1 + run])) ++run;
-    if (run < 2 || !Other(text, i + 1 + run)) {
-      out += text[i++];
-      continue;
-    }
-    out += u", ";
-    out += text[i + 1 + run];
-    i += run + 2;
+  size_t copied = 0;
+  size_t from = 0;
+  for (size_t at = text.find(u','); at != npos; at = text.find(u',', from)) {
+    from = at + 1;
+    size_t end = at + 1;
+    while (end < text.size() && IsHorizontalBlank(text[end])) ++end;
+    if (end - at - 1 < 2 || end >= text.size() || !Other(text[end])) continue;
+    out.append(text.substr(copied, at + 1 - copied));
+    out += u' ';
+    out += text[end];
+    copied = from = end + 1;
   }
+  out.append(text.substr(copied));
   return out;
 }
 
 // "(\\w+)\\s*(\\.)\\s*(\\w+)" replaced by "$1$2$3": the blanks around a period
-// between two words go.
-std::u16string BlanksAroundPeriod(std::u16string_view text) {
+// between two words go. A match's first word ends at the blanks before its
+// period, and never reaches back into the previous match.
+std::u16string BlanksAroundPeriod(std::u16string_view text, std::u16string_view) {
   std::u16string out;
   out.reserve(text.size());
-  const auto wordEnd = [&](size_t at) {
-    while (at < text.size() && IsWordUnit(text[at])) ++at;
-    return at;
-  };
-  const auto blanksEnd = [&](size_t at) {
-    while (at < text.size() && IsSpaceUnit(text[at])) ++at;
-    return at;
-  };
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!IsWordUnit(text[i])) {
-      out += text[i++];
-      continue;
-    }
-    const size_t first = wordEnd(i);
-    out.append(text.substr(i, first - i));
-    i = first;
-    const size_t period = blanksEnd(first);
-    if (period == text.size() || text[period] != u'.') continue;
-    const size_t second = blanksEnd(period + 1);
-    const size_t end = wordEnd(second);
-    if (end == second) continue;
+  size_t copied = 0;
+  size_t from = 0;
+  for (size_t at = text.find(u'.'); at != npos; at = text.find(u'.', from)) {
+    from = at + 1;
+    size_t firstEnd = at;
+    while (firstEnd > copied && IsSpaceUnit(text[firstEnd - 1])) --firstEnd;
+    if (firstEnd == copied || !IsWordUnit(text[firstEnd - 1])) continue;
+    size_t second = at + 1;
+    while (second < text.size() && IsSpaceUnit(text[second])) ++second;
+    size_t secondEnd = second;
+    while (secondEnd < text.size() && IsWordUnit(text[secondEnd])) ++secondEnd;
+    if (secondEnd == second) continue;
+    out.append(text.substr(copied, firstEnd - copied));
     out += u'.';
-    out.append(text.substr(second, end - second));
-    i = end;
+    out.append(text.substr(second, secondEnd - second));
+    copied = from = secondEnd;
   }
+  out.append(text.substr(copied));
   return out;
 }
 
@@ -350,7 +343,7 @@ struct Step {
   TRegex16 pattern;
   std::u16string_view replacement;
   std::u16string_view needs;
-  std::u16string (*walk)(std::u16string_view text);
+  std::u16string (*walk)(std::u16string_view text, std::u16string_view punctuation);
 };
 
 struct Patterns {
@@ -364,25 +357,25 @@ struct Patterns {
       {TRegex16(u"(\\s+)(\\,)", kTestSet), u"$2", u",", walk::BlanksBeforeComma},
       {TRegex16(u"(\\,)\\h{2,}(\\S)", kTestSet), u"$1 $2", u",", walk::HorizontalBlanksAfterComma},
       {TRegex16(u"(\\,)(\\S)", kTestSet), u"$1 $2", u",",
-       walk::Pair<walk::Char<u','>, walk::Other, walk::Keep::both>},
+       walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
       {TRegex16(u"(\\=)(\\S)", kTestSet), u"$1 $2", u"=",
-       walk::Pair<walk::Char<u'='>, walk::Other, walk::Keep::both>},
+       walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
       {TRegex16(u"(\\S)(\\=)", kTestSet), u"$1 $2", u"=",
-       walk::Pair<walk::Other, walk::Char<u'='>, walk::Keep::both>},
+       walk::Pair<walk::Side::before, walk::Other, walk::Keep::both>},
       {TRegex16(u"(\\<\\>)(\\S)", kTestSet), u"$1 $2", u"<>",
-       walk::Pair<walk::NotEqual, walk::Other, walk::Keep::both>},
+       walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
       {TRegex16(u"(\\S)(\\<\\>)", kTestSet), u"$1 $2", u"<>",
-       walk::Pair<walk::Other, walk::NotEqual, walk::Keep::both>},
+       walk::Pair<walk::Side::before, walk::Other, walk::Keep::both>},
       {TRegex16(u"(\\S)(\\{)", kTestSet), u"$1 $2", u"{",
-       walk::Pair<walk::Other, walk::Char<u'{'>, walk::Keep::both>},
+       walk::Pair<walk::Side::before, walk::Other, walk::Keep::both>},
       {TRegex16(u"(\\})(\\S)", kTestSet), u"$1 $2", u"}",
-       walk::Pair<walk::Char<u'}'>, walk::Other, walk::Keep::both>},
+       walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
       {TRegex16(u"(\\()\\s", kTestSet), u"$1", u"(",
-       walk::Pair<walk::Char<u'('>, walk::Space, walk::Keep::first>},
+       walk::Pair<walk::Side::after, IsSpaceUnit, walk::Keep::punctuation>},
       {TRegex16(u"\\s(\\))", kTestSet), u"$1", u")",
-       walk::Pair<walk::Space, walk::Char<u')'>, walk::Keep::second>},
+       walk::Pair<walk::Side::before, IsSpaceUnit, walk::Keep::punctuation>},
       {TRegex16(u"(\\))(\\S)", kTestSet), u"$1 $2", u")",
-       walk::Pair<walk::Char<u')'>, walk::Other, walk::Keep::both>},
+       walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
       {TRegex16(u"(\\w+)\\s*(\\.)\\s*(\\w+)", kTestSet), u"$1$2$3", u".", walk::BlanksAroundPeriod},
   }};
   TRegex16 doubleBreak{u"\\n\\s*\\n|\\r\\s*\\r|\\r\\n\\s*\\r\\n|\\n\\r\\s*\\n\\r", kTestSet};
@@ -586,7 +579,7 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   const bool walkLayout = !HasSurrogate(text);
   for (const Step& step : p.layout) {
     if (text.find(step.needs) == std::u16string::npos) continue;
-    text = walkLayout ? step.walk(text) : step.pattern.Replace(text, step.replacement);
+    text = walkLayout ? step.walk(text, step.needs) : step.pattern.Replace(text, step.replacement);
   }
   text = LimpiarSaltosDeLineaContinuos(text);
   text = LimpiarSaltoDeLineaInicioFinal(text);

@@ -179,6 +179,29 @@ std::u16string ReferenceFixSQLtext(std::u16string_view value) {
   return text;
 }
 
+// Texts where one match of a layout step ends on what could start the next.
+TEST(Normaliser, LayoutStepsResumeAfterEachMatch) {
+  const char16_t* const texts[] = {u"a,  ,  b",
+                                   u",,,x",
+                                   u"a==b",
+                                   u"a . b . c",
+                                   u"a.b . c",
+                                   u"(  x  )",
+                                   u"f( ( a ) )",
+                                   u"<><>x",
+                                   u"x<><>",
+                                   u"{a}{b}",
+                                   u",\u3000\u3000x",
+                                   u", \u3000\r",
+                                   u",\t\u00A0,\t\u00A0y",
+                                   u"t . x , u . y",
+                                   u"a\t,\n,b"};
+  for (const char16_t* text : texts) {
+    SCOPED_TRACE(U8(text));
+    EXPECT_EQ(U8(P::FixSQLtext(text)), U8(ReferenceFixSQLtext(text)));
+  }
+}
+
 // Random texts of SQL-like pieces, normalised as the steps define it.
 TEST(Normaliser, FixSQLtextFollowsItsStepsOnRandomTexts) {
   for (unsigned seed : {3u, 99u, 20261226u}) {
