@@ -185,22 +185,31 @@ void UpperCaseWholeWord(std::u16string& text, const std::u16string& folded,
 // Without a long s or a Kelvin sign, upper-casing a keyword changes no word
 // boundary and no two keywords match over the same characters, so one walk
 // over the word starts finds what the passes find one after the other.
-std::u16string UpperCaseAtWordStarts(std::u16string_view value,
-                                     const std::vector<UpperCaseWord>& words) {
+// The keywords by the letter they start with, in their order.
+using WordsByFirstLetter = std::array<std::vector<const UpperCaseWord*>, 26>;
+
+std::u16string UpperCaseAtWordStarts(std::u16string_view value, const WordsByFirstLetter& words) {
   std::u16string result(value);
-  for (size_t at = 0; at < value.size(); ++at) {
-    if (!IsWordUnit(value[at]) || (at > 0 && IsWordUnit(value[at - 1]))) continue;
-    const char16_t first = FoldAscii(value[at]);
-    for (const UpperCaseWord& word : words) {
-      const size_t end = at + word.lower.size();
-      if (word.lower[0] != first || end > value.size()) continue;
-      if (end < value.size() && IsWordUnit(value[end])) continue;
-      if (!std::equal(word.lower.begin(), word.lower.end(), value.begin() + at,
-                      [](char16_t lower, char16_t c) { return FoldAscii(c) == lower; }))
-        continue;
-      std::copy(word.upper.begin(), word.upper.end(), result.begin() + at);
-      break;
+  size_t at = 0;
+  while (at < value.size()) {
+    if (!IsWordUnit(value[at])) {
+      ++at;
+      continue;
     }
+    const char16_t first = FoldAscii(value[at]);
+    if (first >= u'a' && first <= u'z') {
+      for (const UpperCaseWord* word : words[first - u'a']) {
+        const size_t end = at + word->lower.size();
+        if (end > value.size()) continue;
+        if (end < value.size() && IsWordUnit(value[end])) continue;
+        if (!std::equal(word->lower.begin(), word->lower.end(), value.begin() + at,
+                        [](char16_t lower, char16_t c) { return FoldAscii(c) == lower; }))
+          continue;
+        std::copy(word->upper.begin(), word->upper.end(), result.begin() + at);
+        break;
+      }
+    }
+    while (at < value.size() && IsWordUnit(value[at])) ++at;
   }
   return result;
 }
@@ -335,6 +344,29 @@ std::u16string BlanksAroundPeriod(std::u16string_view text, std::u16string_view)
   return out;
 }
 
+// "(\\S)(\\s{3,})" replaced by "$1\r\n$2": a line break before every run of
+// three or more blanks that follows another character.
+std::u16string BreakLongBlanks(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size() + 16);
+  size_t copied = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (!IsSpaceUnit(text[at])) {
+      ++at;
+      continue;
+    }
+    const size_t start = at;
+    while (at < text.size() && IsSpaceUnit(text[at])) ++at;
+    if (start == 0 || at - start < 3) continue;
+    out.append(text.substr(copied, start - copied));
+    out += u"\r\n";
+    copied = start;
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
 }  // namespace walk
 
 // One replacement step of FixSQLtext; it can match only where `needs` occurs.
@@ -350,6 +382,9 @@ struct Patterns {
   Patterns() {
     for (auto keyword : kClauseKeywords) clauseBreaks.emplace_back(keyword);
     for (auto keyword : kUpperCaseKeywords) upperCaseWords.emplace_back(keyword);
+    for (const UpperCaseWord& word : upperCaseWords) {
+      upperCaseByFirstLetter[word.lower[0] - u'a'].push_back(&word);
+    }
   }
   TRegex16 longBlank{u"(\\S)(\\s{3,})", kTestSet};
   std::vector<KeywordBreakPatterns> clauseBreaks;
@@ -385,6 +420,7 @@ struct Patterns {
   TRegex16 leadingBreak{u"^(\\n|\\r|\\r\\n|\\n\\r)", kReplaceSet};
   TRegex16 trailingBreak{u"(\\n|\\r|\\r\\n|\\n\\r)\\z", kReplaceSet};
   std::vector<UpperCaseWord> upperCaseWords;
+  WordsByFirstLetter upperCaseByFirstLetter;
 };
 
 const Patterns& Compiled() {
@@ -535,7 +571,7 @@ std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_
 
 std::u16string TqpBasicSQLParser::IdentificadoresEnMayusculas(std::u16string_view value) {
   if (value.find_first_of(u"\u017F\u212A") == std::u16string_view::npos) {
-    return UpperCaseAtWordStarts(value, Compiled().upperCaseWords);
+    return UpperCaseAtWordStarts(value, Compiled().upperCaseByFirstLetter);
   }
   const std::u16string folded = FoldedText(value);
   std::u16string result(value);
@@ -562,24 +598,26 @@ std::u16string TqpBasicSQLParser::AgregarSaltoLineaEnToken(std::u16string_view v
 
 std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   const Patterns& p = Compiled();
-  std::u16string text = p.longBlank.Replace(value, u"$1\r\n$2");
+  // Surrogates stand for one character in the expressions, so texts holding
+  // them take the expressions, and the others the walks.
+  const bool byWalks = !HasSurrogate(value);
+  std::u16string text =
+      byWalks ? walk::BreakLongBlanks(value) : p.longBlank.Replace(value, u"$1\r\n$2");
   // Each pass changes only blanks, but moves the text after its breaks, so
   // the folded text is made again after a pass that breaks a line.
   std::u16string folded = FoldedText(text);
-  const bool walkLines = !HasSurrogate(text);
   for (const KeywordBreakPatterns& keyword : p.clauseBreaks) {
     if (!MayContainWord(folded, keyword.lowerKeyword)) continue;
     const std::vector<Span> spans =
-        walkLines ? KeywordLines(text, folded, keyword.lowerKeyword) : RegexLines(text, keyword);
+        byWalks ? KeywordLines(text, folded, keyword.lowerKeyword) : RegexLines(text, keyword);
     if (spans.empty()) continue;
     text = BreakBeforeKeyword(text, keyword, spans);
     folded = FoldedText(text);
   }
   text = LimpiarSaltosDeLineaContinuos(text);
-  const bool walkLayout = !HasSurrogate(text);
   for (const Step& step : p.layout) {
     if (text.find(step.needs) == std::u16string::npos) continue;
-    text = walkLayout ? step.walk(text, step.needs) : step.pattern.Replace(text, step.replacement);
+    text = byWalks ? step.walk(text, step.needs) : step.pattern.Replace(text, step.replacement);
   }
   text = LimpiarSaltosDeLineaContinuos(text);
   text = LimpiarSaltoDeLineaInicioFinal(text);
