@@ -176,6 +176,11 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
                                TqpNotificationPass pass);
   // REQUIRES: `listener` is registered on `node`. Removes its record.
   virtual void RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener);
+  // REQUIRES: `listener` is registered on `from`. As RemoveNodeDataUser on
+  // `from` and then AddNodeDataUser on `to`, reusing the record; false (and
+  // nothing done) during a notification, when a removed record must wait.
+  virtual bool MoveNodeDataUser(TdllNode* from, TdllNode* to, TqpListBaseObject* listener,
+                                TqpNotificationPass pass);
   // Does nothing here; lists that own their items free them on iaRemoved.
   virtual void ItemNotification(void* item, TqpItemAction action);
   // Tells the listeners of `node` and its neighbours (inserted, deleted), or
@@ -388,6 +393,8 @@ class TqpSharedDoubleList : public TqpDoubleList {
   void AddNodeDataUser(TdllNode* node, TqpListBaseObject* listener,
                        TqpNotificationPass pass) override;
   void RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener) override;
+  bool MoveNodeDataUser(TdllNode* from, TdllNode* to, TqpListBaseObject* listener,
+                        TqpNotificationPass pass) override;
   void ItemNotification(void* item, TqpItemAction action) override;
   void NotifyDataUsers(TdllNode* node, TqpNodeOperation operation) override;
   void SetHead(TdllNode* node) override;

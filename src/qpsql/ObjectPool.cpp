@@ -49,21 +49,23 @@ void KeepBlock(void* block) {
 
 struct FreeLists {
   std::array<FreeSlot*, kClassCount> heads{};
-
-  FreeSlot* Refill(std::size_t sizeClass) {
-    const std::size_t slotBytes = (sizeClass + 1) * kGranule;
-    const std::size_t slots = kBlockBytes / slotBytes;
-    auto* block = static_cast<char*>(::operator new(slots* slotBytes));
-    KeepBlock(block);
-    FreeSlot* head = nullptr;
-    for (std::size_t i = slots; i-- > 0;) {
-      auto* slot = reinterpret_cast<FreeSlot*>(block + i * slotBytes);
-      slot->next = head;
-      head = slot;
-    }
-    return head;
-  }
 };
+
+// A new block of slots of `sizeClass`, linked as a free list. Out of line,
+// so that taking a slot from a list stays a few instructions.
+[[gnu::noinline]] FreeSlot* CarveBlock(std::size_t sizeClass) {
+  const std::size_t slotBytes = (sizeClass + 1) * kGranule;
+  const std::size_t slots = kBlockBytes / slotBytes;
+  auto* block = static_cast<char*>(::operator new(slots* slotBytes));
+  KeepBlock(block);
+  FreeSlot* head = nullptr;
+  for (std::size_t i = slots; i-- > 0;) {
+    auto* slot = reinterpret_cast<FreeSlot*>(block + i * slotBytes);
+    slot->next = head;
+    head = slot;
+  }
+  return head;
+}
 
 thread_local FreeLists freeLists;
 
@@ -76,10 +78,10 @@ std::size_t SizeClass(std::size_t size) {
 void* PoolAllocate(std::size_t size) {
   const std::size_t sizeClass = SizeClass(size);
   if (sizeClass >= kClassCount) return ::operator new(size);
-  FreeSlot*& head = freeLists.heads[sizeClass];
-  if (!head) head = freeLists.Refill(sizeClass);
-  FreeSlot* slot = head;
-  head = slot->next;
+  FreeSlot** heads = freeLists.heads.data();
+  FreeSlot* slot = heads[sizeClass];
+  if (!slot) slot = CarveBlock(sizeClass);
+  heads[sizeClass] = slot->next;
   return slot;
 }
 
