@@ -5,6 +5,7 @@
 // change it.
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 #include "qpsql/BasicSQLParser.h"
 #include "rt/Regex.h"
@@ -369,6 +370,18 @@ std::u16string BreakLongBlanks(std::u16string_view text) {
 
 }  // namespace walk
 
+// The ASCII characters that `text` holds, "<" only where ">" follows it (the
+// layout steps need "<>", never "<" alone).
+std::bitset<128> LayoutPunctuation(std::u16string_view text) {
+  std::bitset<128> present;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 128) continue;
+    if (c != u'<' || (i + 1 < text.size() && text[i + 1] == u'>')) present.set(c);
+  }
+  return present;
+}
+
 // One replacement step of FixSQLtext; it can match only where `needs` occurs.
 // `walk` finds what `pattern` finds in a text without surrogates.
 struct Step {
@@ -607,7 +620,7 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   // the folded text is made again after a pass that breaks a line.
   std::u16string folded = FoldedText(text);
   for (const KeywordBreakPatterns& keyword : p.clauseBreaks) {
-    if (!MayContainWord(folded, keyword.lowerKeyword)) continue;
+    if (!byWalks && !MayContainWord(folded, keyword.lowerKeyword)) continue;
     const std::vector<Span> spans =
         byWalks ? KeywordLines(text, folded, keyword.lowerKeyword) : RegexLines(text, keyword);
     if (spans.empty()) continue;
@@ -615,8 +628,11 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
     folded = FoldedText(text);
   }
   text = LimpiarSaltosDeLineaContinuos(text);
+  // The steps insert blanks and line breaks and take blanks out, and never
+  // make punctuation, so one look before them tells which steps can match.
+  const std::bitset<128> punctuation = LayoutPunctuation(text);
   for (const Step& step : p.layout) {
-    if (text.find(step.needs) == std::u16string::npos) continue;
+    if (!punctuation[step.needs[0]]) continue;
     text = byWalks ? step.walk(text, step.needs) : step.pattern.Replace(text, step.replacement);
   }
   text = LimpiarSaltosDeLineaContinuos(text);
