@@ -463,7 +463,8 @@ bool LongBlanksAreIndents(std::u16string_view text) {
 }
 
 // No keyword pass changes a line: no line holds a clause keyword after a
-// blank and after its first character, or a "--" stands before it.
+// blank and after its first character, or a "--" stands before it. A text
+// with surrogates is not judged (false).
 bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPatterns>& breaks) {
   if (HasSurrogate(text)) return false;
   const std::u16string folded = FoldedText(text);
@@ -536,15 +537,29 @@ bool NoLayoutMatch(std::u16string_view text) {
   return true;
 }
 
-// Whether every step of FixSQLtext before the upper-casing is sure to leave
-// `text` as it is, judged from what each step needs to match, for `text` in
-// the form of lines joined by CR LF. Then each step gets `text` itself, and
-// FixSQLtext(text) is the upper-casing of `text`. In that form a line break
-// first or last, or after a line feed, would make a blank line or an
-// untrimmed end, so the step that removes such breaks has nothing to do.
-bool SettledBeforeUpperCase(std::u16string_view text, const Patterns& p) {
-  return NoLayoutMatch(text) && NoBlankLines(text) && LongBlanksAreIndents(text) &&
-         NoKeywordBreaks(text, p.clauseBreaks);
+// Whether the steps of FixSQLtext before the layout (long blanks, clause
+// keywords, blank lines) are sure to leave `text` as it is, judged from what
+// each step needs to match, for `text` in the form of lines joined by CR LF.
+// Then the layout steps get `text` itself. In that form a line break first or
+// last, or after a line feed, would make a blank line or an untrimmed end, so
+// the step that removes such breaks after the layout has nothing to do.
+bool SettledBeforeLayout(std::u16string_view text, const Patterns& p) {
+  return NoBlankLines(text) && LongBlanksAreIndents(text) && NoKeywordBreaks(text, p.clauseBreaks);
+}
+
+// The steps of FixSQLtext from the layout on: the layout steps, blank lines,
+// line breaks at the ends, keywords in upper case.
+std::u16string LayOut(std::u16string text, bool byWalks, const Patterns& p) {
+  // The steps insert blanks and line breaks and take blanks out, and never
+  // make punctuation, so one look before them tells which steps can match.
+  const std::bitset<128> punctuation = LayoutPunctuation(text);
+  for (const Step& step : p.layout) {
+    if (!punctuation[step.needs[0]]) continue;
+    text = byWalks ? step.walk(text, step.needs) : step.pattern.Replace(text, step.replacement);
+  }
+  text = TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(text);
+  text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
+  return TqpBasicSQLParser::IdentificadoresEnMayusculas(text);
 }
 
 }  // namespace
@@ -627,17 +642,7 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
     text = BreakBeforeKeyword(text, keyword, spans);
     folded = FoldedText(text);
   }
-  text = LimpiarSaltosDeLineaContinuos(text);
-  // The steps insert blanks and line breaks and take blanks out, and never
-  // make punctuation, so one look before them tells which steps can match.
-  const std::bitset<128> punctuation = LayoutPunctuation(text);
-  for (const Step& step : p.layout) {
-    if (!punctuation[step.needs[0]]) continue;
-    text = byWalks ? step.walk(text, step.needs) : step.pattern.Replace(text, step.replacement);
-  }
-  text = LimpiarSaltosDeLineaContinuos(text);
-  text = LimpiarSaltoDeLineaInicioFinal(text);
-  return IdentificadoresEnMayusculas(text);
+  return LayOut(LimpiarSaltosDeLineaContinuos(text), byWalks, p);
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {
@@ -645,11 +650,16 @@ std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {
   // trimmed (the blank-line judgement checks it), the steps treat that end as
   // they treat the end of the text before it (no long blank follows the last
   // character, no keyword line ends with it, the blank-line step trims it), so
-  // the lines normalise as the text before it does.
+  // the lines normalise as the text before it does. When the layout steps
+  // cannot match either, only the upper-casing is left to do.
+  const Patterns& p = Compiled();
   const size_t size = lines.size();
   if (size > 2 && lines.substr(size - 2) == u"\r\n") {
     const std::u16string_view before = lines.substr(0, size - 2);
-    if (SettledBeforeUpperCase(before, Compiled())) return IdentificadoresEnMayusculas(before);
+    if (SettledBeforeLayout(before, p)) {
+      if (NoLayoutMatch(before)) return IdentificadoresEnMayusculas(before);
+      return LayOut(std::u16string(before), true, p);
+    }
   }
   return FixSQLtext(lines);
 }
