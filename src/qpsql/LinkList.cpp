@@ -145,6 +145,7 @@ void TqpSimpleDoubleList::ItemNotification(void*, TqpItemAction) {}
 
 template <typename Call>
 void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, Call call) {
+  if (!chain) return;
   std::array<TdllNotifyRecord*, 8> few;
   std::vector<TdllNotifyRecord*> many;
   size_t count = 0;
