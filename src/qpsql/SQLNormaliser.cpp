@@ -88,20 +88,19 @@ struct Span {
 // The matches of KeywordBreakPatterns::line for an ASCII keyword of letters
 // in a text without surrogates: a line matches from its first character to
 // the end of its last keyword that stands after a blank and after the line's
-// first character. `folded` is FoldedText of `text`; the keyword's
-// occurrences are found in it and sorted into lines as the walk meets them.
-std::vector<Span> KeywordLines(std::u16string_view text, std::u16string_view folded,
-                               std::u16string_view lowerKeyword) {
+// first character. `occurrences` are where the keyword stands in the folded
+// text, in order; the walk sorts them into lines as it meets them.
+std::vector<Span> KeywordLines(std::u16string_view text, const std::vector<size_t>& occurrences,
+                               size_t length) {
   std::vector<Span> spans;
   size_t lineStart = 0;
   size_t lineEnd = std::min(text.find(u'\n'), text.size());
   size_t last = std::u16string_view::npos;
   const auto closeLine = [&] {
-    if (last != std::u16string_view::npos) spans.push_back({lineStart, last + lowerKeyword.size()});
+    if (last != std::u16string_view::npos) spans.push_back({lineStart, last + length});
     last = std::u16string_view::npos;
   };
-  for (size_t at = folded.find(lowerKeyword); at != std::u16string_view::npos;
-       at = folded.find(lowerKeyword, at + 1)) {
+  for (size_t at : occurrences) {
     if (at >= lineEnd) {
       closeLine();
       const size_t lineFeed = text.rfind(u'\n', at);
@@ -217,6 +216,45 @@ std::u16string UpperCaseAtWordStarts(std::u16string_view value, const WordsByFir
 
 constexpr std::array<std::u16string_view, 8> kClauseKeywords = {
     u"FROM", u"INNER", u"LEFT", u"RIGHT", u"WHERE", u"ORDER", u"GROUP", u"HAVING"};
+
+constexpr bool FirstLettersDiffer(const std::array<std::u16string_view, 8>& words) {
+  for (size_t a = 0; a < words.size(); ++a) {
+    for (size_t b = a + 1; b < words.size(); ++b) {
+      if (words[a][0] == words[b][0]) return false;
+    }
+  }
+  return true;
+}
+static_assert(FirstLettersDiffer(kClauseKeywords), "a clause keyword is told by its first letter");
+
+// Where each clause keyword stands in `folded` (FoldedText of a text), by the
+// keyword's place in kClauseKeywords (and in Patterns::clauseBreaks), found in
+// one walk: the keywords start with letters of their own.
+using ClauseKeywordPlaces = std::array<std::vector<size_t>, kClauseKeywords.size()>;
+
+ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view folded) {
+  static const std::array<int8_t, 128> byFirstLetter = [] {
+    std::array<int8_t, 128> table;
+    table.fill(-1);
+    for (size_t k = 0; k < kClauseKeywords.size(); ++k) {
+      table[kClauseKeywords[k][0] - u'A' + u'a'] = static_cast<int8_t>(k);
+    }
+    return table;
+  }();
+  ClauseKeywordPlaces places;
+  for (size_t at = 0; at < folded.size(); ++at) {
+    const char16_t c = folded[at];
+    if (c >= 128 || byFirstLetter[c] < 0) continue;
+    const std::u16string_view keyword = kClauseKeywords[byFirstLetter[c]];
+    if (at + keyword.size() > folded.size()) continue;
+    bool same = true;
+    for (size_t i = 1; i < keyword.size() && same; ++i) {
+      same = folded[at + i] == keyword[i] - u'A' + u'a';
+    }
+    if (same) places[byFirstLetter[c]].push_back(at);
+  }
+  return places;
+}
 
 constexpr std::array<std::u16string_view, 23> kUpperCaseKeywords = {
     u"SELECT", u"DISTINCT", u"AS",      u"COALESCE", u"SUM",   u"MAX",  u"COUNT",   u"CASE",
@@ -467,10 +505,10 @@ bool LongBlanksAreIndents(std::u16string_view text) {
 // with surrogates is not judged (false).
 bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPatterns>& breaks) {
   if (HasSurrogate(text)) return false;
-  const std::u16string folded = FoldedText(text);
-  for (const KeywordBreakPatterns& keyword : breaks) {
-    if (!MayContainWord(folded, keyword.lowerKeyword)) continue;
-    for (const Span& span : KeywordLines(text, folded, keyword.lowerKeyword)) {
+  const ClauseKeywordPlaces places = ClauseKeywordsIn(FoldedText(text));
+  for (size_t k = 0; k < breaks.size(); ++k) {
+    const KeywordBreakPatterns& keyword = breaks[k];
+    for (const Span& span : KeywordLines(text, places[k], keyword.lowerKeyword.size())) {
       if (!keyword.comment.Matches(text.substr(span.offset, span.end - span.offset))) return false;
     }
   }
@@ -632,15 +670,19 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   std::u16string text =
       byWalks ? walk::BreakLongBlanks(value) : p.longBlank.Replace(value, u"$1\r\n$2");
   // Each pass changes only blanks, but moves the text after its breaks, so
-  // the folded text is made again after a pass that breaks a line.
+  // the keywords are found again after a pass that breaks a line.
   std::u16string folded = FoldedText(text);
-  for (const KeywordBreakPatterns& keyword : p.clauseBreaks) {
+  ClauseKeywordPlaces places = byWalks ? ClauseKeywordsIn(folded) : ClauseKeywordPlaces{};
+  for (size_t k = 0; k < p.clauseBreaks.size(); ++k) {
+    const KeywordBreakPatterns& keyword = p.clauseBreaks[k];
     if (!byWalks && !MayContainWord(folded, keyword.lowerKeyword)) continue;
-    const std::vector<Span> spans =
-        byWalks ? KeywordLines(text, folded, keyword.lowerKeyword) : RegexLines(text, keyword);
+    const std::vector<Span> spans = byWalks
+                                        ? KeywordLines(text, places[k], keyword.lowerKeyword.size())
+                                        : RegexLines(text, keyword);
     if (spans.empty()) continue;
     text = BreakBeforeKeyword(text, keyword, spans);
     folded = FoldedText(text);
+    if (byWalks) places = ClauseKeywordsIn(folded);
   }
   return LayOut(LimpiarSaltosDeLineaContinuos(text), byWalks, p);
 }

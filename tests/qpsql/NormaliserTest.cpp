@@ -126,15 +126,16 @@ TEST(Normaliser, KeywordsInUpperCaseAsWholeWords) {
       << "the identifier is matched literally";
 }
 
-// Random texts of SQL-like pieces: keywords, names, punctuation, every kind
-// of blank and line break, a long s and a character outside the basic plane.
+// Random texts of SQL-like pieces: keywords, names (some a letter away from
+// a keyword), punctuation, every kind of blank and line break, a long s and a
+// character outside the basic plane.
 std::u16string RandomText(std::mt19937& random) {
   static const char16_t* const kPieces[] = {
-      u"select", u"FROM",   u"left",   u"Join", u"where", u"order by", u"group by",
-      u"having", u"inner",  u"and",    u"a",    u"b1",    u"t.x",      u"_x",
-      u",",      u"=",      u"<>",     u"(",    u")",     u".",        u"{",
-      u"}",      u" ",      u"  ",     u"   ",  u"\t",    u"\r\n",     u"\n",
-      u"\r",     u"\u00A0", u"\u3000", u"--",   u"'",     u"\u017F",   u"\U0001F600"};
+      u"select", u"FROM",   u"left",       u"Join", u"where",  u"order by", u"group by", u"having",
+      u"inner",  u"and",    u"a",          u"b1",   u"t.x",    u"_x",       u",",        u"=",
+      u"<>",     u"(",      u")",          u".",    u"{",      u"}",        u" ",        u"  ",
+      u"   ",    u"\t",     u"\r\n",       u"\n",   u"\r",     u"\u00A0",   u"\u3000",   u"--",
+      u"'",      u"\u017F", u"\U0001F600", u"frog", u"grouch", u"lefx"};
   std::u16string text;
   const size_t pieces = 1 + random() % 14;
   for (size_t i = 0; i < pieces; ++i) text += kPieces[random() % std::size(kPieces)];
