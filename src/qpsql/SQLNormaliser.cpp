@@ -227,12 +227,13 @@ constexpr bool FirstLettersDiffer(const std::array<std::u16string_view, 8>& word
 }
 static_assert(FirstLettersDiffer(kClauseKeywords), "a clause keyword is told by its first letter");
 
-// Where each clause keyword stands in `folded` (FoldedText of a text), by the
-// keyword's place in kClauseKeywords (and in Patterns::clauseBreaks), found in
-// one walk: the keywords start with letters of their own.
+// Where each clause keyword stands in `text`, its characters folded by
+// FoldAscii, by the keyword's place in kClauseKeywords (and in
+// Patterns::clauseBreaks), found in one walk: the keywords start with letters
+// of their own.
 using ClauseKeywordPlaces = std::array<std::vector<size_t>, kClauseKeywords.size()>;
 
-ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view folded) {
+ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view text) {
   static const std::array<int8_t, 128> byFirstLetter = [] {
     std::array<int8_t, 128> table;
     table.fill(-1);
@@ -242,14 +243,14 @@ ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view folded) {
     return table;
   }();
   ClauseKeywordPlaces places;
-  for (size_t at = 0; at < folded.size(); ++at) {
-    const char16_t c = folded[at];
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char16_t c = FoldAscii(text[at]);
     if (c >= 128 || byFirstLetter[c] < 0) continue;
     const std::u16string_view keyword = kClauseKeywords[byFirstLetter[c]];
-    if (at + keyword.size() > folded.size()) continue;
+    if (at + keyword.size() > text.size()) continue;
     bool same = true;
     for (size_t i = 1; i < keyword.size() && same; ++i) {
-      same = folded[at + i] == keyword[i] - u'A' + u'a';
+      same = FoldAscii(text[at + i]) == keyword[i] - u'A' + u'a';
     }
     if (same) places[byFirstLetter[c]].push_back(at);
   }
@@ -505,7 +506,7 @@ bool LongBlanksAreIndents(std::u16string_view text) {
 // with surrogates is not judged (false).
 bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPatterns>& breaks) {
   if (HasSurrogate(text)) return false;
-  const ClauseKeywordPlaces places = ClauseKeywordsIn(FoldedText(text));
+  const ClauseKeywordPlaces places = ClauseKeywordsIn(text);
   for (size_t k = 0; k < breaks.size(); ++k) {
     const KeywordBreakPatterns& keyword = breaks[k];
     for (const Span& span : KeywordLines(text, places[k], keyword.lowerKeyword.size())) {
@@ -671,8 +672,8 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
       byWalks ? walk::BreakLongBlanks(value) : p.longBlank.Replace(value, u"$1\r\n$2");
   // Each pass changes only blanks, but moves the text after its breaks, so
   // the keywords are found again after a pass that breaks a line.
-  std::u16string folded = FoldedText(text);
-  ClauseKeywordPlaces places = byWalks ? ClauseKeywordsIn(folded) : ClauseKeywordPlaces{};
+  std::u16string folded = byWalks ? std::u16string() : FoldedText(text);
+  ClauseKeywordPlaces places = byWalks ? ClauseKeywordsIn(text) : ClauseKeywordPlaces{};
   for (size_t k = 0; k < p.clauseBreaks.size(); ++k) {
     const KeywordBreakPatterns& keyword = p.clauseBreaks[k];
     if (!byWalks && !MayContainWord(folded, keyword.lowerKeyword)) continue;
@@ -681,8 +682,11 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
                                         : RegexLines(text, keyword);
     if (spans.empty()) continue;
     text = BreakBeforeKeyword(text, keyword, spans);
-    folded = FoldedText(text);
-    if (byWalks) places = ClauseKeywordsIn(folded);
+    if (byWalks) {
+      places = ClauseKeywordsIn(text);
+    } else {
+      folded = FoldedText(text);
+    }
   }
   return LayOut(LimpiarSaltosDeLineaContinuos(text), byWalks, p);
 }
