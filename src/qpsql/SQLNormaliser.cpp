@@ -238,13 +238,15 @@ ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view text) {
     std::array<int8_t, 128> table;
     table.fill(-1);
     for (size_t k = 0; k < kClauseKeywords.size(); ++k) {
+      table[kClauseKeywords[k][0]] = static_cast<int8_t>(k);
       table[kClauseKeywords[k][0] - u'A' + u'a'] = static_cast<int8_t>(k);
     }
     return table;
   }();
   ClauseKeywordPlaces places;
   for (size_t at = 0; at < text.size(); ++at) {
-    const char16_t c = FoldAscii(text[at]);
+    // No keyword starts with S or K, the letters that fold from outside ASCII.
+    const char16_t c = text[at];
     if (c >= 128 || byFirstLetter[c] < 0) continue;
     const std::u16string_view keyword = kClauseKeywords[byFirstLetter[c]];
     if (at + keyword.size() > text.size()) continue;
