@@ -284,6 +284,30 @@ bool Other(char16_t c) {
   return !IsSpaceUnit(c);
 }
 
+// Every match of a step, found around each place of the step's punctuation
+// from the left. `match(at, copied, out)` tells whether a match holds the
+// punctuation at `at` and begins at `copied` or later; when it does, it puts
+// the text from `copied` to the match's beginning and the match's
+// replacement into `out`, and returns the match's end. The search goes on
+// after the match, or after `at` when there is none.
+template <typename Match>
+std::u16string ReplaceAround(std::u16string_view text, std::u16string_view punctuation,
+                             Match match) {
+  std::u16string out;
+  out.reserve(text.size() + 16);
+  size_t copied = 0;
+  size_t from = 0;
+  for (size_t at = text.find(punctuation); at != npos; at = text.find(punctuation, from)) {
+    from = at + 1;
+    const size_t end = match(at, copied, out);
+    if (end == npos) continue;
+    copied = end;
+    from = std::max(from, end);
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
 // Where the one character of a class stands to the punctuation, and what the
 // match is replaced by: "$1 $2", or the punctuation alone.
 enum class Side : uint8_t { after, before };
@@ -292,98 +316,73 @@ enum class Keep : uint8_t { both, punctuation };
 // "(punctuation)(class)" or "(class)(punctuation)".
 template <Side side, bool (*Class)(char16_t), Keep keep>
 std::u16string Pair(std::u16string_view text, std::u16string_view punctuation) {
-  std::u16string out;
-  out.reserve(text.size() + 16);
-  size_t copied = 0;
-  size_t from = 0;
-  for (size_t at = text.find(punctuation); at != npos; at = text.find(punctuation, from)) {
-    from = at + 1;
+  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
     if (side == Side::after) {
       const size_t other = at + punctuation.size();
-      if (other >= text.size() || !Class(text[other])) continue;
+      if (other >= text.size() || !Class(text[other])) return npos;
       out.append(text.substr(copied, other - copied));
       if (keep == Keep::both) {
         out += u' ';
         out += text[other];
       }
-      copied = from = other + 1;
-    } else {
-      // The character before must not belong to the previous match.
-      if (at <= copied || !Class(text[at - 1])) continue;
-      out.append(text.substr(copied, at - (keep == Keep::both ? 0 : 1) - copied));
-      if (keep == Keep::both) out += u' ';
-      out.append(punctuation);
-      copied = from = at + punctuation.size();
+      return other + 1;
     }
-  }
-  out.append(text.substr(copied));
-  return out;
+    // The character before must not belong to the previous match.
+    if (at <= copied || !Class(text[at - 1])) return npos;
+    out.append(text.substr(copied, at - (keep == Keep::both ? 0 : 1) - copied));
+    if (keep == Keep::both) out += u' ';
+    out.append(punctuation);
+    return at + punctuation.size();
+  });
 }
 
-// "(\\s+)(\\,)" replaced by "$2": a run of blanks before a comma goes.
-std::u16string BlanksBeforeComma(std::u16string_view text, std::u16string_view) {
-  std::u16string out;
-  out.reserve(text.size());
-  size_t copied = 0;
-  for (size_t at = text.find(u','); at != npos; at = text.find(u',', at + 1)) {
+// "(\\s+)(\\,)" replaced by "$2": a run of blanks before a comma goes (the
+// comma stays for the text after the match).
+std::u16string BlanksBeforeComma(std::u16string_view text, std::u16string_view punctuation) {
+  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
     size_t run = at;
     while (run > copied && IsSpaceUnit(text[run - 1])) --run;
-    if (run == at) continue;
+    if (run == at) return npos;
     out.append(text.substr(copied, run - copied));
-    copied = at;
-  }
-  out.append(text.substr(copied));
-  return out;
+    return at;
+  });
 }
 
 // "(\\,)\\h{2,}(\\S)" replaced by "$1 $2". The expression takes the whole run
 // of blanks and never gives a blank back to "\\S" (the compiled pattern
 // treats the two classes as apart), so the run must end before a character
 // of "\\S".
-std::u16string HorizontalBlanksAfterComma(std::u16string_view text, std::u16string_view) {
-  std::u16string out;
-  out.reserve(text.size());
-  size_t copied = 0;
-  size_t from = 0;
-  for (size_t at = text.find(u','); at != npos; at = text.find(u',', from)) {
-    from = at + 1;
+std::u16string HorizontalBlanksAfterComma(std::u16string_view text,
+                                          std::u16string_view punctuation) {
+  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
     size_t end = at + 1;
     while (end < text.size() && IsHorizontalBlank(text[end])) ++end;
-    if (end - at - 1 < 2 || end >= text.size() || !Other(text[end])) continue;
+    if (end - at - 1 < 2 || end >= text.size() || !Other(text[end])) return npos;
     out.append(text.substr(copied, at + 1 - copied));
     out += u' ';
     out += text[end];
-    copied = from = end + 1;
-  }
-  out.append(text.substr(copied));
-  return out;
+    return end + 1;
+  });
 }
 
 // "(\\w+)\\s*(\\.)\\s*(\\w+)" replaced by "$1$2$3": the blanks around a period
 // between two words go. A match's first word ends at the blanks before its
 // period, and never reaches back into the previous match.
-std::u16string BlanksAroundPeriod(std::u16string_view text, std::u16string_view) {
-  std::u16string out;
-  out.reserve(text.size());
-  size_t copied = 0;
-  size_t from = 0;
-  for (size_t at = text.find(u'.'); at != npos; at = text.find(u'.', from)) {
-    from = at + 1;
+std::u16string BlanksAroundPeriod(std::u16string_view text, std::u16string_view punctuation) {
+  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
     size_t firstEnd = at;
     while (firstEnd > copied && IsSpaceUnit(text[firstEnd - 1])) --firstEnd;
-    if (firstEnd == copied || !IsWordUnit(text[firstEnd - 1])) continue;
+    if (firstEnd == copied || !IsWordUnit(text[firstEnd - 1])) return npos;
     size_t second = at + 1;
     while (second < text.size() && IsSpaceUnit(text[second])) ++second;
     size_t secondEnd = second;
     while (secondEnd < text.size() && IsWordUnit(text[secondEnd])) ++secondEnd;
-    if (secondEnd == second) continue;
+    if (secondEnd == second) return npos;
     out.append(text.substr(copied, firstEnd - copied));
     out += u'.';
     out.append(text.substr(second, secondEnd - second));
-    copied = from = secondEnd;
-  }
-  out.append(text.substr(copied));
-  return out;
+    return secondEnd;
+  });
 }
 
 // "(\\S)(\\s{3,})" replaced by "$1\r\n$2": a line break before every run of
