@@ -276,6 +276,22 @@ bool IsSpaceUnit(char16_t c) {
 // stands. In such a text every pattern character is one code unit, and a
 // pattern's parts cannot give way to each other (a run of blanks never holds
 // the punctuation after it), so each match is found without backtracking.
+// Calls `visit(start)` for the start of every run of three or more blanks
+// that follows another character, from the left, while it returns true.
+template <typename Visit>
+void ForEachLongBlank(std::u16string_view text, Visit visit) {
+  size_t at = 0;
+  while (at < text.size()) {
+    if (!IsSpaceUnit(text[at])) {
+      ++at;
+      continue;
+    }
+    const size_t start = at;
+    while (at < text.size() && IsSpaceUnit(text[at])) ++at;
+    if (start > 0 && at - start >= 3 && !visit(start)) return;
+  }
+}
+
 namespace walk {
 
 constexpr size_t npos = std::u16string_view::npos;
@@ -391,19 +407,12 @@ std::u16string BreakLongBlanks(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size() + 16);
   size_t copied = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    if (!IsSpaceUnit(text[at])) {
-      ++at;
-      continue;
-    }
-    const size_t start = at;
-    while (at < text.size() && IsSpaceUnit(text[at])) ++at;
-    if (start == 0 || at - start < 3) continue;
+  ForEachLongBlank(text, [&](size_t start) {
     out.append(text.substr(copied, start - copied));
     out += u"\r\n";
     copied = start;
-  }
+    return true;
+  });
   out.append(text.substr(copied));
   return out;
 }
@@ -488,18 +497,12 @@ const Patterns& Compiled() {
 // that hold a keyword) and the blank-line step takes out again, so the text
 // reaches the later steps as it was.
 bool LongBlanksAreIndents(std::u16string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!IsSpaceUnit(text[i])) {
-      ++i;
-      continue;
-    }
-    const size_t start = i;
-    while (i < text.size() && IsSpaceUnit(text[i])) ++i;
-    if (start == 0 || i - start < 3) continue;
-    if (text[start] != u'\r' || text[start + 1] != u'\n') return false;
-  }
-  return true;
+  bool indents = true;
+  ForEachLongBlank(text, [&](size_t start) {
+    indents = text[start] == u'\r' && text[start + 1] == u'\n';
+    return indents;
+  });
+  return indents;
 }
 
 // No keyword pass changes a line: no line holds a clause keyword after a
