@@ -269,28 +269,6 @@ bool IsSpaceUnit(char16_t c) {
   return (c >= 9 && c <= 13) || c == 32;
 }
 
-// Whether the expression of doubled line breaks ("\\n\\s*\\n|\\r\\s*\\r|..."; the
-// other alternatives hold one of these) matches: two line feeds, or two
-// carriage returns, with only blanks between them.
-bool HasDoubleBreak(std::u16string_view text) {
-  bool afterLineFeed = false;
-  bool afterReturn = false;
-  for (char16_t c : text) {
-    if (c == u'\n' && afterLineFeed) return true;
-    if (c == u'\r' && afterReturn) return true;
-    if (c == u'\n') afterLineFeed = true;
-    if (c == u'\r') afterReturn = true;
-    if (!IsSpaceUnit(c)) afterLineFeed = afterReturn = false;
-  }
-  return false;
-}
-
-// Trimmed, and no two line feeds (or two carriage returns) with only blanks
-// between them: the blank-line step leaves the text as it is.
-bool NoBlankLines(std::u16string_view text) {
-  return TrimControl(text).size() == text.size() && !HasDoubleBreak(text);
-}
-
 // The layout steps as walks over a text without surrogates, each finding the
 // matches of its pattern from the left without overlap as the expression
 // does. Every pattern holds punctuation (the step's `needs`), which the walk
@@ -497,9 +475,12 @@ struct Patterns {
        walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
       {TRegex16(u"(\\w+)\\s*(\\.)\\s*(\\w+)", kTestSet), u"$1$2$3", u".", walk::BlanksAroundPeriod},
   }};
+  TRegex16 doubleBreak{u"\\n\\s*\\n|\\r\\s*\\r|\\r\\n\\s*\\r\\n|\\n\\r\\s*\\n\\r", kTestSet};
   TRegex16 crlfRun{u"\\r\\n\\s*\\r\\n", kReplaceSet};
   TRegex16 crRun{u"\\r\\s*\\r", kReplaceSet};
   TRegex16 lfRun{u"\\n\\s*\\n", kReplaceSet};
+  TRegex16 leadingBreak{u"^(\\n|\\r|\\r\\n|\\n\\r)", kReplaceSet};
+  TRegex16 trailingBreak{u"(\\n|\\r|\\r\\n|\\n\\r)\\z", kReplaceSet};
   std::vector<UpperCaseWord> upperCaseWords;
   WordsByFirstLetter upperCaseByFirstLetter;
 };
@@ -535,6 +516,22 @@ bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPat
     for (const Span& span : KeywordLines(text, places[k], keyword.lowerKeyword.size())) {
       if (!keyword.comment.Matches(text.substr(span.offset, span.end - span.offset))) return false;
     }
+  }
+  return true;
+}
+
+// Trimmed, and no two line feeds (or two carriage returns) with only blanks
+// between them: the blank-line step leaves the text as it is.
+bool NoBlankLines(std::u16string_view text) {
+  if (TrimControl(text).size() != text.size()) return false;
+  bool afterLineFeed = false;
+  bool afterReturn = false;
+  for (char16_t c : text) {
+    if (c == u'\n' && afterLineFeed) return false;
+    if (c == u'\r' && afterReturn) return false;
+    if (c == u'\n') afterLineFeed = true;
+    if (c == u'\r') afterReturn = true;
+    if (!IsSpaceUnit(c)) afterLineFeed = afterReturn = false;
   }
   return true;
 }
@@ -629,7 +626,7 @@ std::u16string TqpBasicSQLParser::regexUpperCase(std::u16string_view value,
 std::u16string TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(std::u16string_view value) {
   const Patterns& p = Compiled();
   std::u16string result(TrimControl(value));
-  while (HasDoubleBreak(result)) {
+  while (p.doubleBreak.Matches(result)) {
     result = p.crlfRun.Replace(result, u"\r\n");
     result = p.crRun.Replace(result, u"\r");
     result = p.lfRun.Replace(result, u"\n");
@@ -638,23 +635,9 @@ std::u16string TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(std::u16string_v
 }
 
 std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_view value) {
-  // The expressions "^(\\n|\\r|\\r\\n|\\n\\r)" (multi-line) and the same before the
-  // end, on the trimmed text. Its first and last characters are no breaks, so
-  // only breaks first on a line after a line feed go, one character each (the
-  // alternatives "\\n" and "\\r" are tried first), and nothing is left to take
-  // from the end.
-  const std::u16string_view text = TrimControl(value);
-  std::u16string result;
-  result.reserve(text.size());
-  size_t copied = 0;
-  for (size_t at = text.find(u'\n'); at != std::u16string_view::npos;
-       at = text.find(u'\n', at + 1)) {
-    if (at + 1 == text.size() || (text[at + 1] != u'\r' && text[at + 1] != u'\n')) continue;
-    result.append(text.substr(copied, at + 1 - copied));
-    copied = at + 2;
-  }
-  result.append(text.substr(copied));
-  return result;
+  const Patterns& p = Compiled();
+  std::u16string result = p.leadingBreak.ReplaceLiteral(TrimControl(value), u"");
+  return p.trailingBreak.ReplaceLiteral(result, u"");
 }
 
 std::u16string TqpBasicSQLParser::IdentificadoresEnMayusculas(std::u16string_view value) {

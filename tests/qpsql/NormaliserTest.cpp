@@ -142,31 +142,6 @@ std::u16string RandomText(std::mt19937& random) {
   return text;
 }
 
-std::u16string TrimmedOfControls(std::u16string_view value) {
-  size_t begin = 0;
-  size_t end = value.size();
-  while (begin < end && value[begin] <= 32) ++begin;
-  while (end > begin && value[end - 1] <= 32) --end;
-  return std::u16string(value.substr(begin, end - begin));
-}
-
-// The two blank-line steps as their expressions define them.
-std::u16string ReferenceBlankLines(std::u16string_view value) {
-  std::u16string text = TrimmedOfControls(value);
-  while (P::regexMatch(text, u"\\n\\s*\\n|\\r\\s*\\r|\\r\\n\\s*\\r\\n|\\n\\r\\s*\\n\\r")) {
-    text = P::regexReplace(text, u"\\r\\n\\s*\\r\\n", u"\r\n");
-    text = P::regexReplace(text, u"\\r\\s*\\r", u"\r");
-    text = P::regexReplace(text, u"\\n\\s*\\n", u"\n");
-  }
-  return text;
-}
-
-std::u16string ReferenceEndBreaks(std::u16string_view value) {
-  const std::u16string text =
-      P::regexReplace(TrimmedOfControls(value), u"^(\\n|\\r|\\r\\n|\\n\\r)", u"");
-  return P::regexReplace(text, u"(\\n|\\r|\\r\\n|\\n\\r)\\z", u"");
-}
-
 // The normaliser as its steps are defined, one regular expression after the
 // other, without the walks and shortcuts that make FixSQLtext fast.
 std::u16string ReferenceFixSQLtext(std::u16string_view value) {
@@ -192,34 +167,17 @@ std::u16string ReferenceFixSQLtext(std::u16string_view value) {
       u"AND",    u"OR",       u"BETWEEN", u"ORDER BY", u"ASC",   u"DESC", u"GROUP BY"};
   std::u16string text = P::regexReplace(value, u"(\\S)(\\s{3,})", u"$1\r\n$2");
   for (const char16_t* keyword : kClauseKeywords) text = P::AgregarSaltoLineaEnToken(text, keyword);
-  text = ReferenceBlankLines(text);
+  text = P::LimpiarSaltosDeLineaContinuos(text);
   for (const auto& [pattern, replacement] : kLayout)
     text = P::regexReplace(text, pattern, replacement);
-  text = ReferenceBlankLines(text);
-  text = ReferenceEndBreaks(text);
+  text = P::LimpiarSaltosDeLineaContinuos(text);
+  text = P::LimpiarSaltoDeLineaInicioFinal(text);
   for (const char16_t* keyword : kUpperCase) {
     std::u16string lower(keyword);
     for (char16_t& c : lower) c = c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c;
     text = P::regexReplace(text, u"\\b" + lower + u"\\b", keyword);
   }
   return text;
-}
-
-// The blank-line steps alone, on random texts (lines with blanks, breaks of
-// every kind, runs of them at both ends).
-TEST(Normaliser, BlankLineStepsFollowTheirExpressionsOnRandomTexts) {
-  static const char16_t* const kPieces[] = {u"a",    u"\r", u"\n", u"\r\n",
-                                            u"\n\r", u" ",  u"\t", u"\v"};
-  std::mt19937 random(7);
-  for (int round = 0; round < 4000; ++round) {
-    std::u16string text;
-    const size_t pieces = 1 + random() % 12;
-    for (size_t i = 0; i < pieces; ++i) text += kPieces[random() % std::size(kPieces)];
-    ASSERT_EQ(U8(P::LimpiarSaltosDeLineaContinuos(text)), U8(ReferenceBlankLines(text)))
-        << U8(text);
-    ASSERT_EQ(U8(P::LimpiarSaltoDeLineaInicioFinal(text)), U8(ReferenceEndBreaks(text)))
-        << U8(text);
-  }
 }
 
 // Texts where one match of a layout step ends on what could start the next.
