@@ -29,6 +29,18 @@ INSERT INTO GN_MODUL (INI_MODU, NOM_MODU, INS_MODU) VALUES
   ('CN', 'Distribución', 'N'),
   ('FA', 'Facturación', 'N');
 INSERT INTO GN_PSEGU (ADI_CONT, PER_MOUS) VALUES ('N', 'N');
+UPDATE GN_EMPRE SET TIP_ENTI = 'P' WHERE COD_EMPR = 1;
+INSERT INTO NM_PADEF (COD_EMPR, GEN_PASA) VALUES (1, 'N'), (2, 'N');
+
+-- The payroll concepts of each company and the fixed ones a contract carries
+-- (company 1 uses two, company 2 one).
+INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC, ABR_CONC) VALUES
+  (1, 101, 'Auxilio de Transporte', 'Aux.Transp'),
+  (1, 102, 'Bonificación Fija', 'Bonif.Fija'),
+  (2, 201, 'Bono de Alimentación', 'Bono Alim.');
+INSERT INTO NM_PARCO (COD_EMPR, COD_CON1, COD_CON2, COD_CON3) VALUES
+  (1, '101', '102', NULL),
+  (2, '201', NULL, NULL);
 
 -- Configuration variables for every country and company group.
 INSERT INTO GN_PELMF (COD_VARI, PAI_VARI, EMP_VARI, VAL_VARI, TIP_DATO, DES_VARI) VALUES

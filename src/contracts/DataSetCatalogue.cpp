@@ -214,7 +214,7 @@ constexpr TDataSetEntry kCatalogue[] = {
      .Statement =
          "select cod_conc,nom_conc,abr_conc from nm_conce\r\nwhere cod_empr = :pcodempr\r\n",
      .Params = "pcodempr:h"},
-    {.Name = "QryNmParco"},
+    {.Name = "QryNmParco", .Params = "PCODEMPR:h"},
     {.Name = "QryCenCost"},
     {.Name = "QryNmCentp"},
     {.Name = "QryBusNomi"},

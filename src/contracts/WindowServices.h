@@ -101,6 +101,13 @@ class IContractWindow {
   virtual bool DistribucionFacturacionVisible() const = 0;
 
   // --- Values the company change keeps ---------------------------------------
+  // Configuration variable "Z0000224" (the window's gStPelmfTQN).
+  virtual std::string PelmfTQN() const = 0;
+  // "S" when the company's "Z0000018" is not "0", else empty.
+  virtual std::string gStFlagZ0000018() const = 0;
+  // "Z0000017" is "S"; read only for a company whose "Z0000018" is not "0",
+  // else it keeps the earlier company's value.
+  virtual bool gBoZ0000017() const = 0;
 
   // --- Editors the date and field rules read ---------------------------------
 };

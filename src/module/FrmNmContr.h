@@ -14,10 +14,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "contracts/DtmNmContr.h"
 #include "contracts/WindowServices.h"
+#include "rt/Exception.h"
 #include "rt/StringList.h"
 #include "suite/FrmFormaMaestro.h"
 #include "suite/ZLogCampo.h"
@@ -77,8 +79,29 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   bool DistribucionFacturacionVisible() const override { return tbsDistFacturacion.TabVisible(); }
 
   // --- Company change --------------------------------------------------------
+  // The company selector's handler: the master form's own change, then the
+  // reload of everything that depends on the company (see
+  // FrmNmContrCompany.cpp). An exception stops it and reaches the master
+  // form; the steps done stay done.
+  void cmbEmpresaChange(ui::TComponent* sender) override;
+  std::string PelmfTQN() const override { return gStPelmfTQN; }
+  std::string gStFlagZ0000018() const override { return flag_z0000018_; }
+  bool gBoZ0000017() const override { return z0000017_; }
+  // The help links of the window's labels: program links and help keys.
+  suite::TZInfoAyuda& ZInfoAyudaContratos = Create<suite::TZInfoAyuda>("ZInfoAyudaContratos");
+  // Configuration variable "Z0000050" of the chosen company.
+  std::string gStZ0000050 = "0";
+  // Cleared at a company change: the incremental-search lists reload on use.
+  bool gBoListaCargo = false, gBoListaCentro = false, gBoListaGrupo = false;
 
   // --- Fixed-concept columns -------------------------------------------------
+  // Names the three concept pages, editors and contract fields after the
+  // company's fixed concepts (NM_PARCO), and hides the pages of the concepts
+  // the company does not use. A data-set error ends it; the concepts decided
+  // before stay decided, the later ones stay in use.
+  void ConFijo();
+  // Concept N is in use for the chosen company.
+  bool gBoConFijo1 = false, gBoConFijo2 = false, gBoConFijo3 = false;
 
   // --- Country front end -----------------------------------------------------
   // Adapts captions, choices, pages and grid columns to the current company's
@@ -206,6 +229,33 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
 
  private:
   // Company change (private)
+  // Closes `dataSet`, gives its first parameter the company code as a small
+  // integer and opens it.
+  void ReabrirConEmpresa(data::TClientDataSet& dataSet);
+  // The window with Traducir(Form), then the contracts data module's fields.
+  void TraducirFormularios();
+  // Every page control of the window shows its first page.
+  void ShowFirstPages();
+  void OpenCompanyDataSets();
+  void ShowSeatControlsOfCompany();
+  void ApplyReserveForce();
+  void ApplyEntityKind();
+  void ApplySeniorityValues();
+  void SetUnionChoices();
+  void ArmContractList();
+  void AssignProgramLinks();
+  void CreateHelpKeys();
+  void ShowTimeColumns();
+  void ShowPensionRegime();
+  // The window's component `name` as a T; raises when there is none.
+  template <class T>
+  T& NamedControl(std::string_view name) const {
+    auto* component = dynamic_cast<T*>(FindComponent(name));
+    if (!component) throw rt::Exception("TFrmNmContr: no component " + std::string(name));
+    return *component;
+  }
+  std::string flag_z0000018_;
+  bool z0000017_ = false;
 
   // Fixed-concept columns (private)
 

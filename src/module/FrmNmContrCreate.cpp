@@ -132,9 +132,7 @@ void ReopenForCompany(data::TClientDataSet& dataSet, const std::string& param, i
 
 void TFrmNmContr::FormCreate(ui::TComponent* sender) {
   // 1. Every page control shows its first page.
-  for (int i = 0; i < ComponentCount(); ++i)
-    if (auto* pages = dynamic_cast<ui::TPageControl*>(&Component(i)))
-      pages->SetActivePageIndex(pages->PageCount() ? 0 : -1);
+  ShowFirstPages();
   // 2. The list and the query by example over the contract data set.
   suite::SClientDataSet& contract = dtm_.QryNmContr();
   TfrmFormaMaestro::dtsFrm.SetDataSet(&contract);

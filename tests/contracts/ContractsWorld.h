@@ -62,6 +62,9 @@ class TestWindow : public contracts::IContractWindow {
   std::string gStZ0000006() const override { return "N"; }
   std::string gStCalculaFecAnti() const override { return "N"; }
   bool DistribucionFacturacionVisible() const override { return false; }
+  std::string PelmfTQN() const override { return "0"; }
+  std::string gStFlagZ0000018() const override { return ""; }
+  bool gBoZ0000017() const override { return false; }
 
   int16_t country = 1;
   std::string z0000402 = "unset";

@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "fixtures/ServerFixture.h"
+#include "ui/Component.h"
 
 namespace moduletest {
 
@@ -35,5 +39,17 @@ class TempDataFolder {
  private:
   std::string path_;
 };
+
+// The component `name` of `owner` as a T; fails the running test (and
+// raises) when there is none.
+template <class T>
+T& ComponentOf(const ui::TComponent& owner, const std::string& name) {
+  auto* component = dynamic_cast<T*>(owner.FindComponent(name));
+  if (!component) {
+    ADD_FAILURE() << "no component " << name;
+    throw std::runtime_error("no component " + name);
+  }
+  return *component;
+}
 
 }  // namespace moduletest
