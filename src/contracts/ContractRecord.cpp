@@ -324,13 +324,14 @@ void TDtmNmContr::DataModuleCreate() {
   QryNmContr().BeforeEdit = [this](data::TDataSet& d) { QryNmContrBeforeEdit(d); };
   BindContributorTypeField();
   BindDateFields();
+  BindNewContractEvents();
 
   gInTipEntidad = 0;
 
   LoadFunctionLibrary();
 }
 
-void TDtmNmContr::QryNmContrBeforeEdit(data::TDataSet&) {
+void TDtmNmContr::LlenarRegistroContrato() {
   TContrato snapshot;
   for (size_t i = 0; i < std::size(kSnapshot); ++i) {
     const TSnapshotMember& member = kSnapshot[i];
@@ -358,10 +359,6 @@ void TDtmNmContr::QryNmContrBeforeEdit(data::TDataSet&) {
   }
   RegistroContrato = std::move(snapshot);
   gStCargInic = rt::Trim(RegistroContrato.cod_carg);
-  gStTipReteAnt = RegistroContrato.tip_rete;
-  lStCodMDejanterior = RegistroContrato.cod_mdej;
-  gBoActFecVenc = false;
-  gSmTipNove = 1;
 }
 
 }  // namespace contracts
