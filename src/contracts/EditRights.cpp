@@ -4,9 +4,9 @@
 // how the server's refusals of the contract are resolved.
 #include "contracts/DtmNmContr.h"
 #include "contracts/ServerMethods.h"
-#include "suite/SDCOMConnection.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
+#include "suite/SDCOMConnection.h"
 #include "ui/Application.h"
 
 namespace contracts {

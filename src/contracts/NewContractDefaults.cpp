@@ -9,9 +9,9 @@
 #include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
 #include "contracts/ServerMethods.h"
-#include "suite/SDCOMConnection.h"
 #include "rt/Clock.h"
 #include "rt/Exception.h"
+#include "suite/SDCOMConnection.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
 
