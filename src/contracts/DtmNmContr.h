@@ -33,8 +33,8 @@
 namespace contracts {
 
 // The contract as it stood when editing began (RegistroContrato). Dates hold
-// the day only; com_felx holds com_flex, and cod_ferp and COD_FREP both hold
-// the boss cod_frep.
+// the day only; obs_erva holds the observations OBS_ERV2, com_felx holds
+// com_flex, and cod_ferp and COD_FREP both hold the boss cod_frep.
 struct TContrato {
   double cod_empl = 0;
   std::string nro_cont, tip_cont, tip_remu;

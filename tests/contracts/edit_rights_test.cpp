@@ -144,6 +144,14 @@ TEST(EditRights, TheEditIsStampedAndTakesNoveltyDateAndGroup) {
   }
 }
 
+TEST(EditRights, TheSnapshotKeepsTheObservationsNotTheDetail) {
+  NewContractWorld world;
+  StoreContract(world, "1", "A", {{"OBS_ERVA", "detalle"}, {"OBS_ERV2", "observación"}});
+  world.EditContract("1");
+  world.Field("OBS_ERV2").SetAsString("otra");
+  EXPECT_EQ(world.module->RegistroContrato.obs_erva, "observación");
+}
+
 // Appends a pending row of the contract to the history set `name`.
 void PendingHistoryRow(NewContractWorld& world, const char* name, const char* idColumn) {
   data::TClientDataSet& set = world.module->DataSet(name);
