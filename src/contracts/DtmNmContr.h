@@ -419,6 +419,14 @@ class TDtmNmContr {
   // Contributor type (private)
   void BindContributorTypeField();
 
+  // Export detail query (private)
+
+  void CreateDataSets();
+  void DeclareContractFields();
+  void LoadFunctionLibrary();
+  // Reads one flag column of the company's NM_EPARC row; false on any failure.
+  bool CompanyParameterFlag(const char* column);
+
   // New contract defaults and edit rights (private)
   // Binds the contract data set's new-record, after-insert, after-edit,
   // before-cancel and reconcile events and the contract-number change.
@@ -428,14 +436,6 @@ class TDtmNmContr {
   void LlenarRegistroContrato();
   // The flag `column` of the signed-in user's rights row is "N".
   bool RightForbids(const char* column) const;
-
-  // Export detail query (private)
-
-  void CreateDataSets();
-  void DeclareContractFields();
-  void LoadFunctionLibrary();
-  // Reads one flag column of the company's NM_EPARC row; false on any failure.
-  bool CompanyParameterFlag(const char* column);
 
   std::string library_folder_;
   IContractWindow* window_ = nullptr;
