@@ -240,6 +240,12 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // title, in alphabetical order, each handled by SetupColumnaGrilla.
   void GenerarListaCamposGrilla();
 
+  // --- New contract defaults and edit rights (window services) ---------------
+  void SetDtFecNove(rt::TDateTime date) override { DtFecNove = date; }
+  std::string CodUsuaCreacion() const override;
+  void AppException(const std::exception& error) override;
+  using suite::TfrmFormaMaestro::AppException;
+
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;
   ui::TPageControl& PageControl2;
