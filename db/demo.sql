@@ -29,6 +29,18 @@ INSERT INTO GN_MODUL (INI_MODU, NOM_MODU, INS_MODU) VALUES
   ('CN', 'Distribución', 'N'),
   ('FA', 'Facturación', 'N');
 INSERT INTO GN_PSEGU (ADI_CONT, PER_MOUS) VALUES ('N', 'N');
+UPDATE GN_EMPRE SET TIP_ENTI = 'P' WHERE COD_EMPR = 1;
+INSERT INTO NM_PADEF (COD_EMPR, GEN_PASA) VALUES (1, 'N'), (2, 'N');
+
+-- The payroll concepts of each company and the fixed ones a contract carries
+-- (company 1 uses two, company 2 one).
+INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC, ABR_CONC) VALUES
+  (1, 101, 'Auxilio de Transporte', 'Aux.Transp'),
+  (1, 102, 'Bonificación Fija', 'Bonif.Fija'),
+  (2, 201, 'Bono de Alimentación', 'Bono Alim.');
+INSERT INTO NM_PARCO (COD_EMPR, COD_CON1, COD_CON2, COD_CON3) VALUES
+  (1, '101', '102', NULL),
+  (2, '201', NULL, NULL);
 
 -- Configuration variables for every country and company group.
 INSERT INTO GN_PELMF (COD_VARI, PAI_VARI, EMP_VARI, VAL_VARI, TIP_DATO, DES_VARI) VALUES
@@ -81,10 +93,16 @@ INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, TIP_CONT, TIP_SALA, FEC_CONT
 -- program's rights and the staffing-plan right.
 INSERT INTO GN_USUAR (COD_USUA, NOM_USUA, TIP_USUA, COD_EMPL) VALUES ('DEMO', 'Usuario de demostración', 'D', 1001);
 INSERT INTO GN_USPRO (COD_USUA, COD_PROG, PER_INSE, PER_MODI, USU_AUDI) VALUES ('DEMO', 'ZNmContr', 'S', 'S', 'S');
-INSERT INTO NM_PECTR (COD_USUA, ACT_PLAN, VIS_ARNO, MOD_ARNO, MOD_ACTI, MOD_FECO, MOD_FEIN,
-                      MOD_POSE, MOD_NOMB, CAM_CARG, MOD_CCOS, PER_VIFC, PER_MOFC, PER_VIFV,
-                      PER_MOFV, PER_VIFA, PER_MOFA)
-  VALUES ('DEMO', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S');
+-- The demonstration user holds every right of the contracts window.
+INSERT INTO NM_PECTR (COD_USUA, PER_VIES, PER_VIE1, PER_VIE2, PER_VIE3, PER_VIFC, PER_VIFV,
+                      PER_VIFA, PER_VSFV, PER_MDFV, PER_VIRC, PER_VIRS, VIS_ARNO, MOD_CENT,
+                      PER_MODS, PER_MOD1, PER_MOD2, PER_MOD3, PER_MOFA, PER_MOFC, PER_MOFV,
+                      PER_MORS, MOD_ACTI, MOD_ARNO, MOD_CCOS, MOD_FECO, MOD_FEIN, MOD_INAC,
+                      MOD_NOMB, MOD_POSE, CAM_CARG, ACT_PLAN, PER_MORC, PER_VSPP, PER_CARE,
+                      PER_ESFU, PER_FERE, PER_RESO)
+  VALUES ('DEMO', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S',
+         'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S',
+         'S', 'S', 'S', 'S');
 INSERT INTO ZH_USUAR (COD_USUA, SAL_USUA, ITE_USUA, HAS_USUA) VALUES
   ('DEMO', '5a1c9e37b2d04f8a6e13c7d9a24b80f1', 210000,
    'e512c47b0d6a1c071cf3841de5491eaa38bb4be5f096028c9b49b42362675099');

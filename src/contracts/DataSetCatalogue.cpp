@@ -94,7 +94,10 @@ constexpr TDataSetEntry kCatalogue[] = {
      .Fields = "COD_EMPR:h!k;ACT_USUA:c8!;ACT_HORA:t!;ACT_ESTA:c1!;COD_EMPL:f!k;NRO_CONT:c12!k;"
                "COD_VARI:c8!k;VAL_VARI:c20!"},
     {.Name = "QryNmVaria", .Params = "P_COD_EMPR:h"},
-    {.Name = "QryExpDcon", .Provider = "DtspExpDcon"},
+    {.Name = "QryExpDcon",
+     .Provider = "DtspExpDcon",
+     .Fields = "COD_EMPR:h;ACT_USUA:s8;ACT_HORA:t;ACT_ESTA:s1;COD_EMPL:f;nom_empl:s40;"
+               "ape_empl:s40;cod_inte:s;NRO_CONT:s12;COD_VARI:s8;VAL_VARI:s"},
     {.Name = "QryNmDisfa",
      .Statement = "SELECT *\r\n  FROM NM_DISFA\r\n WHERE COD_EMPR = :pCOD_EMPR\r\n"
                   "   AND COD_EMPL = :pCOD_EMPL\r\n   AND NRO_CONT = :pNRO_CONT\r\n"
@@ -214,7 +217,7 @@ constexpr TDataSetEntry kCatalogue[] = {
      .Statement =
          "select cod_conc,nom_conc,abr_conc from nm_conce\r\nwhere cod_empr = :pcodempr\r\n",
      .Params = "pcodempr:h"},
-    {.Name = "QryNmParco"},
+    {.Name = "QryNmParco", .Params = "PCODEMPR:h"},
     {.Name = "QryCenCost"},
     {.Name = "QryNmCentp"},
     {.Name = "QryBusNomi"},

@@ -205,8 +205,4 @@ void TDtmNmContr::LoadFunctionLibrary() {
   FstGn_Desempaquetar = gHndle.TryFunction<const char*(const char*)>("FstGn_Desempaquetar");
 }
 
-void TDtmNmContr::QryNmContrBeforeOpen(data::TDataSet&) {
-  gBoCamFecNov = false;
-}
-
 }  // namespace contracts

@@ -9,8 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
+
+#include "rt/DateTime.h"
 
 namespace data {
 class TClientDataSet;
@@ -101,8 +104,23 @@ class IContractWindow {
   virtual bool DistribucionFacturacionVisible() const = 0;
 
   // --- Values the company change keeps ---------------------------------------
+  // Configuration variable "Z0000224" (the window's gStPelmfTQN).
+  virtual std::string PelmfTQN() const = 0;
+  // "S" when the company's "Z0000018" is not "0", else empty.
+  virtual std::string gStFlagZ0000018() const = 0;
+  // "Z0000017" is "S"; read only for a company whose "Z0000018" is not "0",
+  // else it keeps the earlier company's value.
+  virtual bool gBoZ0000017() const = 0;
 
   // --- Editors the date and field rules read ---------------------------------
+
+  // --- New contract defaults and edit rights ---------------------------------
+  // Sets the novelty date the window offers the pre-save rules (DtFecNove).
+  virtual void SetDtFecNove(rt::TDateTime date) = 0;
+  // The signed-in user's code as the window kept it when it was created.
+  virtual std::string CodUsuaCreacion() const = 0;
+  // Shows `error` through the window's exception handler, with no sender.
+  virtual void AppException(const std::exception& error) = 0;
 };
 
 }  // namespace contracts

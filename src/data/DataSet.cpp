@@ -508,12 +508,14 @@ void TDataSet::Open() {
     DropDynamicFields();
     throw;
   }
-  state_ = TDataSetState::Inactive;
-  SetState(TDataSetState::Browse);
+  // The first record is current, with its calculated fields, before anyone
+  // hears of the new state.
   cursor_ = View().empty() ? -1 : 0;
   bof_ = true;
   eof_ = View().empty();
   CalculateFields();
+  state_ = TDataSetState::Inactive;
+  SetState(TDataSetState::Browse);
   Notify(Event::ActiveChanged);
   Run(AfterOpen);
   if (!IsEmpty()) Run(AfterScroll);

@@ -13,12 +13,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "contracts/DtmNmContr.h"
 #include "contracts/WindowServices.h"
+#include "rt/Exception.h"
 #include "rt/StringList.h"
 #include "suite/FrmFormaMaestro.h"
 #include "suite/ZLogCampo.h"
@@ -79,8 +81,29 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   bool DistribucionFacturacionVisible() const override { return tbsDistFacturacion.TabVisible(); }
 
   // --- Company change --------------------------------------------------------
+  // The company selector's handler: the master form's own change, then the
+  // reload of everything that depends on the company (see
+  // FrmNmContrCompany.cpp). An exception stops it and reaches the master
+  // form; the steps done stay done.
+  void cmbEmpresaChange(ui::TComponent* sender) override;
+  std::string PelmfTQN() const override { return gStPelmfTQN; }
+  std::string gStFlagZ0000018() const override { return flag_z0000018_; }
+  bool gBoZ0000017() const override { return z0000017_; }
+  // The help links of the window's labels: program links and help keys.
+  suite::TZInfoAyuda& ZInfoAyudaContratos = Create<suite::TZInfoAyuda>("ZInfoAyudaContratos");
+  // Configuration variable "Z0000050" of the chosen company.
+  std::string gStZ0000050 = "0";
+  // Cleared at a company change: the incremental-search lists reload on use.
+  bool gBoListaCargo = false, gBoListaCentro = false, gBoListaGrupo = false;
 
   // --- Fixed-concept columns -------------------------------------------------
+  // Names the three concept pages, editors and contract fields after the
+  // company's fixed concepts (NM_PARCO), and hides the pages of the concepts
+  // the company does not use. A data-set error ends it; the concepts decided
+  // before stay decided, the later ones stay in use.
+  void ConFijo();
+  // Concept N is in use for the chosen company.
+  bool gBoConFijo1 = false, gBoConFijo2 = false, gBoConFijo3 = false;
 
   // --- Country front end -----------------------------------------------------
   // Adapts captions, choices, pages and grid columns to the current company's
@@ -100,8 +123,52 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   std::string gStPelmfTQN, gStPelmf400;
 
   // --- Field view rights -----------------------------------------------------
+  // Whether the signed-in user's rights row (QryNmPectr) grants `flag`: only
+  // "S" does; a missing row, field or value grants nothing.
+  bool FieldRightHolds(std::string_view flag) const;
+  // The window's control of that name; raises rt::Exception when there is
+  // none.
+  ui::TControl& WindowControl(std::string_view name) const;
 
   // --- Editing state ---------------------------------------------------------
+  // The state-change handler of dtsFrm: recomputes which columns, editors,
+  // pages and date pickers are editable or shown from the contract data
+  // set's state, the suite's insert and modify rights and the rights row
+  // (reloaded when it is not the signed-in user's). In edit state with no
+  // valid novelty date it asks whether to take today's; No ends it there.
+  // Errors of the rights query and of the data module reach the caller with
+  // the switches applied so far.
+  void dtsFrmStateChange(data::TDataSource& sender);
+  // Enables or disables the thirteen date pickers of the contract dates.
+  void HabilitarBotonesFecha(bool enable);
+  // The five key columns clInfoBk and the five key editors clWindow.
+  void DBGfrmColumnshab();
+  // The five key columns and the five key editors in the read-only grey.
+  void DBGfrmColumnsDes();
+  // The employee and contract editors enabled and their columns editable.
+  void Habilitar();
+  // The employee and contract editors disabled and their columns read-only.
+  void DesHabilitar();
+  // The observations column read-only, its editor DBEdit25 disabled and grey.
+  void ControlarCampoObs_erv();
+  // The grid column of `fieldName` (when there is one) clInfoBk and editable.
+  void Habcol(const std::string& fieldName);
+  // The grid column of `fieldName` (when there is one) grey and read-only.
+  void Descol(const std::string& fieldName);
+  // In edit or insert state of dtsFrm, clears the field of that grid column.
+  void Clscol(const std::string& fieldName);
+  // The columns of `grid` whose field is in `fieldNames`: clInfoBk and
+  // editable, or clBtnFace and read-only. Names no column has change nothing.
+  void HabilitarColumnasGrilla(bool enable, const std::vector<std::string>& fieldNames,
+                               ui::TDBGrid& grid);
+  // Enables or disables the controls of the concept pages whose tab shows
+  // (not the compensation page, nor the concepts' date pickers), then shows
+  // the first concept page with a tab, or the compensation page.
+  void HabilitarConceptos(bool enable);
+  // Position of the first of `names` equal to `value` (exact, case matters);
+  // nothing when none is.
+  static std::optional<int> BuscarEnArreglo(const std::string& value,
+                                            const std::vector<std::string>& names);
 
   // --- Field rules -----------------------------------------------------------
   // The window's own reactions to its controls (bound by BindFieldRules when
@@ -159,6 +226,26 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   rt::TDateTime DtFecNove;
 
   // --- Exports ---------------------------------------------------------------
+  // Before the standard export opens CdsTmpExpExcel: every "/*CONSULTAFREP*/"
+  // of its command text (in any letter case) becomes the superior's name,
+  // surnames and internal code, and the first "/*NOMBREFUELABO*/" the
+  // job-protection name of the contract.
+  void CdsTmpExpExcelBeforeOpen(data::TDataSet& dataSet);
+  // The text (MnExportarTexto) or XML (MnExportarXML) export of the list:
+  // the person names the file through the save dialog (nothing is written on
+  // cancel). The list's scroll handlers do not run while it is walked and are
+  // back afterwards, also when writing fails; the list stays on its last
+  // record.
+  void ExportarCdsPermisos(ui::TComponent* sender);
+  // Adds to PpMGrilla a separator and one entry per distinct grid column
+  // title, in alphabetical order, each handled by SetupColumnaGrilla.
+  void GenerarListaCamposGrilla();
+
+  // --- New contract defaults and edit rights (window services) ---------------
+  void SetDtFecNove(rt::TDateTime date) override { DtFecNove = date; }
+  std::string CodUsuaCreacion() const override;
+  void AppException(const std::exception& error) override;
+  using suite::TfrmFormaMaestro::AppException;
 
   // --- Lookup buttons --------------------------------------------------------
   // Each lookup button's click: the button's statement for the current
@@ -242,6 +329,33 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
 
  private:
   // Company change (private)
+  // Closes `dataSet`, gives its first parameter the company code as a small
+  // integer and opens it.
+  void ReabrirConEmpresa(data::TClientDataSet& dataSet);
+  // The window with Traducir(Form), then the contracts data module's fields.
+  void TraducirFormularios();
+  // Every page control of the window shows its first page.
+  void ShowFirstPages();
+  void OpenCompanyDataSets();
+  void ShowSeatControlsOfCompany();
+  void ApplyReserveForce();
+  void ApplyEntityKind();
+  void ApplySeniorityValues();
+  void SetUnionChoices();
+  void ArmContractList();
+  void AssignProgramLinks();
+  void CreateHelpKeys();
+  void ShowTimeColumns();
+  void ShowPensionRegime();
+  // The window's component `name` as a T; raises when there is none.
+  template <class T>
+  T& NamedControl(std::string_view name) const {
+    auto* component = dynamic_cast<T*>(FindComponent(name));
+    if (!component) throw rt::Exception("TFrmNmContr: no component " + std::string(name));
+    return *component;
+  }
+  std::string flag_z0000018_;
+  bool z0000017_ = false;
 
   // Fixed-concept columns (private)
 
@@ -261,8 +375,23 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void ExcludeFromQuery(const std::vector<std::string>& fieldNames);
 
   // Field view rights (private)
+  // Opens the user's rights row and shows, hides, enables or disables the
+  // salary, concept, date and pay-centre fields, pages and columns by it.
+  void AplicarPermisosVista();
+  bool ConceptInUse(int number) const;
 
   // Editing state (private)
+  // Paints the five key columns and the five key editors.
+  void PaintKeys(ui::TColor columns, ui::TColor editors);
+  // Reopens QryNmPectr for gStCodiUsua unless it is open on that user.
+  void ReloadRightsRow();
+  // Asks for the novelty date; false when the user answered No.
+  bool AskNoveltyDate();
+  void ApplyEditRights();
+  void ApplyInsertSwitches();
+  void ApplyCommonSwitches();
+  // The state dtsFrm last reported to dtsFrmStateChange.
+  data::TDataSetState dtsFrmState_ = data::TDataSetState::Inactive;
 
   // Field rules (private)
   void BindFieldRules();
@@ -276,6 +405,12 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void SetShiftEditors(const char* code, const char* name, const char* lookup, bool active);
 
   // Exports (private)
+  // Writes the list to `fileName`: kind 1 tab-separated text, 2 XML data
+  // packet. Raises when the name is not a writable file path.
+  void GuardarArchivo(int16_t kind, const std::string& fileName);
+  // Visible, not CAS_CONT or ADJ_GUID, and an audit column only for an
+  // audit user.
+  bool EsCampoExportable(const data::TField& field) const;
 
   // Lookup buttons (private)
   // Gives the lookup buttons their columns, destinations, captions and run

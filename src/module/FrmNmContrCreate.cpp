@@ -132,9 +132,7 @@ void ReopenForCompany(data::TClientDataSet& dataSet, const std::string& param, i
 
 void TFrmNmContr::FormCreate(ui::TComponent* sender) {
   // 1. Every page control shows its first page.
-  for (int i = 0; i < ComponentCount(); ++i)
-    if (auto* pages = dynamic_cast<ui::TPageControl*>(&Component(i)))
-      pages->SetActivePageIndex(pages->PageCount() ? 0 : -1);
+  ShowFirstPages();
   // 2. The list and the query by example over the contract data set.
   suite::SClientDataSet& contract = dtm_.QryNmContr();
   TfrmFormaMaestro::dtsFrm.SetDataSet(&contract);
@@ -166,10 +164,7 @@ void TFrmNmContr::FormCreate(ui::TComponent* sender) {
   // 10. Text conditions of the query by example compare upper-cased.
   DBQbe1.SetSQLUpperCase(true);
   // 11. The user's field rights.
-  data::TClientDataSet& rights = dtm_.DataSet("QryNmPectr");
-  rights.Close();
-  rights.Params().ParamByName("P_COD_USUA").SetAsString(suite::gStCodiUsua);
-  rights.Open();
+  AplicarPermisosVista();
   // 12. The user code of the contract pictures.
   gStCodUsuaImagen = suite::gStCodiUsua;
   // 13. The lookup buttons.
@@ -210,6 +205,13 @@ void TFrmNmContr::FormCreate(ui::TComponent* sender) {
   StSqlExportar = BuildExportSql();
   // 26. The union choice.
   ApplyUnionChoice();
+  // 27. The text and XML export entries, and the placeholders of the export
+  // SELECT filled before the standard export opens.
+  MnExportarTexto.OnClick = [this](ui::TMenuItem& item) { ExportarCdsPermisos(&item); };
+  MnExportarXML.OnClick = [this](ui::TMenuItem& item) { ExportarCdsPermisos(&item); };
+  CdsTmpExpExcel.BeforeOpen = [this](data::TDataSet& dataSet) {
+    CdsTmpExpExcelBeforeOpen(dataSet);
+  };
   // 28. The signed-in user's own employee.
   ReadUserEmployee();
 }
@@ -285,8 +287,7 @@ std::string TFrmNmContr::Pelm(const std::string& code) {
 }
 
 bool TFrmNmContr::MayUseStaffingPlan() {
-  data::TClientDataSet& rights = dtm_.DataSet("QryNmPectr");
-  if (rights.IsEmpty() || rt::Trim(rights.FieldByName("ACT_PLAN").AsString()) != "S") return false;
+  if (!FieldRightHolds("ACT_PLAN")) return false;
   return suite::gStTipoUsuario == "D" || dtm_.VerificarPermisosPlanta(suite::gStCodiUsua);
 }
 

@@ -56,6 +56,8 @@ constexpr TControlEntry kControls[] = {
     {TKind::Edit, "DBEDtfCodInte", "TbSInformacion", "DtfCodInte", ""},
     {TKind::Label, "Label5", "TbSInformacion", "", "Contrato"},
     {TKind::Edit, "DBEnro_cont", "TbSInformacion", "nro_cont", ""},
+    {TKind::Edit, "DBEdit25", "TbSInformacion", "obs_erva", ""},
+    {TKind::Button, "BtnDirectorioActivo", "TbSInformacion", "", ""},
     {TKind::RadioGroup, "DBRG3", "TbSInformacion", "ind_acti", "Estado"},
     {TKind::RadioGroup, "DBRG8", "TbSInformacion", "ind_sind", "Sindicato"},
     {TKind::PageControl, "PageControl3", "TbSInformacion", "", ""},
@@ -86,6 +88,7 @@ constexpr TControlEntry kControls[] = {
     {TKind::Label, "Label45", "TbShtSeguridadSocial", "", "Subtipo de Cotizante"},
     {TKind::Combo, "CmbBoxtip_coti", "TbShtSeguridadSocial", "", ""},
     {TKind::Combo, "CmbBoxCsrPamp", "TbShtSeguridadSocial", "", ""},
+    {TKind::Label, "LabelSunat", "TbShtSeguridadSocial", "", "Datos Sunat"},
     {TKind::Label, "LblPorRuaf", "TbShtSeguridadSocial", "", "% Invalidez"},
     {TKind::Edit, "DBEditPORRUAF", "TbShtSeguridadSocial", "POR_RUAF", ""},
     {TKind::Page, "TabSheet9", "PageControl3", "", "Tipo Salario"},
@@ -93,9 +96,16 @@ constexpr TControlEntry kControls[] = {
     {TKind::RadioGroup, "DBRGTpReg", "TabSheet9", "reg_sala", "Régimen Salarial"},
     {TKind::Page, "TabSheet5", "PageControl3", "", "Pensionados"},
     {TKind::RadioGroup, "DBRG7", "TabSheet5", "tip_pens", "Tipo de Pensión"},
+    {TKind::Label, "LblFEC_CESAP", "TabSheet5", "", "Inicio Suspensión"},
+    {TKind::Edit, "DBEdtFEC_CESAP", "TabSheet5", "fec_cesa", ""},
+    {TKind::DateButton, "ZsfFEC_CESAP", "TabSheet5", "fec_cesa", ""},
+    {TKind::Label, "LblFEC_VACAP", "TabSheet5", "", "Final Suspensión"},
+    {TKind::Edit, "DBEdtFEC_VACAP", "TabSheet5", "fec_vaca", ""},
+    {TKind::DateButton, "ZsfFEC_VACAP", "TabSheet5", "fec_vaca", ""},
     {TKind::Page, "TabSheet7", "PageControl3", "", "Subtipo de Cotizante"},
     {TKind::Page, "TbShtModalidadPension", "PageControl3", "", "Modalidad Pensión"},
     {TKind::Combo, "CmbModPens", "TbShtModalidadPension", "", ""},
+    {TKind::RadioGroup, "DBRGRegPens", "TbShtModalidadPension", "REG_PENS", "Régimen de Pensión"},
     {TKind::Page, "TbShtVinculacionLaboral", "PageControl3", "", " Vinculación Laboral"},
     {TKind::Combo, "CmbTipVila", "TbShtVinculacionLaboral", "", ""},
     {TKind::Page, "tsDecimo", "PageControl3", "", "Decimo"},
@@ -134,25 +144,19 @@ constexpr TControlEntry kControls[] = {
     {TKind::Label, "LblFEC_VACA", "TbSFechas", "", "Fecha Vacaciones"},
     {TKind::Edit, "DBEdtFEC_VACA", "TbSFechas", "fec_vaca", ""},
     {TKind::DateButton, "ZsfFEC_VACA", "TbSFechas", "fec_vaca", ""},
-    {TKind::Label, "LblFEC_CESAP", "TbSFechas", "", "Inicio Suspensión"},
-    {TKind::Edit, "DBEdtFEC_CESAP", "TbSFechas", "fec_cesa", ""},
-    {TKind::DateButton, "ZsfFEC_CESAP", "TbSFechas", "fec_cesa", ""},
-    {TKind::Label, "LblFEC_VACAP", "TbSFechas", "", "Final Suspensión"},
-    {TKind::Edit, "DBEdtFEC_VACAP", "TbSFechas", "fec_vaca", ""},
-    {TKind::DateButton, "ZsfFEC_VACAP", "TbSFechas", "fec_vaca", ""},
     {TKind::Label, "Label29", "TbSFechas", "", "Fecha Retiro"},
     {TKind::Edit, "DBEfec_deja", "TbSFechas", "fec_deja", ""},
-    {TKind::DateButton, "ZsFecha11", "TbSFechas", "fec_deja", ""},
+    {TKind::DateButton, "ZsFecha4", "TbSFechas", "fec_deja", ""},
     {TKind::Edit, "DBEcod_mdej", "TbSFechas", "cod_mdej", ""},
     {TKind::Lookup, "ZPFldcod_mdej", "TbSFechas", "", "..."},
     {TKind::Label, "Label32", "TbSFechas", "", "Resolución Retiro"},
     {TKind::Edit, "DBEres_deja", "TbSFechas", "res_deja", ""},
     {TKind::Label, "Label49", "TbSFechas", "", "Fecha Resolución"},
     {TKind::Edit, "DBEfec_reso", "TbSFechas", "fec_reso", ""},
-    {TKind::DateButton, "ZsFecha12", "TbSFechas", "fec_reso", ""},
+    {TKind::DateButton, "ZsFecha14", "TbSFechas", "fec_reso", ""},
     {TKind::Label, "lblFecPpru", "TbSFechas", "", "Fin Periodo de Prueba"},
     {TKind::Edit, "dbEdtFEC_PPRU", "TbSFechas", "FEC_PPRU", ""},
-    {TKind::DateButton, "ZsFecha13", "TbSFechas", "FEC_PPRU", ""},
+    {TKind::DateButton, "ZsFecha1", "TbSFechas", "FEC_PPRU", ""},
     {TKind::Bevel, "Bevel3", "TbSFechas", "", ""},
     {TKind::Label, "Label54", "TbSFechas", "", "Fecha Notificación Retiro"},
     {TKind::Edit, "DBEdit4", "TbSFechas", "FEC_NOTR", ""},
@@ -180,6 +184,7 @@ constexpr TControlEntry kControls[] = {
     {TKind::Label, "LblCodCenp", "TbSCondiciones", "", "Centro de Pago"},
     {TKind::Edit, "DBEcod_cenp", "TbSCondiciones", "cod_cenp", ""},
     {TKind::Lookup, "ZPFldcod_cenp", "TbSCondiciones", "", "..."},
+    {TKind::Edit, "DBEDtfNmbCenp", "TbSCondiciones", "DtfNmbCenp", ""},
     {TKind::Label, "Label67", "TbSCondiciones", "", "Área"},
     {TKind::Edit, "DBEcod_area", "TbSCondiciones", "cod_area", ""},
     {TKind::Lookup, "ZPFldcod_area", "TbSCondiciones", "", "..."},
@@ -225,15 +230,25 @@ constexpr TControlEntry kControls[] = {
     {TKind::Label, "Label71", "TbSSueldos", "", "Sueldo Anterior"},
     {TKind::Edit, "DBEdtSueAnte", "TbSSueldos", "sue_ante", ""},
     {TKind::CheckBox, "DBCB2", "TbSSueldos", "man_turn", "Maneja Turnos"},
+    {TKind::Label, "LblZNmHocof", "TbSSueldos", "", "Histórico Conceptos Fijos"},
     {TKind::Page, "TbSFijo1", "PgCConceptos", "", "Fijo 1"},
+    {TKind::Label, "Label34", "TbSFijo1", "", "Fijo 1"},
+    {TKind::Label, "Label35", "TbSFijo1", "", "Fecha Fijo 1"},
+    {TKind::Label, "Label36", "TbSFijo1", "", "Fijo 1 Anterior"},
     {TKind::Edit, "DBEdtConFij1", "TbSFijo1", "con_fij1", ""},
-    {TKind::DateButton, "ZsFecha1", "TbSFijo1", "fec_fij1", ""},
+    {TKind::DateButton, "ZsFecha11", "TbSFijo1", "fec_fij1", ""},
     {TKind::Page, "TbsFijo2", "PgCConceptos", "", "Fijo 2"},
+    {TKind::Label, "Label37", "TbsFijo2", "", "Fijo 2"},
+    {TKind::Label, "Label38", "TbsFijo2", "", "Fecha Fijo 2"},
+    {TKind::Label, "Label39", "TbsFijo2", "", "Fijo 2 Anterior"},
     {TKind::Edit, "DBEdtConFij2", "TbsFijo2", "con_fij2", ""},
-    {TKind::DateButton, "ZsFecha4", "TbsFijo2", "fec_fij2", ""},
+    {TKind::DateButton, "ZsFecha12", "TbsFijo2", "fec_fij2", ""},
     {TKind::Page, "TbSFijo3", "PgCConceptos", "", "Fijo 3"},
+    {TKind::Label, "Label40", "TbSFijo3", "", "Fijo 3"},
+    {TKind::Label, "Label41", "TbSFijo3", "", "Fecha Fijo 3"},
+    {TKind::Label, "Label42", "TbSFijo3", "", "Fijo 3 Anterior"},
     {TKind::Edit, "DBEdtConFij3", "TbSFijo3", "con_fij3", ""},
-    {TKind::DateButton, "ZsFecha14", "TbSFijo3", "fec_fij3", ""},
+    {TKind::DateButton, "ZsFecha13", "TbSFijo3", "fec_fij3", ""},
     {TKind::Page, "TbSCompensacion", "PgCConceptos", "", "Compensación"},
     {TKind::Label, "LblPorPrimAnt1", "TbSCompensacion", "", "Prima de Antigüedad 1"},
     {TKind::Edit, "DBEdtPorPrimAnt1", "TbSCompensacion", "", ""},
@@ -251,6 +266,7 @@ constexpr TControlEntry kControls[] = {
     {TKind::Label, "Label64", "TbSNiveles", "", "Plaza"},
     {TKind::Edit, "DBEdtRmtPlan", "TbSNiveles", "rmt_plan", ""},
     {TKind::Lookup, "ZPFRmtPlan", "TbSNiveles", "", "..."},
+    {TKind::Label, "lblRmt_plan", "TbSNiveles", "", "Planta de Personal"},
     {TKind::Edit, "DBEArbo", "TbSNiveles", "cod_arbo", ""},
     {TKind::Combo, "DBLkpCmbArbol", "TbSNiveles", "", ""},
     {TKind::Edit, "DBdtrmt_nive", "TbSNiveles", "rmt_nive", ""},
@@ -335,6 +351,7 @@ const TColumnEntry kColumns[] = {
     {"cod_empl", "Empleado", {}},
     {"DtfApeEmpl", "Apellidos", {}},
     {"DtfNomEmpl", "Nombres", {}},
+    {"DtfCodInte", "", {}},
     {"nro_cont", "Contrato", {}},
     {"tip_cont",
      "Tipo Contrato",
@@ -343,6 +360,7 @@ const TColumnEntry kColumns[] = {
     {"cod_carg", "Cargo", {}},
     {"DtfNmbCarg", "Nombre Cargo", {}},
     {"cod_esca", "Escala", {}},
+    {"COD_CARE", "", {}},
     {"cod_ccos", "Centro Costo", {}},
     {"DtfNmbCosto", "Nombre Centro Costo", {}},
     {"cod_cenp", "Centro Pago", {}},
@@ -351,6 +369,10 @@ const TColumnEntry kColumns[] = {
     {"cod_tnom", "Tipo Nómina", {}},
     {"fec_cont", "Fecha Contrato", {}},
     {"fec_ingr", "Fecha Ingreso", {}},
+    {"fec_nomb", "", {}},
+    {"res_nomb", "", {}},
+    {"fec_pose", "", {}},
+    {"res_pose", "", {}},
     {"fec_venc", "Fecha Vencimiento", {}},
     {"tip_rete", "Retención", {}},
     {"ind_sind", "Sindicato", {"Ninguno", "Sindicalizado", "Convencionado", "Pacto Colectivo"}},
@@ -359,6 +381,7 @@ const TColumnEntry kColumns[] = {
      {"C-Cheque", "E-Efectivo", "G-Consignación", "D-Desprendible", "J-Depósito Judicial"}},
     {"ind_acti", "Estado", {"Activo", "Inactivo"}},
     {"tip_sala", "Tipo Salario", {"Fijo", "Variable", "Integral"}},
+    {"REG_SALA", "", {}},
     {"reg_cesa",
      "Régimen Cesantías",
      {"T - Tradicional", "C - Consignado", "N - No Aplica", "O - Consignación Mensual",
@@ -366,15 +389,41 @@ const TColumnEntry kColumns[] = {
     {"pen_tipo", "Tipo Cotizante", {}},
     {"sue_basi", "Sueldo Básico", {}},
     {"fec_suel", "Fecha Sueldo", {}},
+    {"sue_ante", "", {}},
     {"con_fij1", "Concepto Fijo 1", {}},
+    {"fec_fij1", "", {}},
+    {"ant_fij1", "", {}},
     {"con_fij2", "Concepto Fijo 2", {}},
+    {"fec_fij2", "", {}},
+    {"ant_fij2", "", {}},
     {"con_fij3", "Concepto Fijo 3", {}},
+    {"fec_fij3", "", {}},
+    {"ant_fij3", "", {}},
     {"fec_deja", "Fecha Retiro", {}},
+    {"res_deja", "", {}},
+    {"fec_cesa", "", {}},
+    {"fec_vaca", "", {}},
+    {"fec_anti", "", {}},
+    {"FEC_PPRU", "", {}},
     {"cod_mdej", "Motivo Retiro", {}},
+    {"cod_arbo", "", {}},
+    {"ide_arbo", "", {}},
+    {"cod_niv1", "", {}},
+    {"cod_niv2", "", {}},
+    {"cod_niv3", "", {}},
+    {"cod_niv4", "", {}},
+    {"cod_niv5", "", {}},
+    {"cod_niv6", "", {}},
+    {"cod_niv7", "", {}},
+    {"rmt_nive", "", {}},
+    {"obs_erva", "", {}},
     {"FUE_LABO", "Fuero Laboral", {}},
     {"PAG_DOLA", "Pago Dólares", {}},
     {"FEC_NOTR", "Notificación Retiro", {}},
     {"MOD_ALID", "Modalidad", {}},
+    {"TIM_MESE", "Tiempo Meses", {}},
+    {"TIM_ANOS", "Tiempo Años", {}},
+    {"REG_PENS", "Régimen Pensión", {}},
 };
 
 template <class T>
@@ -496,6 +545,7 @@ TFrmNmContr::~TFrmNmContr() {
   // The grid and the query by example refer to the data module's set, and
   // its data sets to the window's connection.
   DBQbe1.SetDataset(nullptr);
+  TfrmFormaMaestro::dtsFrm.OnStateChange = nullptr;
   TfrmFormaMaestro::dtsFrm.SetDataSet(nullptr);
   dtm_.SetRemoteServer(nullptr);
 }
@@ -529,6 +579,10 @@ void TFrmNmContr::BuildContractForm() {
   Named<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(false);
   Named<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(false);
   Named<ui::TPanel>(*this, "Panel9").SetVisible(false);
+  // The thirteenth and fourteenth salary choices open while a contract is
+  // inserted or edited.
+  Named<ui::TRadioGroup>(*this, "rgDecTercero").SetEnabled(false);
+  Named<ui::TRadioGroup>(*this, "rgDecCuarto").SetEnabled(false);
   ZEmplindi1.SetTieneNroCont(true);
   ZLogCampo.SetCloseTime(60000);
   DBQbe1.ExcluirCampos().Add("CAS_CONT");
@@ -537,6 +591,13 @@ void TFrmNmContr::BuildContractForm() {
   OnActivate = [this](ui::TForm& form) { FormActivate(&form); };
   BindFieldRules();
   BindLookupButtons();
+  // Only a change of the data set's state runs the editing-state handler
+  // (binding the closed contract set is none).
+  TfrmFormaMaestro::dtsFrm.OnStateChange = [this](data::TDataSource& sender) {
+    if (sender.State() == dtsFrmState_) return;
+    dtsFrmState_ = sender.State();
+    dtsFrmStateChange(sender);
+  };
 }
 
 }  // namespace module

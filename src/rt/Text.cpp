@@ -75,7 +75,24 @@ char32_t ToLower(char32_t cp) {
   return cp;
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+
+// The primary weight of an upper-case code point: accented Latin capitals
+// weigh as their base letter, Ñ between N and O; every other code point
+// keeps its own place.
+uint32_t CollationWeight(char32_t cp) {
+  char32_t base = cp;
+  if (cp >= 0xC0 && cp <= 0xDD) {
+    // À..Ý: the base letter of each Latin-1 capital (0 keeps the code point).
+    static constexpr char kBase[] = "AAAAAAACEEEEIIII\0NOOOOO\0OUUUUY";
+    const char letter = kBase[cp - 0xC0];
+    if (cp == 0xD1) return ('N' << 1) | 1;  // Ñ
+    if (letter != '\0') base = static_cast<char32_t>(letter);
+  }
+  return base << 1;
+}
 
 }  // namespace
 
@@ -110,14 +127,23 @@ std::string LowerCase(std::string_view text) {
 }
 
 int CompareText(std::string_view a, std::string_view b) {
+  // Letters order by their base letter first (Á with A, Ñ after N as Spanish
+  // orders it), so that sorted lists read as a person expects; texts equal on
+  // base letters order by their letters as written, without regard to case.
   size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const uint32_t x = CollationWeight(ToUpper(NextCodePoint(a, i)));
+    const uint32_t y = CollationWeight(ToUpper(NextCodePoint(b, j)));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  i = j = 0;
   while (i < a.size() && j < b.size()) {
     const char32_t x = ToUpper(NextCodePoint(a, i));
     const char32_t y = ToUpper(NextCodePoint(b, j));
     if (x != y) return x < y ? -1 : 1;
   }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
   return 0;
 }
 
@@ -149,7 +175,9 @@ bool ContainsText(std::string_view text, std::string_view part) {
   return UpperCase(text).find(UpperCase(part)) != std::string::npos;
 }
 
-std::string Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+std::string Trim(std::string_view text) {
+  return TrimRight(TrimLeft(text));
+}
 
 std::string TrimLeft(std::string_view text) {
   size_t i = 0;

@@ -167,6 +167,13 @@ void TfrmFormaMaestro::FormCreate(ui::TComponent*) {
     AppException(nullptr, error);
   };
   exception_handler_installed_ = true;
+  SelectLoginCompany();
+}
+
+void TfrmFormaMaestro::SelectLoginCompany() {
+  // Choosing the item runs the company handler; its errors go to the
+  // program's exception handler and the form still opens.
+  ui::Application().RunUserAction([this] { cmbEmpresa.SetCodigo(rt::Trim(gStParEmp)); });
 }
 
 void TfrmFormaMaestro::ReadUserValues() {

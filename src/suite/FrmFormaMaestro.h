@@ -82,8 +82,10 @@ class TfrmFormaMaestro : public TFrmCliAncestro {
   // takes the user's values from the server (user code and password from the
   // login values, user type from GN_USUAR, rights for the program from
   // GN_USPRO: only "S" grants, a missing row grants nothing; the driver),
-  // fills cmbEmpresa from GN_EMPRE and makes AppException the program's
-  // exception handler. No company is chosen.
+  // fills cmbEmpresa from GN_EMPRE, makes AppException the program's
+  // exception handler and chooses the login company gStParEmp, which runs
+  // cmbEmpresaChange once (an error of it goes to the exception handler). A
+  // login company that is not in the list leaves no company chosen.
   virtual void FormCreate(ui::TComponent* sender);
   // The application's tag := the chosen company's code (0 when none) and
   // gStCodiEmpr := its text; the company list stands on its row.
@@ -137,6 +139,7 @@ class TfrmFormaMaestro : public TFrmCliAncestro {
   void BuildForm();
   void ReadUserValues();
   void FillCompanies();
+  void SelectLoginCompany();
   std::string ExportStatement() const;
   void ShowChangeLog(const std::string& key, const std::string& field);
   data::TClientDataSet* ListDataSet() const;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/ClientDataSet.h"
+#include "data/DataSource.h"
 #include "fixtures/ServerFixture.h"
 #include "rt/Exception.h"
 
@@ -415,6 +416,21 @@ TEST_F(ServerSetTest, PostWithoutARealChangeSendsNothing) {
   ds.FieldByName("SUE_BASI").SetAsFloat(1000);  // the value it had
   ds.Post();
   EXPECT_EQ(ds.ChangeCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServerSetTest, OpeningAnnouncesItsStateWithTheFirstRecordCurrent) {
+  ds.Close();
+  data::TDataSource source(&ds);
+  std::vector<std::string> seen;
+  source.OnStateChange = [&](data::TDataSource&) {
+    if (ds.Active()) seen.push_back(ds.FieldByName("COD_EMPL").AsString());
+  };
+  ds.Open();
+  EXPECT_EQ(seen, (std::vector<std::string>{"100"}));
 }
 
 }  // namespace

@@ -7,9 +7,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "fixtures/ServerFixture.h"
+#include "suite/DtmGnArbol.h"
+#include "suite/DtmGnLibre.h"
+#include "ui/Component.h"
 
 namespace moduletest {
 
@@ -34,6 +40,40 @@ class TempDataFolder {
 
  private:
   std::string path_;
+};
+
+// The component `name` of `owner` as a T; fails the running test (and
+// raises) when there is none.
+template <class T>
+T& ComponentOf(const ui::TComponent& owner, const std::string& name) {
+  auto* component = dynamic_cast<T*>(owner.FindComponent(name));
+  if (!component) {
+    ADD_FAILURE() << "no component " << name;
+    throw std::runtime_error("no component " + name);
+  }
+  return *component;
+}
+
+// The suite's organisation-tree and utilities modules, as the module's load
+// creates them, for one test; the previous ones come back afterwards.
+class SuiteModules {
+ public:
+  SuiteModules() : previous_tree_(suite::DtmGnArbol), previous_libre_(suite::DtmGnLibre) {
+    suite::DtmGnArbol = &tree_;
+    suite::DtmGnLibre = &libre_;
+  }
+  ~SuiteModules() {
+    suite::DtmGnArbol = previous_tree_;
+    suite::DtmGnLibre = previous_libre_;
+  }
+  SuiteModules(const SuiteModules&) = delete;
+  SuiteModules& operator=(const SuiteModules&) = delete;
+
+ private:
+  suite::TDtmGnArbol tree_;
+  suite::TDtmGnLibre libre_;
+  suite::TDtmGnArbol* previous_tree_;
+  suite::TDtmGnLibre* previous_libre_;
 };
 
 }  // namespace moduletest

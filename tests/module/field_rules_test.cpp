@@ -45,6 +45,7 @@ class FieldRules : public testing::Test {
   FieldRules() : server_(ServerWithSecondDatabase()) {
     InsertRow(*server_, "GN_EMPRE", {{"COD_EMPR", 1}, {"NOM_EMPR", "Alfa S.A."}, {"PAI_EMPR", 1}});
     InsertRow(*server_, "GN_USUAR", {{"COD_USUA", "ANA"}, {"TIP_USUA", "D"}, {"COD_EMPL", 77}});
+    fixtures::GrantAllContractRights(*server_, "ANA");
     previous_libre_ = suite::DtmGnLibre;
     suite::DtmGnLibre = &libre_;
   }

@@ -51,6 +51,8 @@ class WindowCreation : public testing::Test {
     suite::gStParUsu = user;
     suite::gStParPas = suite::TSecret("clave-secreta");
     suite::gStServerGUID = "{88D1D585-57B7-40AB-8EFC-0E4784963618}";
+    // The host's company is set as the tag; no login company is chosen.
+    suite::gStParEmp.clear();
     ui::Application().SetTag(company);
     dtm_ = std::make_unique<contracts::TDtmNmContr>(ZN_LIB_DIR);
     window_ = std::make_unique<module::TFrmNmContr>(*dtm_, ZN_LIB_DIR);
@@ -61,9 +63,7 @@ class WindowCreation : public testing::Test {
 
   template <class T>
   T& Control(const std::string& name) {
-    auto* control = dynamic_cast<T*>(window_->FindComponent(name));
-    EXPECT_NE(control, nullptr) << name;
-    return *control;
+    return moduletest::ComponentOf<T>(*window_, name);
   }
 
   std::unique_ptr<appserver::SqliteAppServer> server_;

@@ -26,7 +26,12 @@ TEST(Text, ComparisonWithoutRegardToCase) {
                                          {"ñandú", "ÑANDÚ", 0},
                                          {"abc", "ABD", -1},
                                          {"abc", "AB", 1},
-                                         {"", "", 0}}) {
+                                         {"", "", 0},
+                                         {"Área", "Zona", -1},
+                                         {"Ñandú", "Nube", 1},
+                                         {"Ñandú", "Oso", -1},
+                                         {"Éxito", "Exacto", 1},
+                                         {"Acción", "ACCION", 1}}) {
     const int r = rt::CompareText(c.a, c.b);
     EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " " << c.b;
     EXPECT_EQ(rt::SameText(c.a, c.b), c.sign == 0) << c.a << " " << c.b;

@@ -36,8 +36,10 @@ class TempFolder {
   std::string path_;
 };
 
-void SetLoginValues(const std::string& alias, const std::string& user) {
+void SetLoginValues(const std::string& alias, const std::string& user,
+                    const std::string& company = "") {
   suite::gStAliasCnx = alias;
+  suite::gStParEmp = company;
   suite::gStParUsu = user;
   suite::gStParPas = suite::TSecret("clave-secreta");
   suite::gStNombProg = "ZNmContr";
@@ -87,6 +89,82 @@ TEST(MasterForm, OpensTheEmbeddedServerFromTheLoginValuesAndChoosesACompany) {
   EXPECT_EQ(form.CdsGnEmpre.FieldByName("NOM_EMPR").AsString(), "Zeta S.A.");
   form.cmbEmpresa.SetItemIndex(-1);
   EXPECT_EQ(ui::Application().Tag(), 0);
+}
+
+// A master form that counts its company changes.
+class CountingForm : public suite::TfrmFormaMaestro {
+ public:
+  void cmbEmpresaChange(ui::TComponent* sender) override {
+    ++changes;
+    TfrmFormaMaestro::cmbEmpresaChange(sender);
+  }
+  int changes = 0;
+};
+
+struct TLoginCompanyCase {
+  const char* name;
+  const char* login;
+  int chosenIndex;
+  int tag;
+  int changes;
+};
+
+class LoginCompany : public testing::TestWithParam<TLoginCompanyCase> {};
+
+TEST_P(LoginCompany, IsChosenAtCreation) {
+  const TLoginCompanyCase& c = GetParam();
+  TempFolder folder;
+  {
+    auto server = suite::OpenEmbeddedServer(Location(folder), "ZPRUEBA");
+    auto& sqlite = dynamic_cast<appserver::SqliteAppServer&>(*server);
+    fixtures::InsertRow(sqlite, "GN_EMPRE", {{"COD_EMPR", 7}, {"NOM_EMPR", "Zeta S.A."}});
+    fixtures::InsertRow(sqlite, "GN_EMPRE", {{"COD_EMPR", 3}, {"NOM_EMPR", "Alfa Ltda."}});
+  }
+  SetLoginValues("ZPRUEBA", "ANA", c.login);
+  CountingForm form;
+  form.ServerLocation = Location(folder);
+  form.FormCreate(&form);
+  EXPECT_EQ(form.cmbEmpresa.ItemIndex(), c.chosenIndex);
+  EXPECT_EQ(ui::Application().Tag(), c.tag);
+  EXPECT_EQ(form.changes, c.changes);
+  suite::gStParEmp.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Companies, LoginCompany,
+                         testing::Values(TLoginCompanyCase{"ListedCompany", "7", 1, 7, 1},
+                                         TLoginCompanyCase{"BlanksAroundTheCode", " 3 ", 0, 3, 1},
+                                         TLoginCompanyCase{"CompanyNotListed", "9", -1, 0, 0},
+                                         TLoginCompanyCase{"NoLoginCompany", "", -1, 0, 0}),
+                         [](const testing::TestParamInfo<TLoginCompanyCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A company change that fails at start is shown to the person; the form
+// still opens on the chosen company.
+class FailingChangeForm : public suite::TfrmFormaMaestro {
+ public:
+  void cmbEmpresaChange(ui::TComponent* sender) override {
+    TfrmFormaMaestro::cmbEmpresaChange(sender);
+    throw rt::Exception("Problemas Leyendo Pelmflag : Z0000059");
+  }
+};
+
+TEST(MasterForm, AFailedStartCompanyChangeIsShownAndTheFormOpens) {
+  TempFolder folder;
+  {
+    auto server = suite::OpenEmbeddedServer(Location(folder), "ZPRUEBA");
+    auto& sqlite = dynamic_cast<appserver::SqliteAppServer&>(*server);
+    fixtures::InsertRow(sqlite, "GN_EMPRE", {{"COD_EMPR", 7}, {"NOM_EMPR", "Zeta S.A."}});
+  }
+  SetLoginValues("ZPRUEBA", "ANA", "7");
+  fixtures::TestDialogs dialogs;
+  dialogs.ExpectError("Problemas Leyendo Pelmflag : Z0000059");
+  FailingChangeForm form;
+  form.ServerLocation = Location(folder);
+  form.FormCreate(&form);
+  EXPECT_EQ(form.cmbEmpresa.ItemIndex(), 0);
+  EXPECT_EQ(ui::Application().Tag(), 7);
+  suite::gStParEmp.clear();
 }
 
 TEST(MasterForm, AUserWithoutARightsRowMayDoNothing) {
