@@ -20,6 +20,7 @@
 #include "module/FrmNmContr.h"
 #include "rt/DateTime.h"
 #include "rt/Exception.h"
+#include "suite/DtmGnArbol.h"
 #include "suite/DtmGnLibre.h"
 #include "suite/SharedValues.h"
 #include "suite/ZumbraControls.h"
@@ -49,6 +50,8 @@ class LookupButtons : public testing::Test {
     InsertRow(*server_, "BI_EMPLE", {{"COD_EMPR", 1}, {"COD_EMPL", 0}, {"APE_EMPL", "Nadie"}});
     previous_libre_ = suite::DtmGnLibre;
     suite::DtmGnLibre = &libre_;
+    previous_arbol_ = suite::DtmGnArbol;
+    suite::DtmGnArbol = &arbol_;
     previous_captura_ = module::Captura;
     module::Captura = &captura_;
   }
@@ -57,6 +60,7 @@ class LookupButtons : public testing::Test {
     dtm_.reset();
     module::Captura = previous_captura_;
     suite::DtmGnLibre = previous_libre_;
+    suite::DtmGnArbol = previous_arbol_;
     ui::Application().SetTag(0);
   }
 
@@ -77,6 +81,12 @@ class LookupButtons : public testing::Test {
     window_->FormCreate(window_.get());
     Contract().Open();
     return *window_;
+  }
+  // The user may change the related position, the position state and the
+  // pay centre, whose lookups the editing state otherwise switches off.
+  void LookupRights() {
+    InsertRow(*server_, "NM_PECTR",
+              {{"COD_USUA", "ANA"}, {"PER_CARE", "S"}, {"PER_ESFU", "S"}, {"MOD_CENT", "S"}});
   }
   data::TDataSet& Contract() { return dtm_->QryNmContr(); }
   data::TField& Field(const std::string& name) { return Contract().FieldByName(name); }
@@ -103,6 +113,8 @@ class LookupButtons : public testing::Test {
   fixtures::TestDialogs dialogs_;
   suite::TDtmGnLibre libre_;
   suite::TDtmGnLibre* previous_libre_ = nullptr;
+  suite::TDtmGnArbol arbol_;
+  suite::TDtmGnArbol* previous_arbol_ = nullptr;
   module::TCaptura captura_;
   module::TCaptura* previous_captura_ = nullptr;
   std::unique_ptr<contracts::TDtmNmContr> dtm_;
@@ -165,6 +177,7 @@ TEST_F(LookupButtons, EachLookupListsTheCompanysRowsAndFillsTheContract) {
       {"ZPFieldNmCarel", {"R1"}, "COD_CARE", "R1"}, {"ZPFArbSucu", {"72"}, "ARB_CSUC", "T2"},
       {"ZPFArbProy", {"74"}, "ARB_CPRO", "T4"},     {"ZPFArbArea", {"71"}, "ARB_CARE", "T1"},
   };
+  LookupRights();
   Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Button);
@@ -191,6 +204,7 @@ TEST_F(LookupButtons, WithoutACompanyOnlyTheTreesAndRelatedPositionsKeepTheCondi
       {"ZPFieldNmCarel", "  AND (CAR_ACTI = 'S')"},
       {"ZPFArbArea", "  AND TAR_CODI = 1"},
   };
+  LookupRights();
   Open(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Button);
