@@ -62,6 +62,16 @@ class Capture : public testing::Test {
     dialogs_.ExpectModal("Captura", [this, act](ui::TForm&) { act(captura_); });
   }
   static void Accept(module::TCaptura& dialog) { dialog.BitBtnAceptar.Click(); }
+  // Expects the filter form: the person types `entry` for `field` (none
+  // when empty) and presses `button`.
+  void ExpectFilter(const std::string& field, const std::string& entry,
+                    const char* button = "BtnAceptar") {
+    dialogs_.ExpectModal("FrmZQbe", [field, entry, button](ui::TForm& filter) {
+      if (!field.empty())
+        dynamic_cast<ui::TEdit&>(*filter.FindComponent("Edt" + field)).SetText(entry);
+      dynamic_cast<ui::TButton&>(*filter.FindComponent(button)).Click();
+    });
+  }
   // The codes the grid lists, in order.
   static std::vector<std::string> Codes(module::TCaptura& dialog) {
     std::vector<std::string> codes;
@@ -198,21 +208,15 @@ TEST_F(Capture, DoubleClickAcceptsARowAndDoesNothingOnAnEmptyList) {
 
 TEST_F(Capture, TheFilterFormComesFirstWhenTheButtonAsksForIt) {
   button_.SetTag(1);
-  // The person's text becomes a quoted literal: the quote cannot end it.
-  dialogs_.ExpectModal("FrmZQbe", [](ui::TForm& filter) {
-    dynamic_cast<ui::TEdit&>(*filter.FindComponent("EdtNOM_TURN")).SetText("no*");
-    dynamic_cast<ui::TButton&>(*filter.FindComponent("BtnAceptar")).Click();
-  });
+  ExpectFilter("NOM_TURN", "no*");
   Expect([](module::TCaptura& dialog) {
     EXPECT_EQ(Codes(dialog), (std::vector<std::string>{"20", "30"}));
     dialog.BitBtn2.Click();
   });
   captura_.Capturar(button_);
 
-  dialogs_.ExpectModal("FrmZQbe", [](ui::TForm& filter) {
-    dynamic_cast<ui::TEdit&>(*filter.FindComponent("EdtNOM_TURN")).SetText("x' OR '1'='1");
-    dynamic_cast<ui::TButton&>(*filter.FindComponent("BtnAceptar")).Click();
-  });
+  // The person's text becomes a quoted literal: its quote cannot end it.
+  ExpectFilter("NOM_TURN", "x' OR '1'='1");
   Expect([](module::TCaptura& dialog) {
     EXPECT_TRUE(Codes(dialog).empty());
     dialog.BitBtn2.Click();
@@ -222,9 +226,7 @@ TEST_F(Capture, TheFilterFormComesFirstWhenTheButtonAsksForIt) {
 
 TEST_F(Capture, CancellingTheFilterLeavesAnEmptyListWithTheTitles) {
   button_.SetTag(1);
-  dialogs_.ExpectModal("FrmZQbe", [](ui::TForm& filter) {
-    dynamic_cast<ui::TButton&>(*filter.FindComponent("BtnCancelar")).Click();
-  });
+  ExpectFilter("", "", "BtnCancelar");
   Expect([](module::TCaptura& dialog) {
     EXPECT_TRUE(Codes(dialog).empty());
     EXPECT_FALSE(dialog.BitBtnAceptar.Enabled());
@@ -236,10 +238,7 @@ TEST_F(Capture, CancellingTheFilterLeavesAnEmptyListWithTheTitles) {
 
 TEST_F(Capture, ARefusedFilterEntryIsShownAndTheDialogStillOpens) {
   button_.SetTag(1);
-  dialogs_.ExpectModal("FrmZQbe", [](ui::TForm& filter) {
-    dynamic_cast<ui::TEdit&>(*filter.FindComponent("EdtCOD_TURN")).SetText("abc");
-    dynamic_cast<ui::TButton&>(*filter.FindComponent("BtnAceptar")).Click();
-  });
+  ExpectFilter("COD_TURN", "abc");
   dialogs_.ExpectError("'abc' is not a valid integer value");
   Expect([](module::TCaptura& dialog) {
     EXPECT_TRUE(Codes(dialog).empty());

@@ -96,6 +96,12 @@ class LookupButtons : public testing::Test {
   // A person clicks the button.
   void Click(const std::string& name) { Button(name).Click(); }
 
+  // Expects the boss lookup's filter form, accepted without conditions.
+  void ExpectFilterAccepted() {
+    dialogs_.ExpectModal("FrmZQbe", [](ui::TForm& filter) {
+      dynamic_cast<ui::TButton&>(*filter.FindComponent("BtnAceptar")).Click();
+    });
+  }
   // Expects the capture dialog: `codes` receives the first column of its
   // rows; the person accepts the row `accept` (or cancels with -1).
   void ExpectCapture(std::vector<std::string>& codes, int accept = 0) {
@@ -341,9 +347,7 @@ TEST_F(LookupButtons, TheBossListFollowsTheCompanyGroup) {
     dtm_->gBoPelmZ209 = c.Flag;
     Contract().Edit();
     std::vector<std::string> codes;
-    dialogs_.ExpectModal("FrmZQbe", [](ui::TForm& filter) {
-      dynamic_cast<ui::TButton&>(*filter.FindComponent("BtnAceptar")).Click();
-    });
+    ExpectFilterAccepted();
     ExpectCapture(codes, -1);
     Click("ZPFldcod_frep");
     std::sort(codes.begin(), codes.end());
@@ -367,9 +371,7 @@ TEST_F(LookupButtons, ABossWhoReportsToTheEmployeeIsQuestioned) {
   for (const Case& c : {Case{ui::mrYes, true}, Case{ui::mrNo, false}}) {
     SCOPED_TRACE(c.StillEditing ? "Yes" : "No");
     Contract().Edit();
-    dialogs_.ExpectModal("FrmZQbe", [](ui::TForm& filter) {
-      dynamic_cast<ui::TButton&>(*filter.FindComponent("BtnAceptar")).Click();
-    });
+    ExpectFilterAccepted();
     dialogs_.ExpectModal("Captura", [](ui::TForm& form) {
       auto& dialog = dynamic_cast<module::TCaptura&>(form);
       dialog.CdsTmp.Locate("COD_EMPL", kBoss);
