@@ -521,6 +521,7 @@ void TFrmNmContr::BuildContractForm() {
   DBQbe1.SetRefrescar(true);
   OnActivate = [this](ui::TForm& form) { FormActivate(&form); };
   BindFieldRules();
+  SpdBttnPlanta.OnClick = [this](ui::TControl& c) { SpdBttnPlantaClick(c); };
 }
 
 }  // namespace module
