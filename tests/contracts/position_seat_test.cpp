@@ -58,10 +58,11 @@ struct PositionWorld : ContractRuleWorld {
   }
   void Seat(int id, double holder, const std::string& position, const std::string& scale,
             const std::string& type = "", double replacement = 0) {
-    fixtures::Row row = {{"RMT_PLAN", id},      {"COD_EMPR", kCompany}, {"COD_CARG", position},
-                         {"COD_CCOS", 10},      {"COD_ESCA", scale},    {"TIP_CARG", type},
-                         {"COD_EMPL", holder},  {"ACT_USUA", "ADMIN"},  {"ACT_ESTA", "A"},
-                         {"ACT_HORA", fixtures::FixtureNow()}};
+    fixtures::Row row = {{"RMT_PLAN", id},       {"COD_EMPR", kCompany},
+                         {"COD_CARG", position}, {"COD_CCOS", 10},
+                         {"COD_ESCA", scale},    {"TIP_CARG", type},
+                         {"COD_EMPL", holder},   {"ACT_USUA", "ADMIN"},
+                         {"ACT_ESTA", "A"},      {"ACT_HORA", fixtures::FixtureNow()}};
     if (replacement != 0) row.emplace_back("COD_RTEM", replacement);
     Insert("AC_PLANT", row);
   }
@@ -78,8 +79,9 @@ TEST(PositionChange, ShowsTheClausesOfTheNewPositionOnce) {
     const char* Name;
     std::vector<std::string> Clauses;
   };
-  for (const Case& c : {Case{"without clauses", {}},
-                        Case{"with three clauses", {"Confidencialidad", "Exclusividad", "Viajes"}}}) {
+  for (const Case& c :
+       {Case{"without clauses", {}},
+        Case{"with three clauses", {"Confidencialidad", "Exclusividad", "Viajes"}}}) {
     SCOPED_TRACE(c.Name);
     PositionWorld world;
     for (size_t i = 0; i < c.Clauses.size(); ++i) {
@@ -123,10 +125,10 @@ TEST(RelatedPosition, IsRefusedWhenMissingOrInactive) {
   const char* const refused =
       "El Cargo relacionado \"JEFE01\" no es válido o no se encuentra activo.\r\nValide por "
       "favor.";
-  for (const Case& c : {Case{"blank", "   ", std::nullopt, nullptr},
-                        Case{"active", "JEFE01", "S", nullptr},
-                        Case{"inactive", " JEFE01 ", "N", refused},
-                        Case{"missing", "JEFE01", std::nullopt, refused}}) {
+  for (const Case& c :
+       {Case{"blank", "   ", std::nullopt, nullptr}, Case{"active", "JEFE01", "S", nullptr},
+        Case{"inactive", " JEFE01 ", "N", refused},
+        Case{"missing", "JEFE01", std::nullopt, refused}}) {
     SCOPED_TRACE(c.Name);
     PositionWorld world;
     if (c.Active)
@@ -176,8 +178,9 @@ TEST(PostSeats, VacanciesAndTheOccupiedCount) {
                         Case{"count behind: rewritten", 1, 3, "M"}}) {
     SCOPED_TRACE(c.Name);
     PositionWorld world;
-    world.Insert("BI_CARGO",
-                 {{"COD_EMPR", 1}, {"COD_CARG", "GER01"}, {"NUM_CARG", 5}, {"NUM_OCUP", c.StoredOccupied}});
+    world.Insert(
+        "BI_CARGO",
+        {{"COD_EMPR", 1}, {"COD_CARG", "GER01"}, {"NUM_CARG", 5}, {"NUM_OCUP", c.StoredOccupied}});
     for (int seat = 1; seat <= 5; ++seat)
       world.Seat(seat, seat <= 3 ? 3000 + seat : 0, "GER01", "E1");
     world.Seat(9, 4001, "ANA02", "E1");
@@ -201,11 +204,11 @@ TEST(ChosenSeat, IsCheckedOrTypedByTheSeatControlVariable) {
     const char* Error;  // nullptr: accepted
     const char* Expense;
   };
-  for (const Case& c :
-       {Case{"existing seat", "N", 7, nullptr, ""},
-        Case{"unknown seat", "N", 99, "El ID PLANTA Seleccionado no Existe en la Base de Datos", ""},
-        Case{"Z0000006: expense from the seat type", "S", 7, nullptr, "F"},
-        Case{"Z0000006: no existence check", "S", 99, nullptr, ""}}) {
+  for (const Case& c : {Case{"existing seat", "N", 7, nullptr, ""},
+                        Case{"unknown seat", "N", 99,
+                             "El ID PLANTA Seleccionado no Existe en la Base de Datos", ""},
+                        Case{"Z0000006: expense from the seat type", "S", 7, nullptr, "F"},
+                        Case{"Z0000006: no existence check", "S", 99, nullptr, ""}}) {
     SCOPED_TRACE(c.Name);
     PositionWorld world;
     world.Variable("Z0000006", c.Z0000006);
@@ -319,7 +322,8 @@ TEST(EmployeeSeats, GiveTheContractItsSeatBeforeSaving) {
     world.module->gStPelmfQDV = c.Qdv;
     world.Insert("NM_ESCAR", {{"COD_EMPR", 1}, {"COD_ESCA", "E1"}});
     for (int seat : c.HolderSeats) world.Seat(seat, kEmployee, "GER01", "E1");
-    for (int i = 0; i < c.ReplacementSeats; ++i) world.Seat(20 + i, 3000 + i, "GER01", "E2", "", kEmployee);
+    for (int i = 0; i < c.ReplacementSeats; ++i)
+      world.Seat(20 + i, 3000 + i, "GER01", "E2", "", kEmployee);
     for (const std::string& message : c.Messages) world.dialogs.ExpectMessageBox(message);
     world.NewContract(kEmployee);
     world.module->ValidaPlantaEmpleado(kEmployee);
@@ -336,7 +340,8 @@ TEST(EmployeeSeats, AnEmployeeWithoutASeatIsRefused) {
     world.module->ValidaPlantaEmpleado(kEmployee);
     ADD_FAILURE() << "accepted";
   } catch (const rt::Exception& error) {
-    EXPECT_EQ(std::string(error.what()), "El Empleado '1001' no se encuentra creado en la Planta. ");
+    EXPECT_EQ(std::string(error.what()),
+              "El Empleado '1001' no se encuentra creado en la Planta. ");
   }
 }
 
