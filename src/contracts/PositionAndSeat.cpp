@@ -99,6 +99,13 @@ std::string UserCode(const TDtmNmContr& module) {
   return module.HasWindow() ? module.Window().CodUsua() : suite::gStCodiUsua;
 }
 
+// The server a client data set reaches.
+data::IAppServer& ServerOf(const data::TClientDataSet& dataSet) {
+  if (dataSet.RemoteServer() == nullptr)
+    throw rt::Exception(dataSet.Name() + ": Missing remote server");
+  return *dataSet.RemoteServer();
+}
+
 rt::Variant Company() {
   return rt::Variant(CurrentCompanyCode());
 }
@@ -202,15 +209,20 @@ void TDtmNmContr::QryNmContrRMT_PLANValidate(data::TField& sender) {
 
 bool TDtmNmContr::EnlazarCargoBiAcarg() {
   suite::SClientDataSet& contract = QryNmContr();
+  const rt::Variant key(rt::Variant::Array{contract.FieldByName("cod_empr").Value(),
+                                           contract.FieldByName("cod_carg").Value()});
   data::TClientDataSet& salary = DataSet("QryBusACarg");
-  if (!salary.Active())
-    OpenWithParams(
-        salary, {{"P_COD_EMPR", TFieldType::SmallInt, Company()},
-                 {"PST_COD_CARG", TFieldType::String, contract.FieldByName("cod_carg").Value()}});
+  // The set holds one position's row: it is read again only when it is closed
+  // or holds another position.
+  if (salary.Active()) {
+    salary.First();
+    if (salary.Locate("cod_empr;cod_carg", key)) return true;
+  }
+  OpenWithParams(salary,
+                 {{"P_COD_EMPR", TFieldType::SmallInt, Company()},
+                  {"PST_COD_CARG", TFieldType::String, contract.FieldByName("cod_carg").Value()}});
   salary.First();
-  return salary.Locate("cod_empr;cod_carg",
-                       rt::Variant(rt::Variant::Array{contract.FieldByName("cod_empr").Value(),
-                                                      contract.FieldByName("cod_carg").Value()}));
+  return salary.Locate("cod_empr;cod_carg", key);
 }
 
 int16_t TDtmNmContr::ObtMaxNivelArbol() {
@@ -278,7 +290,7 @@ void TDtmNmContr::QryInsAcPlantBeforePost(data::TDataSet& dataSet) {
   if (!Editing(dataSet)) return;
   dataSet.FieldByName("ACT_USUA").SetAsString(UserCode(*this));
   dataSet.FieldByName("ACT_HORA")
-      .SetAsDateTime(BuscarFechaServidor(*DataSet("QryInsAcPlant").RemoteServer()));
+      .SetAsDateTime(BuscarFechaServidor(ServerOf(DataSet("QryInsAcPlant"))));
   if (dataSet.State() != data::TDataSetState::Insert) return;
   dataSet.FieldByName("ACT_ESTA").SetAsString("A");
   dataSet.FieldByName("COD_EMPR").SetAsInteger(CurrentCompanyCode());
@@ -289,7 +301,7 @@ void TDtmNmContr::QryUpdBiCargoBeforePost(data::TDataSet& dataSet) {
   if (!Editing(dataSet)) return;
   dataSet.FieldByName("ACT_USUA").SetAsString(UserCode(*this));
   dataSet.FieldByName("ACT_HORA")
-      .SetAsDateTime(BuscarFechaServidor(*DataSet("QryUpdBiCargo").RemoteServer()));
+      .SetAsDateTime(BuscarFechaServidor(ServerOf(DataSet("QryUpdBiCargo"))));
   if (dataSet.State() == data::TDataSetState::Edit)
     dataSet.FieldByName("ACT_ESTA").SetAsString("M");
 }

@@ -10,6 +10,7 @@
 
 #include "contracts/ContractRuleWorld.h"
 #include "rt/Exception.h"
+#include "suite/DtmGnArbol.h"
 #include "ui/Controls.h"
 #include "ui/DataControls.h"
 
@@ -354,6 +355,37 @@ TEST(EmployeeSeats, AReplacementSeatIsTakenWhenNoHolderSeatHasAKnownScale) {
   world.module->ValidaPlantaEmpleado(kEmployee);
   EXPECT_EQ(world.Field("RMT_PLAN").AsInteger(), 20);
   EXPECT_EQ(world.Field("cod_esca").AsString(), "E2");
+}
+
+TEST(PostSalaryRow, IsFoundForTheContractsPosition) {
+  PositionWorld world;
+  world.Insert("BI_ACARG", {{"COD_EMPR", 1}, {"COD_CARG", "GER01"}, {"SUE_BAS2", 3200000.0}});
+  world.NewContract(kEmployee);
+  world.Field("cod_carg").SetAsString("GER01");
+  ASSERT_TRUE(world.module->EnlazarCargoBiAcarg());
+  EXPECT_EQ(world.module->DataSet("QryBusACarg").FieldByName("SUE_BAS2").AsFloat(), 3200000);
+  world.Field("cod_carg").SetAsString("ANA02");
+  EXPECT_FALSE(world.module->EnlazarCargoBiAcarg()) << "ANA02 has no salary row";
+  world.Insert("BI_ACARG", {{"COD_EMPR", 1}, {"COD_CARG", "ANA02"}, {"SUE_BAS2", 2100000.0}});
+  ASSERT_TRUE(world.module->EnlazarCargoBiAcarg()) << "a changed position is read again";
+  EXPECT_EQ(world.module->DataSet("QryBusACarg").FieldByName("SUE_BAS2").AsFloat(), 2100000);
+}
+
+TEST(TreeDepth, IsTheLevelsOfTheContractsTreeOrZero) {
+  PositionWorld world;
+  world.Insert("GN_ARBOL", {{"COD_EMPR", 1}, {"COD_ARBO", 3}, {"IDE_ARBO", "01"}, {"NUM_NIVE", 5}});
+  world.NewContract(kEmployee);
+  world.Field("cod_arbo").SetAsInteger(3);
+  world.Field("ide_arbo").SetAsString("01");
+  EXPECT_EQ(world.module->ObtMaxNivelArbol(), 0) << "no tree module loaded";
+
+  suite::TDtmGnArbol trees;
+  suite::DtmGnArbol = &trees;
+  trees.AbrirArbol(*world.server, 1, "BI");
+  EXPECT_EQ(world.module->ObtMaxNivelArbol(), 5);
+  world.Field("ide_arbo").SetAsString("02");
+  EXPECT_EQ(world.module->ObtMaxNivelArbol(), 0);
+  suite::DtmGnArbol = nullptr;
 }
 
 }  // namespace
