@@ -27,7 +27,12 @@ constexpr const char* kConfirm = "Esta seguro de Realizar esta actualización?";
 // employee's seat 7 on post ANA02 with labour type "I".
 class StaffingPlanClick : public testing::Test {
  protected:
-  StaffingPlanClick() : server_(fixtures::MemoryServer()) {
+  StaffingPlanClick() { Seed(); }
+  // A fresh server with the company, the contract and the seat.
+  void Seed() {
+    window_.reset();
+    dtm_.reset();
+    server_ = fixtures::MemoryServer();
     InsertRow(*server_, "GN_EMPRE", {{"COD_EMPR", 1}, {"NOM_EMPR", "Alfa S.A."}, {"PAI_EMPR", 1}});
     InsertRow(*server_, "NM_PARAM", {{"COD_EMPR", 1}, {"TIP_PLAN", "N"}});
     fixtures::InsertContract(*server_, 1, 1001, "C-1",
@@ -105,10 +110,7 @@ TEST_F(StaffingPlanClick, IsRefusedWithoutBothRights) {
     module::TFrmNmContr& window = Window(c.UserType, c.ActPlan);
     EXPECT_EQ(Refusal(window), "No tiene permisos para actualizar la Planta de Personal.");
     EXPECT_EQ(StoredSeat(), "ANA02|I|OLD");
-    window_.reset();
-    dtm_.reset();
-    server_->GetRecords("DtsPTemporal", "DELETE FROM GN_USUAR", data::TParams());
-    server_->GetRecords("DtsPTemporal", "DELETE FROM NM_PECTR", data::TParams());
+    Seed();
   }
 }
 
@@ -136,10 +138,7 @@ TEST_F(StaffingPlanClick, AsksTheLabourTypeAndRewritesTheSeatOnConfirmation) {
     window.SpdBttnPlantaClick(window.SpdBttnPlanta);
     EXPECT_EQ(dtm_->gStTipMObr, "V");
     EXPECT_EQ(StoredSeat(), answer == ui::mrOk ? "GER01|V|LUIS" : "ANA02|I|OLD");
-    window_.reset();
-    dtm_.reset();
-    server_->GetRecords("DtsPTemporal", "DELETE FROM GN_USUAR", data::TParams());
-    server_->GetRecords("DtsPTemporal", "DELETE FROM NM_PECTR", data::TParams());
+    Seed();
   }
 }
 
