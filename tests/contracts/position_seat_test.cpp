@@ -357,6 +357,21 @@ TEST(EmployeeSeats, AReplacementSeatIsTakenWhenNoHolderSeatHasAKnownScale) {
   EXPECT_EQ(world.Field("cod_esca").AsString(), "E2");
 }
 
+TEST(StaffingPlanRows, AreStampedWithUserTimeAndStateBeforeTheyArePosted) {
+  PositionWorld world;
+  world.Seat(3, 0, "ANA02", "E1");
+  data::TClientDataSet& seats = world.module->DataSet("QryInsAcPlant");
+  seats.Open();
+  seats.Append();
+  seats.FieldByName("COD_CARG").SetAsString("GER01");
+  seats.FieldByName("COD_EMPR").SetAsInteger(9);
+  seats.Post();
+  EXPECT_EQ(world.Stored("SELECT COD_EMPR || '|' || ACT_USUA || '|' || ACT_ESTA || '|' || "
+                         "(RMT_PLAN > 3) FROM AC_PLANT WHERE COD_CARG = 'GER01'"),
+            "1|ADMIN|A|1");
+  EXPECT_EQ(world.Stored("SELECT COUNT(*) FROM AC_PLANT WHERE ACT_HORA IS NULL"), "0");
+}
+
 TEST(PostSalaryRow, IsFoundForTheContractsPosition) {
   PositionWorld world;
   world.Insert("BI_ACARG", {{"COD_EMPR", 1}, {"COD_CARG", "GER01"}, {"SUE_BAS2", 3200000.0}});
