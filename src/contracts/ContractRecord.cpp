@@ -326,6 +326,7 @@ void TDtmNmContr::DataModuleCreate() {
   BindDateFields();
   BindPositionFields();
   BindNewContractEvents();
+  BindCalculatedFields();
 
   gInTipEntidad = 0;
 
