@@ -127,6 +127,11 @@ struct TDtmNmContr::TNameLookups {
   };
   std::vector<TCached> Cached;
   std::vector<TDistribution> Distribution;
+  data::TClientDataSet* People = nullptr;
+  data::TClientDataSet* PeopleOfAnyCompany = nullptr;
+  data::TClientDataSet* RelatedPositions = nullptr;
+  data::TClientDataSet* DistributionTree = nullptr;
+  data::TField* DistributionName = nullptr;
   data::TField* Company = nullptr;
   data::TField* Employee = nullptr;
   data::TField* Boss = nullptr;
@@ -155,6 +160,11 @@ void TDtmNmContr::BindCalculatedFields() {
     lookups->Distribution.push_back({entry.TreeType, &contract.FieldByName(entry.TreeField),
                                      &contract.FieldByName(entry.NodeField),
                                      &contract.FieldByName(entry.CalcField)});
+  lookups->People = &DataSet("QryBiEmple");
+  lookups->PeopleOfAnyCompany = &DataSet("QryBiEmpleAux");
+  lookups->RelatedPositions = &DataSet("QryNmCarel");
+  lookups->DistributionTree = &DataSet("QryIcArbol");
+  lookups->DistributionName = &lookups->DistributionTree->FieldByName("ARB_NOMB");
   lookups->Company = &contract.FieldByName("cod_empr");
   lookups->Employee = &contract.FieldByName("cod_empl");
   lookups->Boss = &contract.FieldByName("cod_frep");
@@ -241,7 +251,7 @@ void TDtmNmContr::QryNmContrCalcFields(data::TDataSet& dataSet) {
   }
 
   // 2. and 3. The employee and the boss (who may belong to another company).
-  data::TClientDataSet& people = DataSet("QryBiEmple");
+  data::TClientDataSet& people = *lookups.People;
   auto openPerson = [&](const data::TField& code) {
     OpenWithParams(people, {{"PSM_COD_EMPR", TFieldType::SmallInt, company},
                             {"PFL_COD_EMPL", TFieldType::Float, rt::Variant(code.AsFloat())}});
@@ -253,7 +263,7 @@ void TDtmNmContr::QryNmContrCalcFields(data::TDataSet& dataSet) {
   if (!lookups.Boss->IsNull()) {
     openPerson(*lookups.Boss);
     if (!TakePersonName(people, lookups.BossName)) {
-      data::TClientDataSet& anyCompany = DataSet("QryBiEmpleAux");
+      data::TClientDataSet& anyCompany = *lookups.PeopleOfAnyCompany;
       OpenWithParams(anyCompany,
                      {{"P_COD_EMPL", TFieldType::Float, rt::Variant(lookups.Boss->AsFloat())}});
       if (!TakePersonName(anyCompany, lookups.BossName)) MarkPersonMissing(lookups.BossName);
@@ -262,7 +272,7 @@ void TDtmNmContr::QryNmContrCalcFields(data::TDataSet& dataSet) {
 
   // 4. The related position.
   if (!lookups.RelatedPosition->IsNull()) {
-    data::TClientDataSet& related = DataSet("QryNmCarel");
+    data::TClientDataSet& related = *lookups.RelatedPositions;
     GeneralUtilities().ReConsultar(related, {company, lookups.RelatedPosition->Value()});
     lookups.RelatedPositionName->SetAsString(
         related.IsEmpty() ? std::string() : related.FieldByName("NOM_CARE").AsString());
@@ -270,9 +280,9 @@ void TDtmNmContr::QryNmContrCalcFields(data::TDataSet& dataSet) {
 
   // 5. The cost distribution, when its module is installed.
   if (gBoDistri) {
-    data::TClientDataSet& distribution = DataSet("QryIcArbol");
+    data::TClientDataSet& distribution = *lookups.DistributionTree;
     if (distribution.Active()) {
-      data::TField& name = distribution.FieldByName("ARB_NOMB");
+      const data::TField& name = *lookups.DistributionName;
       for (const TNameLookups::TDistribution& entry : lookups.Distribution) {
         const rt::Variant key(rt::Variant::Array{rt::Variant(entry.TreeType), entry.Tree->Value(),
                                                  entry.Node->Value()});
