@@ -326,6 +326,7 @@ void TDtmNmContr::DataModuleCreate() {
   BindDateFields();
   BindNewContractEvents();
   BindPositionFields();
+  BindCalculatedFields();
 
   gInTipEntidad = 0;
 

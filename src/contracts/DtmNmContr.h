@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -337,6 +338,12 @@ class TDtmNmContr {
   // "D" or may modify the staffing-plan program.
   bool MayUpdateStaffingPlan(const std::string& user, const std::string& userType);
 
+  // --- Calculated display fields and histories --------------------------------
+  // The validation of CLA_CATE: only "P", "R", "I", "C" or "N" is accepted;
+  // any other value, the empty one included, is refused with "El campo de
+  // clasificación catedra solo puede contener los valores de P,R,I,C,N".
+  void QryNmContrCLA_CATEValidate(data::TField& sender);
+
   // --- Handlers of the contract variables ----------------------------------------
   void QryNmDecon1BeforeInsert(data::TDataSet& dataSet);
   void QryNmDecon1NewRecord(data::TDataSet& dataSet);
@@ -494,6 +501,19 @@ class TDtmNmContr {
   void LlenarRegistroContrato();
   // The flag `column` of the signed-in user's rights row is "N".
   bool RightForbids(const char* column) const;
+
+  // Calculated display fields and histories (private)
+  // Binds QryNmContr's OnCalcFields and the validation of CLA_CATE, and
+  // resolves once the fields the calculation reads and writes.
+  void BindCalculatedFields();
+  // The rows of the salary history (ActualizaSueldos without its flags).
+  void WriteSalaryHistory();
+  // Runs `write` inside one server transaction on `server`, unless one is
+  // open already: on an exception everything it wrote is rolled back.
+  static void InServerTransaction(data::IAppServer& server, const std::function<void()>& write);
+  // The name lookups of the calculated fields, resolved by BindCalculatedFields.
+  struct TNameLookups;
+  std::shared_ptr<TNameLookups> name_lookups_;
 
   std::string library_folder_;
   IContractWindow* window_ = nullptr;

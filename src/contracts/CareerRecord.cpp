@@ -1,0 +1,168 @@
+// The internal career record (BI_HVINT): a change of a contract closes the
+// contract's current career row and appends a row copied from the contract.
+// The closing and the new row go together: when the new row cannot be made,
+// the closing is rolled back on the server.
+#include <string>
+#include <vector>
+
+#include "contracts/AdHocQuery.h"
+#include "contracts/DtmNmContr.h"
+#include "contracts/ServerMethods.h"
+#include "rt/Exception.h"
+#include "suite/SDCOMConnection.h"
+
+namespace contracts {
+
+namespace {
+
+using data::TFieldType;
+
+constexpr const char* kCareerRecordFailed =
+    "Problemas Insertando Registro en Hoja de Vida Interna!!!!";
+constexpr const char* kDefaultObservation = "MOVIMIENTO CONTRATOS";
+
+// How a column of the new row is filled.
+enum class TFill : uint8_t {
+  Company,      // the company code
+  Zero,         // 0: the server assigns the identifier
+  Text,         // the source's text
+  Number,       // the source's number, 0 when null
+  Date,         // the source's date, the zero date when null
+  DateOrNull,   // the source's date, null when null
+  Observation,  // the source's text, the default observation when empty
+  User,         // the user the window took at its creation
+  ServerTime,   // the server's date and time
+  Inserted,     // "A"
+  LeavingDate,  // the source's date; during a boss move the saved contract's
+  Boss,         // the source's boss; during a boss move the new boss
+};
+
+struct TCareerColumn {
+  const char* Target;
+  const char* Source;
+  TFill Fill;
+};
+
+// The columns of the new row, in the order they are filled.
+constexpr TCareerColumn kCareerColumns[] = {
+    {"cod_empr", nullptr, TFill::Company},        {"rmt_hvin", nullptr, TFill::Zero},
+    {"cod_empl", "cod_empl", TFill::Number},      {"nro_cont", "nro_cont", TFill::Text},
+    {"tip_cont", "tip_cont", TFill::Text},        {"tip_remu", "tip_remu", TFill::Text},
+    {"tip_sala", "tip_sala", TFill::Text},        {"REG_SALA", "reg_sala", TFill::Text},
+    {"fec_cont", "fec_cont", TFill::Date},        {"fec_ingr", "fec_ingr", TFill::Date},
+    {"FEC_ANTI", "fec_anti", TFill::Date},        {"FEC_VACA", "fec_vaca", TFill::Date},
+    {"fec_venc", "fec_venc", TFill::DateOrNull},  {"cod_carg", "cod_carg", TFill::Text},
+    {"cod_esca", "cod_esca", TFill::Text},        {"cod_cenp", "cod_cenp", TFill::Number},
+    {"cod_ccos", "cod_ccos", TFill::Number},      {"ind_acti", "ind_acti", TFill::Text},
+    {"fec_nomb", "fec_nomb", TFill::Date},        {"res_nomb", "res_nomb", TFill::Text},
+    {"fec_pose", "fec_pose", TFill::Date},        {"res_pose", "res_pose", TFill::Text},
+    {"cod_mdej", "cod_mdej", TFill::Text},        {"res_deja", "res_deja", TFill::Text},
+    {"fec_deja", "fec_deja", TFill::LeavingDate}, {"sue_basi", "sue_basi", TFill::Number},
+    {"fec_suel", "fec_suel", TFill::Date},        {"sue_ante", "sue_ante", TFill::Number},
+    {"cod_arbo", "cod_arbo", TFill::Number},      {"ide_arbo", "ide_arbo", TFill::Text},
+    {"cod_niv1", "cod_niv1", TFill::Number},      {"cod_niv2", "cod_niv2", TFill::Number},
+    {"cod_niv3", "cod_niv3", TFill::Number},      {"cod_niv4", "cod_niv4", TFill::Number},
+    {"cod_niv5", "cod_niv5", TFill::Number},      {"cod_niv6", "cod_niv6", TFill::Number},
+    {"cod_niv7", "cod_niv7", TFill::Number},      {"rmt_nive", "rmt_nive", TFill::Number},
+    {"obs_erva", "obs_erv2", TFill::Observation}, {"fec_reso", "fec_reso", TFill::DateOrNull},
+    {"act_usua", nullptr, TFill::User},           {"act_hora", nullptr, TFill::ServerTime},
+    {"act_esta", nullptr, TFill::Inserted},       {"COD_CARE", "COD_CARE", TFill::Text},
+    {"COD_FREP", "COD_FREP", TFill::Boss},        {"COD_AREA", "COD_AREA", TFill::Number},
+    {"COD_GPRO", "COD_GPRO", TFill::Number},      {"COD_TNOM", "COD_TNOM", TFill::Number},
+    {"FEC_NOVE", "FEC_NOVE", TFill::Date},        {"ARB_SUCU", "ARB_SUCU", TFill::Number},
+    {"ARB_CSUC", "ARB_CSUC", TFill::Text},        {"ARB_PROY", "ARB_PROY", TFill::Number},
+    {"ARB_CPRO", "ARB_CPRO", TFill::Text},        {"ARB_AREA", "ARB_AREA", TFill::Number},
+    {"ARB_CARE", "ARB_CARE", TFill::Text},
+};
+
+}  // namespace
+
+void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
+  if (!gBoInsercion && !gBoHojaVida) {
+    gBoHojaVida = false;
+    return;
+  }
+  data::TClientDataSet& career = DataSet("QryBiHvint");
+  try {
+    suite::SDCOMConnection& server = Window().DCOMCnction();
+    const rt::Variant company(CurrentCompanyCode());
+    const bool bossMove = lstjefe == "S";
+    InServerTransaction(server, [&] {
+      // 2. The current row is closed.
+      data::TClientDataSet& current = DataSet("QryActHvint");
+      OpenWithParams(current, {{"PSMCOD_EMPR", TFieldType::SmallInt, company},
+                               {"PFLCOD_EMPL", TFieldType::Float,
+                                rt::Variant(dataSet.FieldByName("cod_empl").AsFloat())},
+                               {"PSTNRO_CONT", TFieldType::String,
+                                rt::Variant(dataSet.FieldByName("nro_cont").AsString())}});
+      if (!current.IsEmpty()) {
+        current.First();
+        current.Edit();
+        current.FieldByName("act_usua").SetAsString(Window().CodUsua());
+        current.FieldByName("act_hora").SetAsDateTime(BuscarFechaServidor(server));
+        current.FieldByName("act_esta").SetAsString("M");
+        current.FieldByName("ind_acti").SetAsString("I");
+        current.Post();
+      }
+
+      // 3. The new row, kept with the rows of earlier calls of this save.
+      if (career.ChangeCount() == 0)
+        OpenWithParams(career, {{"PCODEMPR", TFieldType::SmallInt, company}});
+      career.Append();
+      for (const TCareerColumn& column : kCareerColumns) {
+        data::TField& target = career.FieldByName(column.Target);
+        const data::TField* source =
+            column.Source != nullptr ? &dataSet.FieldByName(column.Source) : nullptr;
+        switch (column.Fill) {
+          case TFill::Company:
+            target.SetValue(company);
+            break;
+          case TFill::Zero:
+            target.SetAsInteger(0);
+            break;
+          case TFill::Text:
+            target.SetAsString(source->AsString());
+            break;
+          case TFill::Number:
+            target.SetAsFloat(source->AsFloat());
+            break;
+          case TFill::Date:
+            target.SetAsDateTime(source->AsDateTime());
+            break;
+          case TFill::DateOrNull:
+            if (!source->IsNull()) target.SetAsDateTime(source->AsDateTime());
+            break;
+          case TFill::Observation:
+            target.SetAsString(source->AsString().empty() ? std::string(kDefaultObservation)
+                                                          : source->AsString());
+            break;
+          case TFill::User:
+            target.SetAsString(Window().CodUsuaCreacion());
+            break;
+          case TFill::ServerTime:
+            target.SetAsDateTime(BuscarFechaServidor(server));
+            break;
+          case TFill::Inserted:
+            target.SetAsString("A");
+            break;
+          case TFill::LeavingDate:
+            target.SetAsDateTime(bossMove ? QryNmContr().FieldByName("fec_deja").AsDateTime()
+                                          : source->AsDateTime());
+            break;
+          case TFill::Boss:
+            target.SetAsFloat(bossMove ? lStCodjefe : source->AsFloat());
+            break;
+        }
+      }
+      // 4. The row waits for the post-save apply.
+      career.Post();
+    });
+  } catch (const std::exception& error) {
+    gBoHojaVida = false;
+    career.CancelUpdates();
+    throw rt::Exception(kCareerRecordFailed + std::string(error.what()));
+  }
+  gBoHojaVida = false;
+}
+
+}  // namespace contracts

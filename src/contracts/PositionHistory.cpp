@@ -1,0 +1,101 @@
+// The position history of a saved contract: one NM_HICAR row for each
+// position the contract takes, with its salary and the fixed concepts that go
+// with it. The row waits in QryNmHiCar until the post-save apply.
+#include <string>
+
+#include "contracts/AdHocQuery.h"
+#include "contracts/DtmNmContr.h"
+#include "contracts/ServerMethods.h"
+#include "rt/Clock.h"
+#include "rt/Exception.h"
+#include "suite/SDCOMConnection.h"
+
+namespace contracts {
+
+namespace {
+
+using data::TFieldType;
+
+constexpr const char* kPositionHistoryFailed =
+    "Problemas Insertando Registro en Historico de Cargos!!!!";
+constexpr const char* kPendingPositionRowsDropped =
+    "No se pudieron enviar los registros pendientes del Historico de Cargos; se descartan: ";
+
+// A date that is missing or the zero date.
+bool NoDate(const data::TField& date) {
+  return date.IsNull() || date.AsDateTime().Value == 0;
+}
+
+}  // namespace
+
+void TDtmNmContr::InsertaHistoricoCargos(data::TDataSet& dataSet) {
+  data::TClientDataSet& history = DataSet("QryNmHiCar");
+  const rt::Variant company(CurrentCompanyCode());
+
+  // 2. Rows an earlier save left pending go first, all or none.
+  auto reopen = [&] { OpenWithParams(history, {{"PSMCODEMPR", TFieldType::SmallInt, company}}); };
+  try {
+    if (history.ChangeCount() > 0 && history.ApplyUpdates(0) > 0)
+      throw rt::Exception("QryNmHiCar: el servidor rechazó registros pendientes");
+    reopen();
+  } catch (const std::exception& error) {
+    history.CancelUpdates();
+    ui::MessageDlg(kPendingPositionRowsDropped + std::string(error.what()),
+                   ui::TMsgDlgType::Warning, ui::mbOK);
+  }
+
+  try {
+    // 1. The position's salary row.
+    const data::TField& position = dataSet.FieldByName("cod_carg");
+    data::TClientDataSet& salary = DataSet("QryBiAcarg");
+    OpenWithParams(salary, {{"CODEMPR", TFieldType::SmallInt, company},
+                            {"CODCARG", TFieldType::String, rt::Variant(position.AsString())}});
+    if (!history.Active()) reopen();
+
+    // 3. The new row.
+    const suite::SClientDataSet& contract = QryNmContr();
+    const data::TField& salaryDate = dataSet.FieldByName("fec_suel");
+    const data::TField& resolutionDate = contract.FieldByName("fec_reso");
+    history.Append();
+    history.FieldByName("ACT_USUA").SetAsString(Window().CodUsua());
+    history.FieldByName("ACT_HORA").SetAsDateTime(BuscarFechaServidor(Window().DCOMCnction()));
+    history.FieldByName("ACT_ESTA").SetAsString("A");
+    history.FieldByName("COD_EMPR").SetValue(company);
+    history.FieldByName("RMT_HICA").SetAsInteger(0);
+    history.FieldByName("COD_EMPL").SetAsFloat(gExCodEmpl);
+    history.FieldByName("NRO_CONT").SetAsString(gStNroCont);
+    history.FieldByName("COD_CARG").SetAsString(position.AsString());
+    history.FieldByName("REG_SALA").SetValue(dataSet.FieldByName("reg_sala").Value());
+    history.FieldByName("FEC_MOVI")
+        .SetAsDateTime(NoDate(salaryDate) ? rt::Date() : salaryDate.AsDateTime());
+    history.FieldByName("SUE_BASI").SetValue(dataSet.FieldByName("sue_basi").Value());
+    for (const char* column : {"CON_FIJ1", "CON_FIJ2", "CON_FIJ3"})
+      history.FieldByName(column).SetValue(dataSet.FieldByName(column).Value());
+    history.FieldByName("FEC_MOVE").SetAsDateTime(contract.FieldByName("fec_deja").AsDateTime());
+    if (!NoDate(resolutionDate))
+      history.FieldByName("FEC_RESO").SetAsDateTime(resolutionDate.AsDateTime());
+    history.FieldByName("NRO_RESO").SetValue(contract.FieldByName("res_deja").Value());
+    history.FieldByName("COD_MDEJ").SetValue(contract.FieldByName("cod_mdej").Value());
+    history.FieldByName("GAS_PERS").SetValue(contract.FieldByName("GAS_PERS").Value());
+
+    // 4. Concepts 4 to 8 from the position, when it has its salary row.
+    if (!salary.IsEmpty()) {
+      const char* prefix = gBoActualizaNoAcogido ? "CON_FIA" : "CON_FIJ";
+      for (int conceptNumber = 4; conceptNumber <= 8; ++conceptNumber) {
+        const std::string number = std::to_string(conceptNumber);
+        data::TField& target = history.FieldByName("CON_FIJ" + number);
+        target.SetAsFloat(0);
+        const data::TField& amount = salary.FieldByName(prefix + number);
+        if (!amount.IsNull()) target.SetAsFloat(amount.AsFloat());
+      }
+    }
+
+    // 5.
+    history.Post();
+  } catch (const std::exception& error) {
+    history.CancelUpdates();
+    throw rt::Exception(kPositionHistoryFailed + std::string(error.what()));
+  }
+}
+
+}  // namespace contracts
