@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -417,6 +419,155 @@ TEST_P(LinkListRandom, OperationsKeepWindowsAndBookmarksSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LinkListRandom, testing::Values(1u, 7u, 20261226u));
+
+// Logs every notification it gets, as the item of the node it was told about.
+class RecordingListener : public TqpListBaseObject {
+ public:
+  explicit RecordingListener(std::string& log) : log_(log) {}
+  void ListChanged(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation) override {
+    log_ += 'n';
+    log_ += std::to_string(operation * 3 + relation);
+    log_ += node && node->dllnData ? std::to_string(*static_cast<int*>(node->dllnData)) : "-";
+  }
+
+ private:
+  std::string& log_;
+};
+
+// The same random operations on windows, bookmarks and plain listeners give
+// the same items, cursors and notifications, in the same order, as the list
+// machinery has always given: the digest of the run's log is fixed.
+class LinkListObservable : public testing::TestWithParam<std::pair<unsigned, uint64_t>> {};
+
+TEST_P(LinkListObservable, RandomRunsLogWhatTheyAlwaysLogged) {
+  std::mt19937 random(GetParam().first);
+  std::vector<int> pool(20000);
+  for (size_t i = 0; i < pool.size(); ++i) pool[i] = static_cast<int>(i);
+  size_t nextItem = 0;
+  std::string log;
+  auto list = Make<TqpSharedDoubleList>();
+  std::vector<Owned<TqpSharedDoubleList>> windows;
+  std::vector<Owned<TqpDoubleListBookmark>> bookmarks;
+  std::vector<Owned<RecordingListener>> listeners;
+  std::vector<TdllNode*> registered;
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  auto anyList = [&]() -> TqpDoubleList* {
+    const size_t k = pick(windows.size() + 1);
+    return k == windows.size() ? static_cast<TqpDoubleList*>(list.get()) : windows[k].get();
+  };
+  auto moveSomewhere = [&](TqpDoubleList* l) {
+    l->First();
+    for (size_t steps = pick(6); steps > 0; --steps) l->Next();
+  };
+  auto itemText = [](const void* item) {
+    return item ? std::to_string(*static_cast<const int*>(item)) : std::string("-");
+  };
+  for (int step = 0; step < 3000; ++step) {
+    TqpDoubleList* target = anyList();
+    log += "|" + std::to_string(step) + ":";
+    switch (pick(12)) {
+      case 0:
+      case 1:
+        target->Add(&pool[nextItem++]);
+        break;
+      case 2:
+      case 3:
+        moveSomewhere(target);
+        target->InsertAfterCurrent(&pool[nextItem++], pick(2) == 0);
+        break;
+      case 4:
+      case 5: {
+        moveSomewhere(target);
+        if (target->Bof() || target->Eof()) break;
+        // A plain listener on the node to go leaves it first.
+        TdllNode* node = target->GetCursorNode();
+        std::erase_if(registered, [&](TdllNode* r) {
+          if (r != node) return false;
+          for (auto& l : listeners) list->RemoveNodeDataUser(node, l.get());
+          return true;
+        });
+        target->DeleteCurrent();
+        break;
+      }
+      case 6:
+        if (windows.size() < 6) {
+          windows.push_back(MirrorOf(target));
+        } else {
+          const auto gone = windows.begin() + pick(windows.size());
+          std::erase_if(bookmarks, [&](const auto& b) { return b->OwnerList() == gone->get(); });
+          windows.erase(gone);
+        }
+        break;
+      case 7:
+        if (!windows.empty()) {
+          auto& w = windows[pick(windows.size())];
+          moveSomewhere(list.get());
+          if (pick(2))
+            w->SetStartPos(list.get(), pick(2) == 0);
+          else
+            w->SetEndPos(list.get(), pick(2) == 0);
+        }
+        break;
+      case 8:
+        if (bookmarks.size() < 8) {
+          moveSomewhere(target);
+          bookmarks.push_back(target->GetBookmark());
+        } else {
+          bookmarks.erase(bookmarks.begin() + pick(bookmarks.size()));
+        }
+        break;
+      case 9:
+        if (pick(10) == 0) {
+          registered.clear();
+          target->Clear();
+        }
+        break;
+      case 10:
+        if (!bookmarks.empty()) {
+          auto& b = bookmarks[pick(bookmarks.size())];
+          if (pick(2))
+            b->Next();
+          else
+            b->Previous();
+        }
+        break;
+      case 11:
+        // Each plain listener listens to the whole list and to a few item
+        // nodes, in either pass.
+        if (listeners.size() < 3) {
+          listeners.push_back(Make<RecordingListener>(log));
+          list->AddDataUser(listeners.back().get(), pick(2) ? npFirstPass : npSecondPass);
+        } else if (registered.size() < 6 && !target->IsEmpty()) {
+          moveSomewhere(target);
+          if (target->Bof() || target->Eof()) break;
+          TdllNode* node = target->GetCursorNode();
+          if (std::find(registered.begin(), registered.end(), node) != registered.end()) break;
+          for (auto& l : listeners)
+            list->AddNodeDataUser(node, l.get(), pick(2) ? npFirstPass : npSecondPass);
+          registered.push_back(node);
+        }
+        break;
+    }
+    for (const auto& w : windows) {
+      log += "w";
+      for (const TdllNode* n = w->Head()->dllnNext; n != w->Tail(); n = n->dllnNext)
+        log += itemText(n->dllnData) + ",";
+      log += "c" + itemText(w->GetCursorNode()->dllnData);
+    }
+    for (const auto& b : bookmarks) log += "b" + itemText(b->Cursor()->dllnData);
+  }
+  for (TdllNode* node : registered)
+    for (auto& l : listeners) list->RemoveNodeDataUser(node, l.get());
+  for (auto& l : listeners) list->RemoveDataUser(l.get());
+  uint64_t digest = 1469598103934665603ull;
+  for (unsigned char c : log) digest = (digest ^ c) * 1099511628211ull;
+  EXPECT_EQ(digest, GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LinkListObservable,
+                         testing::Values(std::pair{3u, 0xa009c663daec40a0ull},
+                                         std::pair{11u, 0x9131bf93c28fa01full},
+                                         std::pair{20261227u, 0x5993351c634344e3ull}));
 
 }  // namespace
 }  // namespace qpsql
