@@ -12,9 +12,6 @@ constexpr const char* kSetPositionsWhat = "Can't set the start or end postions";
   throw EqpLinkListError("Either Bof or Eof is true - no current item for the operation");
 }
 
-// Counts node record pushes; a list and its listeners stay on one thread.
-thread_local uint32_t recordStamp = 0;
-
 // Restores a flag when the scope ends, also on an exception.
 class FlagScope {
  public:
@@ -93,8 +90,9 @@ TdllNotifyRecord* TqpSimpleDoubleList::PushNodeRecord(TdllNode* node, TqpListBas
                                                       TqpNotificationPass pass) {
   TdllNotifyRecord* record = PushRecord(
       pass == npFirstPass ? node->dllnNotifiers : node->dllnLateNotifiers, listener, pass);
-  record->dllStamp = ++recordStamp;
-  if (pass == npSecondPass && record->dllKind == lkOther) ++ChainOwner()->lateOtherRecords_;
+  TqpSimpleDoubleList* owner = ChainOwner();
+  record->dllStamp = owner->NextStamp();
+  if (pass == npSecondPass && record->dllKind == lkOther) ++owner->lateOtherRecords_;
   return record;
 }
 
@@ -114,7 +112,8 @@ void TqpSimpleDoubleList::RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* 
 
 TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record, TdllNode* to) {
   QpAssert(record != nullptr && record->dllRequester != nullptr && to != nullptr);
-  if (ChainOwner()->notifying_ > 0) {
+  TqpSimpleDoubleList* owner = ChainOwner();
+  if (owner->notifying_ > 0) {
     TqpListBaseObject* listener = record->dllRequester;
     const TqpNotificationPass pass = record->dllNotifyPass;
     DropRecord(record);
@@ -128,7 +127,7 @@ TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record, 
   record->dllLinkToThis = &chain;
   if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
   chain = record;
-  record->dllStamp = ++recordStamp;
+  record->dllStamp = owner->NextStamp();
   return record;
 }
 

@@ -68,8 +68,9 @@ struct TdllNotifyRecord {
   TqpListBaseObject* dllRequester = nullptr;  // none once removed during a notification
   TqpNotificationPass dllNotifyPass = npFirstPass;
   TqpListenerKind dllKind = lkOther;
-  // Node records: pushes on the thread count up, so of two records on a node
-  // the later stands first among the node's listeners.
+  // Node records: the chain owner's pushes count up from 1, so of two
+  // records on a node the later stands first among the node's listeners;
+  // 0 for a list-level record.
   uint32_t dllStamp = 0;
   TdllNotifyRecord** dllLinkToThis = nullptr;  // the chain head or the previous record's link
 
@@ -262,6 +263,9 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // on this chain: while there are none, an insertion tells no second-pass
   // listener.
   int lateOtherRecords_ = 0;
+  uint32_t recordStamp_ = 0;
+  // The stamp of a new node record of this chain (never 0).
+  uint32_t NextStamp() { return ++recordStamp_ != 0 ? recordStamp_ : ++recordStamp_; }
   std::vector<TdllNotifyRecord*> removedDuringNotify_;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qpsql/LinkList.h"
@@ -433,6 +434,48 @@ class RecordingListener : public TqpListBaseObject {
  private:
   std::string& log_;
 };
+
+// Writes its name into a shared log when told of a change.
+class NamedListener : public TqpListBaseObject {
+ public:
+  NamedListener(std::string& log, char name) : log_(log), name_(name) {}
+  void ListChanged(TdllNode*, TqpNodeOperation, TqpNodeRelation) override { log_ += name_; }
+
+ private:
+  std::string& log_;
+  char name_;
+};
+
+// A listener registered on one node in both passes loses its newest record
+// first, whichever pass that is; the first pass is told before the second.
+TEST(LinkList, RemovingANodeListenerDropsItsNewestRecord) {
+  struct Case {
+    std::vector<std::pair<char, TqpNotificationPass>> registrations;  // oldest first
+    std::string toldOnDelete;                                         // after one removal of L
+  };
+  const std::vector<Case> cases = {
+      {{{'L', npSecondPass}, {'A', npSecondPass}, {'L', npFirstPass}}, "AL"},
+      {{{'L', npFirstPass}, {'A', npSecondPass}, {'L', npSecondPass}}, "LA"},
+      {{{'L', npFirstPass}, {'A', npFirstPass}, {'L', npFirstPass}}, "AL"},
+      {{{'A', npSecondPass}, {'L', npSecondPass}, {'L', npFirstPass}}, "LA"},
+      {{{'L', npSecondPass}, {'A', npFirstPass}}, "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.toldOnDelete));
+    std::string log;
+    auto list = ListOf("AB");
+    auto a = Make<NamedListener>(log, 'A');
+    auto l = Make<NamedListener>(log, 'L');
+    TdllNode* node = list->Head()->dllnNext;
+    for (const auto& [who, pass] : c.registrations)
+      list->AddNodeDataUser(node, who == 'A' ? a.get() : l.get(), pass);
+    list->RemoveNodeDataUser(node, l.get());
+    list->First();
+    list->DeleteCurrent();
+    EXPECT_EQ(log, c.toldOnDelete);
+    EXPECT_EQ(Items(*list), "B");
+  }
+}
 
 // The same random operations on windows, bookmarks and plain listeners give
 // the same items, cursors and notifications, in the same order, as the list
