@@ -79,45 +79,65 @@ void TqpSimpleDoubleList::RemoveDataUser(TqpListBaseObject* listener) {
   }
 }
 
-void TqpSimpleDoubleList::AddNodeDataUser(TdllNode* node, TqpListBaseObject* listener,
-                                          TqpNotificationPass pass) {
-  if (!node) return;
+TdllNotifyRecord* TqpSimpleDoubleList::AddNodeDataUser(TdllNode* node, TqpListBaseObject* listener,
+                                                       TqpNotificationPass pass) {
+  if (!node) return nullptr;
   QpAssert(listener != nullptr);
-  PushRecord(node->dllnNotifiers, listener, pass);
+  return PushNodeRecord(node, listener, pass);
+}
+
+TdllNotifyRecord* TqpSimpleDoubleList::PushNodeRecord(TdllNode* node, TqpListBaseObject* listener,
+                                                      TqpNotificationPass pass) {
+  TdllNotifyRecord* record = PushRecord(
+      pass == npFirstPass ? node->dllnNotifiers : node->dllnLateNotifiers, listener, pass);
+  TqpSimpleDoubleList* owner = ChainOwner();
+  record->dllStamp = owner->NextStamp();
+  if (pass == npSecondPass && record->dllKind == lkOther) ++owner->lateOtherRecords_;
+  return record;
 }
 
 void TqpSimpleDoubleList::RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener) {
   if (!node) return;
-  QpAssert(node->dllnNotifiers != nullptr);
-  for (TdllNotifyRecord* r = node->dllnNotifiers; r; r = r->dllNextNotifier) {
-    if (r->dllRequester == listener) {
-      DropRecord(r);
-      return;
-    }
-  }
-  QpAssert(false, "Listener is not registered on the node");
+  auto firstOf = [listener](TdllNotifyRecord* r) {
+    while (r && r->dllRequester != listener) r = r->dllNextNotifier;
+    return r;
+  };
+  TdllNotifyRecord* early = firstOf(node->dllnNotifiers);
+  TdllNotifyRecord* late = firstOf(node->dllnLateNotifiers);
+  QpAssert(early || late, "Listener is not registered on the node");
+  // The listener's first record among the node's listeners: the newer one.
+  DropRecord(early && (!late || static_cast<int32_t>(early->dllStamp - late->dllStamp) > 0) ? early
+                                                                                            : late);
 }
 
-bool TqpSimpleDoubleList::MoveNodeDataUser(TdllNode* from, TdllNode* to,
-                                           TqpListBaseObject* listener, TqpNotificationPass pass) {
-  if (ChainOwner()->notifying_ > 0) return false;
-  TdllNotifyRecord* record = from->dllnNotifiers;
-  while (record && record->dllRequester != listener) record = record->dllNextNotifier;
-  QpAssert(record != nullptr, "Listener is not registered on the node");
+TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record, TdllNode* to) {
+  QpAssert(record != nullptr && record->dllRequester != nullptr && to != nullptr);
+  TqpSimpleDoubleList* owner = ChainOwner();
+  if (owner->notifying_ > 0) {
+    TqpListBaseObject* listener = record->dllRequester;
+    const TqpNotificationPass pass = record->dllNotifyPass;
+    DropRecord(record);
+    return PushNodeRecord(to, listener, pass);
+  }
   *record->dllLinkToThis = record->dllNextNotifier;
   if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
-  record->dllNextNotifier = to->dllnNotifiers;
-  record->dllNotifyPass = pass;
-  record->dllLinkToThis = &to->dllnNotifiers;
-  if (to->dllnNotifiers) to->dllnNotifiers->dllLinkToThis = &record->dllNextNotifier;
-  to->dllnNotifiers = record;
-  return true;
+  TdllNotifyRecord*& chain =
+      record->dllNotifyPass == npFirstPass ? to->dllnNotifiers : to->dllnLateNotifiers;
+  record->dllNextNotifier = chain;
+  record->dllLinkToThis = &chain;
+  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
+  chain = record;
+  record->dllStamp = owner->NextStamp();
+  return record;
 }
 
 TdllNotifyRecord* TqpSimpleDoubleList::PushRecord(TdllNotifyRecord*& chain,
                                                   TqpListBaseObject* listener,
                                                   TqpNotificationPass pass) {
-  auto* record = new TdllNotifyRecord{chain, listener, pass, &chain};
+  const TqpListenerKind kind = listener->AsBookmark()     ? lkBookmark
+                               : listener->AsSharedList() ? lkWindow
+                                                          : lkOther;
+  auto* record = new TdllNotifyRecord{chain, listener, pass, kind, 0, &chain};
   if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
   chain = record;
   return record;
@@ -127,6 +147,10 @@ void TqpSimpleDoubleList::DropRecord(TdllNotifyRecord* record) {
   *record->dllLinkToThis = record->dllNextNotifier;
   if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
   TqpSimpleDoubleList* owner = ChainOwner();
+  if (record->dllStamp != 0 && record->dllNotifyPass == npSecondPass &&
+      record->dllKind == lkOther) {
+    --owner->lateOtherRecords_;
+  }
   if (owner->notifying_ > 0) {
     record->dllRequester = nullptr;
     owner->removedDuringNotify_.push_back(record);
@@ -138,23 +162,29 @@ void TqpSimpleDoubleList::DropRecord(TdllNotifyRecord* record) {
 void TqpSimpleDoubleList::FreeNode(TdllNode* node) {
   if (!node) return;
   while (node->dllnNotifiers) DropRecord(node->dllnNotifiers);
+  while (node->dllnLateNotifiers) DropRecord(node->dllnLateNotifiers);
   delete node;
 }
 
 void TqpSimpleDoubleList::ItemNotification(void*, TqpItemAction) {}
 
-template <typename Call>
-void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, Call call) {
-  if (!chain) return;
+template <typename Wanted, typename Call>
+void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord* lateChain,
+                                      Wanted wanted, Call call) {
+  if (!chain && !lateChain) return;
   std::array<TdllNotifyRecord*, 8> few;
   std::vector<TdllNotifyRecord*> many;
   size_t count = 0;
-  for (TdllNotifyRecord* r = chain; r; r = r->dllNextNotifier, ++count) {
-    if (count < few.size()) {
-      few[count] = r;
-    } else {
-      if (many.empty()) many.assign(few.begin(), few.end());
-      many.push_back(r);
+  for (TdllNotifyRecord* from : {chain, lateChain}) {
+    for (TdllNotifyRecord* r = from; r; r = r->dllNextNotifier) {
+      if (!wanted(r)) continue;
+      if (count < few.size()) {
+        few[count] = r;
+      } else {
+        if (many.empty()) many.assign(few.begin(), few.end());
+        many.push_back(r);
+      }
+      ++count;
     }
   }
   if (count == 0) return;
@@ -182,24 +212,46 @@ void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, Call call) {
 void TqpSimpleDoubleList::NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation,
                                           TqpNodeRelation relation) {
   QpAssert(node != nullptr);
-  NotifyChain(node->dllnNotifiers, [&](TqpListBaseObject* listener) {
+  auto tell = [&](TqpListBaseObject* listener) {
     listener->ListChanged(node, operation, relation);
-  });
+  };
+  if (operation != noInserted) {
+    NotifyChain(
+        node->dllnNotifiers, node->dllnLateNotifiers, [](const TdllNotifyRecord*) { return true; },
+        tell);
+    return;
+  }
+  // Of an insertion only plain listeners and windows that may move a pinned
+  // border hear; whether a window still may is asked when its turn comes.
+  NotifyChain(
+      node->dllnNotifiers, lateOtherRecords_ > 0 ? node->dllnLateNotifiers : nullptr,
+      [](const TdllNotifyRecord* r) { return r->dllKind != lkBookmark; },
+      [&](TqpListBaseObject* listener) {
+        auto* window = listener->AsSharedList();
+        if (!window || window->MovesBorderOnInsertion(node, relation)) tell(listener);
+      });
 }
 
 void TqpSimpleDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation operation) {
   if (operation == noCleared) {
-    NotifyChain(dataUsers_, [&](TqpListBaseObject* listener) {
-      listener->ListChanged(nullptr, noCleared, nrChangedNode);
-    });
+    NotifyChain(
+        dataUsers_, nullptr, [](const TdllNotifyRecord*) { return true; },
+        [&](TqpListBaseObject* listener) {
+          listener->ListChanged(nullptr, noCleared, nrChangedNode);
+        });
     return;
   }
   QpAssert(node != nullptr);
   TdllNode* next = node->dllnNext;
   TdllNode* prev = node->dllnPrev;
-  NotifyNodeUsers(node, operation, nrChangedNode);
-  NotifyNodeUsers(next, operation, nrNextNode);
-  NotifyNodeUsers(prev, operation, nrPreviousNode);
+  // Only the data owner announces node changes, so its own count holds.
+  const bool lateHeed = operation != noInserted || lateOtherRecords_ > 0;
+  auto heeds = [lateHeed](const TdllNode* n) {
+    return !n || n->dllnNotifiers || (lateHeed && n->dllnLateNotifiers);
+  };
+  if (heeds(node)) NotifyNodeUsers(node, operation, nrChangedNode);
+  if (heeds(next)) NotifyNodeUsers(next, operation, nrNextNode);
+  if (heeds(prev)) NotifyNodeUsers(prev, operation, nrPreviousNode);
 }
 
 void TqpSimpleDoubleList::SetHead(TdllNode*) {
@@ -326,13 +378,13 @@ void TqpDoubleListBookmark::SetCursor(TdllNode* node) {
 
 void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
   if (node == cursor_) return;
-  if (cursor_ && node && ownerList_->MoveNodeDataUser(cursor_, node, this, npSecondPass)) {
-    cursor_ = node;
-    return;
+  if (cursorRecord_ && node) {
+    cursorRecord_ = ownerList_->MoveNodeRecord(cursorRecord_, node);
+  } else {
+    if (cursorRecord_) ownerList_->DropRecord(cursorRecord_);
+    cursorRecord_ = node ? ownerList_->AddNodeDataUser(node, this, npSecondPass) : nullptr;
   }
-  if (cursor_) ownerList_->RemoveNodeDataUser(cursor_, this);
   cursor_ = node;
-  if (node) ownerList_->AddNodeDataUser(node, this, npSecondPass);
 }
 
 void* TqpDoubleListBookmark::GetItem() const {
@@ -625,6 +677,7 @@ void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strict
   if (!BordersInOrder()) SetEndPos(positionedList, strictEndPos_);
   ResetCursorIfOutside();
   strictStartPos_ = strictStartPos;
+  SyncBorderRecords();
   QpAssert(BordersInOrder(), "Window borders out of order");
 }
 
@@ -637,6 +690,7 @@ void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEn
   if (!BordersInOrder()) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
   ResetCursorIfOutside();
   strictEndPos_ = strictEndPos;
+  SyncBorderRecords();
   QpAssert(BordersInOrder(), "Window borders out of order");
 }
 
@@ -675,19 +729,10 @@ void TqpSharedDoubleList::RemoveDataUser(TqpListBaseObject* listener) {
   if (!isDataOwner_ && dataOwner_) dataOwner_->RemoveDataUser(listener);
 }
 
-void TqpSharedDoubleList::AddNodeDataUser(TdllNode* node, TqpListBaseObject* listener,
-                                          TqpNotificationPass pass) {
-  if (isDataOwner_) {
-    TqpDoubleList::AddNodeDataUser(node, listener, pass);
-  } else if (dataOwner_) {
-    dataOwner_->AddNodeDataUser(node, listener, pass);
-  }
-}
-
-bool TqpSharedDoubleList::MoveNodeDataUser(TdllNode* from, TdllNode* to,
-                                           TqpListBaseObject* listener, TqpNotificationPass pass) {
-  if (isDataOwner_) return TqpDoubleList::MoveNodeDataUser(from, to, listener, pass);
-  return !dataOwner_ || dataOwner_->MoveNodeDataUser(from, to, listener, pass);
+TdllNotifyRecord* TqpSharedDoubleList::AddNodeDataUser(TdllNode* node, TqpListBaseObject* listener,
+                                                       TqpNotificationPass pass) {
+  if (isDataOwner_) return TqpDoubleList::AddNodeDataUser(node, listener, pass);
+  return dataOwner_ ? dataOwner_->AddNodeDataUser(node, listener, pass) : nullptr;
 }
 
 void TqpSharedDoubleList::RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener) {
@@ -721,9 +766,8 @@ void TqpSharedDoubleList::SetHead(TdllNode* node) {
   }
   if (node == head_) return;
   QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
-  if (head_) dataOwner_->RemoveNodeDataUser(head_, this);
+  headRecord_ = MovedBorderRecord(headRecord_, node, strictStartPos_);
   head_ = node;
-  if (node) dataOwner_->AddNodeDataUser(node, this, npFirstPass);
 }
 
 void TqpSharedDoubleList::SetTail(TdllNode* node) {
@@ -733,9 +777,29 @@ void TqpSharedDoubleList::SetTail(TdllNode* node) {
   }
   if (node == tail_) return;
   QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
-  if (tail_) dataOwner_->RemoveNodeDataUser(tail_, this);
+  tailRecord_ = MovedBorderRecord(tailRecord_, node, strictEndPos_);
   tail_ = node;
-  if (node) dataOwner_->AddNodeDataUser(node, this, npFirstPass);
+}
+
+bool TqpSharedDoubleList::BorderHeeds(const TdllNode* node, bool strict) const {
+  return node && (strict || (node != dataOwner_->Head() && node != dataOwner_->Tail()));
+}
+
+TdllNotifyRecord* TqpSharedDoubleList::MovedBorderRecord(TdllNotifyRecord* record, TdllNode* to,
+                                                         bool strict) {
+  if (!BorderHeeds(to, strict)) {
+    if (record) dataOwner_->DropRecord(record);
+    return nullptr;
+  }
+  if (record) return dataOwner_->MoveNodeRecord(record, to);
+  return dataOwner_->AddNodeDataUser(to, this, npFirstPass);
+}
+
+void TqpSharedDoubleList::SyncBorderRecords() {
+  if (BorderHeeds(head_, strictStartPos_) != (headRecord_ != nullptr))
+    headRecord_ = MovedBorderRecord(headRecord_, head_, strictStartPos_);
+  if (BorderHeeds(tail_, strictEndPos_) != (tailRecord_ != nullptr))
+    tailRecord_ = MovedBorderRecord(tailRecord_, tail_, strictEndPos_);
 }
 
 void TqpSharedDoubleList::ListChanged(TdllNode* node, TqpNodeOperation operation,

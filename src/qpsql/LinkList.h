@@ -55,6 +55,9 @@ enum TqpNotificationPass : uint8_t { npFirstPass, npSecondPass };
 enum TqpNodeOperation : uint8_t { noInserted = 0, noDeleted = 1, noCleared = 2 };
 // Where the listener's node stands to the changed node.
 enum TqpNodeRelation : uint8_t { nrChangedNode = 0, nrNextNode = 1, nrPreviousNode = 2 };
+// What a listener is, as far as notifications go: bookmarks ignore
+// insertions, and a window reacts to one only at a pinned border.
+enum TqpListenerKind : uint8_t { lkOther = 0, lkBookmark = 1, lkWindow = 2 };
 // Item actions passed to ItemNotification.
 enum TqpItemAction : uint8_t { iaAdded = 0, iaRemoved = 2 };
 
@@ -64,6 +67,11 @@ struct TdllNotifyRecord {
   TdllNotifyRecord* dllNextNotifier = nullptr;
   TqpListBaseObject* dllRequester = nullptr;  // none once removed during a notification
   TqpNotificationPass dllNotifyPass = npFirstPass;
+  TqpListenerKind dllKind = lkOther;
+  // Node records: the chain owner's pushes count up from 1, so of two
+  // records on a node the later stands first among the node's listeners;
+  // 0 for a list-level record.
+  uint32_t dllStamp = 0;
   TdllNotifyRecord** dllLinkToThis = nullptr;  // the chain head or the previous record's link
 
   static void* operator new(std::size_t size) { return PoolAllocate(size); }
@@ -72,11 +80,15 @@ struct TdllNotifyRecord {
   }
 };
 
+// A node's listeners are kept in two chains by pass, each newest first, so
+// that an insertion, which no bookmark (second pass) heeds, walks only the
+// first.
 struct TdllNode {
   TdllNode* dllnNext = nullptr;
   TdllNode* dllnPrev = nullptr;
   void* dllnData = nullptr;
-  TdllNotifyRecord* dllnNotifiers = nullptr;
+  TdllNotifyRecord* dllnNotifiers = nullptr;      // first pass
+  TdllNotifyRecord* dllnLateNotifiers = nullptr;  // second pass
 
   static void* operator new(std::size_t size) { return PoolAllocate(size); }
   static void operator delete(void* storage, std::size_t size) noexcept {
@@ -171,16 +183,20 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   virtual TdllNotifyRecord* AddDataUser(TqpListBaseObject* listener, TqpNotificationPass pass);
   // Removes the first record of `listener`; nothing when it has none.
   virtual void RemoveDataUser(TqpListBaseObject* listener);
-  // Prepends a record to `node`'s listeners (none: nothing).
-  virtual void AddNodeDataUser(TdllNode* node, TqpListBaseObject* listener,
-                               TqpNotificationPass pass);
+  // Prepends a record to `node`'s listeners and returns it (none: nothing,
+  // and no record).
+  virtual TdllNotifyRecord* AddNodeDataUser(TdllNode* node, TqpListBaseObject* listener,
+                                            TqpNotificationPass pass);
   // REQUIRES: `listener` is registered on `node`. Removes its record.
   virtual void RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener);
-  // REQUIRES: `listener` is registered on `from`. As RemoveNodeDataUser on
-  // `from` and then AddNodeDataUser on `to`, reusing the record; false (and
-  // nothing done) during a notification, when a removed record must wait.
-  virtual bool MoveNodeDataUser(TdllNode* from, TdllNode* to, TqpListBaseObject* listener,
-                                TqpNotificationPass pass);
+  // REQUIRES: `record` is a live node record of this list's chain. Puts it
+  // first on `to`'s listeners and returns it; during a notification the
+  // record is dropped and a new one made instead, so that the running
+  // notification does not reach it on its new node.
+  TdllNotifyRecord* MoveNodeRecord(TdllNotifyRecord* record, TdllNode* to);
+  // Unlinks `record` from its chain and frees it, or, during a notification,
+  // marks it removed and frees it when the notification ends.
+  void DropRecord(TdllNotifyRecord* record);
   // Does nothing here; lists that own their items free them on iaRemoved.
   virtual void ItemNotification(void* item, TqpItemAction action);
   // Tells the listeners of `node` and its neighbours (inserted, deleted), or
@@ -226,9 +242,9 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // A new record first on `chain`.
   static TdllNotifyRecord* PushRecord(TdllNotifyRecord*& chain, TqpListBaseObject* listener,
                                       TqpNotificationPass pass);
-  // Unlinks `record` from its chain and frees it, or, during a notification,
-  // marks it removed and frees it when the notification ends.
-  void DropRecord(TdllNotifyRecord* record);
+  // A new record first on `node`'s chain of `pass`.
+  TdllNotifyRecord* PushNodeRecord(TdllNode* node, TqpListBaseObject* listener,
+                                   TqpNotificationPass pass);
   // Frees a node and whatever records are still on it.
   void FreeNode(TdllNode* node);
 
@@ -238,9 +254,18 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   bool ownsSentinels_ = false;
 
  private:
-  template <typename Call>
-  void NotifyChain(TdllNotifyRecord* chain, Call call);
+  // Tells the listeners of `chain` and then of `lateChain` that `wanted`
+  // keeps, first pass then second.
+  template <typename Wanted, typename Call>
+  void NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord* lateChain, Wanted wanted, Call call);
   int notifying_ = 0;
+  // Second-pass node records of listeners other than bookmarks and windows
+  // on this chain: while there are none, an insertion tells no second-pass
+  // listener.
+  int lateOtherRecords_ = 0;
+  uint32_t recordStamp_ = 0;
+  // The stamp of a new node record of this chain (never 0).
+  uint32_t NextStamp() { return ++recordStamp_ != 0 ? recordStamp_ : ++recordStamp_; }
   std::vector<TdllNotifyRecord*> removedDuringNotify_;
 };
 
@@ -282,13 +307,16 @@ class TqpDoubleListBookmark : public TqpListBookmark {
   TqpSimpleDoubleList* OwnerList() const { return ownerList_; }
 
   void DetachFromList() override;
-  void ListChanged(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation) override;
+  // Insertions never move a cursor, so the lists do not tell bookmarks of
+  // them.
+  void ListChanged(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation) final;
 
  protected:
   void BeforeDestruction() override;
 
  private:
   TdllNode* cursor_ = nullptr;
+  TdllNotifyRecord* cursorRecord_ = nullptr;  // this bookmark's record on cursor_
   bool isValid_ = false;
   TqpSimpleDoubleList* ownerList_ = nullptr;
 };
@@ -390,17 +418,23 @@ class TqpSharedDoubleList : public TqpDoubleList {
   void Clear() override;
   TdllNotifyRecord* AddDataUser(TqpListBaseObject* listener, TqpNotificationPass pass) override;
   void RemoveDataUser(TqpListBaseObject* listener) override;
-  void AddNodeDataUser(TdllNode* node, TqpListBaseObject* listener,
-                       TqpNotificationPass pass) override;
+  TdllNotifyRecord* AddNodeDataUser(TdllNode* node, TqpListBaseObject* listener,
+                                    TqpNotificationPass pass) override;
   void RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener) override;
-  bool MoveNodeDataUser(TdllNode* from, TdllNode* to, TqpListBaseObject* listener,
-                        TqpNotificationPass pass) override;
   void ItemNotification(void* item, TqpItemAction action) override;
   void NotifyDataUsers(TdllNode* node, TqpNodeOperation operation) override;
   void SetHead(TdllNode* node) override;
   void SetTail(TdllNode* node) override;
   void DetachFromList() override;
-  void ListChanged(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation) override;
+  // The lists tell a window of an insertion only when it MovesBorderOnInsertion.
+  void ListChanged(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation) final;
+  // Whether an insertion with `node` in `relation` to the new node can move a
+  // pinned border of this window.
+  bool MovesBorderOnInsertion(const TdllNode* node, TqpNodeRelation relation) const {
+    return !isDataOwner_ && !changeInThisList_ &&
+           ((strictStartPos_ && node == head_ && relation == nrPreviousNode) ||
+            (strictEndPos_ && node == tail_ && relation == nrNextNode));
+  }
 
  protected:
   void BeforeDestruction() override;
@@ -411,10 +445,22 @@ class TqpSharedDoubleList : public TqpDoubleList {
   // The tail follows the head in the chain.
   bool BordersInOrder() const;
   void ResetCursorIfOutside();
+  // Whether a border on `node` must hear of changes there: an item node
+  // may be deleted, and a pinned border moves on an insertion next to it;
+  // a free border on one of the data owner's sentinels hears nothing.
+  bool BorderHeeds(const TdllNode* node, bool strict) const;
+  // `record` (none, or this mirror's record on a border) moved onto `to`;
+  // none when the border there heeds nothing.
+  TdllNotifyRecord* MovedBorderRecord(TdllNotifyRecord* record, TdllNode* to, bool strict);
+  // Adds or drops the border records after a pinning changed.
+  void SyncBorderRecords();
   // Moves this window's bookmarks standing on `from` to `to`.
   void MoveBookmarks(TdllNode* from, TdllNode* to);
 
   TqpDoubleList* dataOwner_ = nullptr;
+  // A mirror's records on its borders.
+  TdllNotifyRecord* headRecord_ = nullptr;
+  TdllNotifyRecord* tailRecord_ = nullptr;
   bool changeInThisList_ = false;
   bool isDataOwner_ = true;
   bool strictEndPos_ = false;

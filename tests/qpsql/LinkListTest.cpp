@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qpsql/LinkList.h"
@@ -318,105 +322,250 @@ TEST(LinkList, AListenerMayReleaseAnotherDuringANotification) {
   list->RemoveDataUser(clearer.get());
 }
 
-// After every random operation each window still runs from its head to its
-// tail, every bookmark stands in its list and the owner's count is right.
-class LinkListRandom : public testing::TestWithParam<unsigned> {};
-
-TEST_P(LinkListRandom, OperationsKeepWindowsAndBookmarksSound) {
-  std::mt19937 random(GetParam());
-  std::vector<int> pool(100000);
-  size_t nextItem = 0;
-  auto list = Make<TqpSharedDoubleList>();
-  std::vector<Owned<TqpSharedDoubleList>> windows;
-  std::vector<Owned<TqpDoubleListBookmark>> bookmarks;
-  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-  auto anyList = [&]() -> TqpDoubleList* {
-    const size_t k = pick(windows.size() + 1);
+// A random run of list operations: a data owner, up to six windows on it
+// (or on each other) and up to eight bookmarks. Items are ints holding their
+// own place in the pool.
+struct RandomLists {
+  explicit RandomLists(unsigned seed, size_t items) : random(seed), pool(items) {
+    for (size_t i = 0; i < pool.size(); ++i) pool[i] = static_cast<int>(i);
+  }
+  size_t Pick(size_t n) { return static_cast<size_t>(random() % n); }
+  TqpDoubleList* AnyList() {
+    const size_t k = Pick(windows.size() + 1);
     return k == windows.size() ? static_cast<TqpDoubleList*>(list.get()) : windows[k].get();
-  };
-  auto moveSomewhere = [&](TqpDoubleList* l) {
+  }
+  void MoveSomewhere(TqpDoubleList* l) {
     l->First();
-    for (size_t steps = pick(6); steps > 0; --steps) l->Next();
-  };
-  for (int step = 0; step < 4000; ++step) {
-    SCOPED_TRACE(step);
-    TqpDoubleList* target = anyList();
-    switch (pick(11)) {
+    for (size_t steps = Pick(6); steps > 0; --steps) l->Next();
+  }
+  // Operation `op` (0 to 10) on `target`; `beforeDelete` sees the node about
+  // to be deleted, `beforeClear` runs before a clear, done once in
+  // `clearOneIn` times.
+  void Step(size_t op, TqpDoubleList* target, size_t clearOneIn,
+            const std::function<void(TdllNode*)>& beforeDelete = {},
+            const std::function<void()>& beforeClear = {}) {
+    switch (op) {
       case 0:
       case 1:
         target->Add(&pool[nextItem++]);
         break;
       case 2:
       case 3:
-        moveSomewhere(target);
-        target->InsertAfterCurrent(&pool[nextItem++], pick(2) == 0);
+        MoveSomewhere(target);
+        target->InsertAfterCurrent(&pool[nextItem++], Pick(2) == 0);
         break;
       case 4:
       case 5:
-        moveSomewhere(target);
-        if (!target->Bof() && !target->Eof()) target->DeleteCurrent();
+        MoveSomewhere(target);
+        if (target->Bof() || target->Eof()) break;
+        if (beforeDelete) beforeDelete(target->GetCursorNode());
+        target->DeleteCurrent();
         break;
       case 6:
         if (windows.size() < 6) {
           windows.push_back(MirrorOf(target));
         } else {
           // Bookmarks of a freed window become invalid; drop them with it.
-          const auto gone = windows.begin() + pick(windows.size());
+          const auto gone = windows.begin() + Pick(windows.size());
           std::erase_if(bookmarks, [&](const auto& b) { return b->OwnerList() == gone->get(); });
           windows.erase(gone);
         }
         break;
       case 7:
         if (!windows.empty()) {
-          auto& w = windows[pick(windows.size())];
-          moveSomewhere(list.get());
-          if (pick(2))
-            w->SetStartPos(list.get(), pick(2) == 0);
+          auto& w = windows[Pick(windows.size())];
+          MoveSomewhere(list.get());
+          if (Pick(2))
+            w->SetStartPos(list.get(), Pick(2) == 0);
           else
-            w->SetEndPos(list.get(), pick(2) == 0);
+            w->SetEndPos(list.get(), Pick(2) == 0);
         }
         break;
       case 8:
         if (bookmarks.size() < 8) {
-          moveSomewhere(target);
+          MoveSomewhere(target);
           bookmarks.push_back(target->GetBookmark());
         } else {
-          bookmarks.erase(bookmarks.begin() + pick(bookmarks.size()));
+          bookmarks.erase(bookmarks.begin() + Pick(bookmarks.size()));
         }
         break;
       case 9:
-        if (pick(8) == 0) target->Clear();
+        if (Pick(clearOneIn) == 0) {
+          if (beforeClear) beforeClear();
+          target->Clear();
+        }
         break;
       case 10:
         if (!bookmarks.empty()) {
-          auto& b = bookmarks[pick(bookmarks.size())];
-          if (pick(2))
+          auto& b = bookmarks[Pick(bookmarks.size())];
+          if (Pick(2))
             b->Next();
           else
             b->Previous();
         }
         break;
     }
+  }
+
+  std::mt19937 random;
+  std::vector<int> pool;
+  size_t nextItem = 0;
+  Owned<TqpSharedDoubleList> list = Make<TqpSharedDoubleList>();
+  std::vector<Owned<TqpSharedDoubleList>> windows;
+  std::vector<Owned<TqpDoubleListBookmark>> bookmarks;
+};
+
+// After every random operation each window still runs from its head to its
+// tail, every bookmark stands in its list and the owner's count is right.
+class LinkListRandom : public testing::TestWithParam<unsigned> {};
+
+TEST_P(LinkListRandom, OperationsKeepWindowsAndBookmarksSound) {
+  RandomLists run(GetParam(), 100000);
+  auto& list = run.list;
+  for (int step = 0; step < 4000; ++step) {
+    SCOPED_TRACE(step);
+    TqpDoubleList* target = run.AnyList();
+    run.Step(run.Pick(11), target, 8);
     int count = 0;
     for (const TdllNode* n = list->Head()->dllnNext; n != list->Tail(); n = n->dllnNext) ++count;
     ASSERT_EQ(list->Count(), count);
-    for (const auto& w : windows) {
+    for (const auto& w : run.windows) {
       ASSERT_NE(w->Head(), w->Tail());
       ASSERT_TRUE(TqpSimpleDoubleList::IsValidList(w->Head(), w->Tail()));
       ASSERT_TRUE(list->IsNodeInList(w->Head()) && list->IsNodeInList(w->Tail()));
       ASSERT_TRUE(w->IsNodeInList(w->GetCursorNode()));
     }
-    for (const auto& b : bookmarks) {
+    for (const auto& b : run.bookmarks) {
       ASSERT_TRUE(b->IsValid());
       ASSERT_TRUE(b->OwnerList()->IsNodeInList(b->Cursor()));
     }
   }
   list.reset();
-  for (const auto& w : windows) EXPECT_EQ(w->DataOwner(), nullptr);
-  for (const auto& b : bookmarks) EXPECT_FALSE(b->IsValid());
+  for (const auto& w : run.windows) EXPECT_EQ(w->DataOwner(), nullptr);
+  for (const auto& b : run.bookmarks) EXPECT_FALSE(b->IsValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LinkListRandom, testing::Values(1u, 7u, 20261226u));
+
+// Logs every notification it gets, as the item of the node it was told about.
+class RecordingListener : public TqpListBaseObject {
+ public:
+  explicit RecordingListener(std::string& log) : log_(log) {}
+  void ListChanged(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation) override {
+    log_ += 'n';
+    log_ += std::to_string(operation * 3 + relation);
+    log_ += node && node->dllnData ? std::to_string(*static_cast<int*>(node->dllnData)) : "-";
+  }
+
+ private:
+  std::string& log_;
+};
+
+// Writes its name into a shared log when told of a change.
+class NamedListener : public TqpListBaseObject {
+ public:
+  NamedListener(std::string& log, char name) : log_(log), name_(name) {}
+  void ListChanged(TdllNode*, TqpNodeOperation, TqpNodeRelation) override { log_ += name_; }
+
+ private:
+  std::string& log_;
+  char name_;
+};
+
+// A listener registered on one node in both passes loses its newest record
+// first, whichever pass that is; the first pass is told before the second.
+TEST(LinkList, RemovingANodeListenerDropsItsNewestRecord) {
+  struct Case {
+    std::vector<std::pair<char, TqpNotificationPass>> registrations;  // oldest first
+    std::string toldOnDelete;                                         // after one removal of L
+  };
+  const std::vector<Case> cases = {
+      {{{'L', npSecondPass}, {'A', npSecondPass}, {'L', npFirstPass}}, "AL"},
+      {{{'L', npFirstPass}, {'A', npSecondPass}, {'L', npSecondPass}}, "LA"},
+      {{{'L', npFirstPass}, {'A', npFirstPass}, {'L', npFirstPass}}, "AL"},
+      {{{'A', npSecondPass}, {'L', npSecondPass}, {'L', npFirstPass}}, "LA"},
+      {{{'L', npSecondPass}, {'A', npFirstPass}}, "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.toldOnDelete));
+    std::string log;
+    auto list = ListOf("AB");
+    auto a = Make<NamedListener>(log, 'A');
+    auto l = Make<NamedListener>(log, 'L');
+    TdllNode* node = list->Head()->dllnNext;
+    for (const auto& [who, pass] : c.registrations)
+      list->AddNodeDataUser(node, who == 'A' ? a.get() : l.get(), pass);
+    list->RemoveNodeDataUser(node, l.get());
+    list->First();
+    list->DeleteCurrent();
+    EXPECT_EQ(log, c.toldOnDelete);
+    EXPECT_EQ(Items(*list), "B");
+  }
+}
+
+// The same random operations on windows, bookmarks and plain listeners give
+// the same items, cursors and notifications, in the same order, as the list
+// machinery has always given: the digest of the run's log is fixed.
+class LinkListObservable : public testing::TestWithParam<std::pair<unsigned, uint64_t>> {};
+
+TEST_P(LinkListObservable, RandomRunsLogWhatTheyAlwaysLogged) {
+  RandomLists run(GetParam().first, 20000);
+  auto& list = run.list;
+  std::string log;
+  std::vector<Owned<RecordingListener>> listeners;
+  std::vector<TdllNode*> registered;
+  auto itemText = [](const void* item) {
+    return item ? std::to_string(*static_cast<const int*>(item)) : std::string("-");
+  };
+  // A plain listener on the node to go leaves it first.
+  auto leaveNode = [&](TdllNode* node) {
+    std::erase_if(registered, [&](TdllNode* r) {
+      if (r != node) return false;
+      for (auto& l : listeners) list->RemoveNodeDataUser(node, l.get());
+      return true;
+    });
+  };
+  for (int step = 0; step < 3000; ++step) {
+    TqpDoubleList* target = run.AnyList();
+    log += "|" + std::to_string(step) + ":";
+    const size_t op = run.Pick(12);
+    if (op < 11) {
+      run.Step(op, target, 10, leaveNode, [&] { registered.clear(); });
+    } else if (listeners.size() < 3) {
+      // Each plain listener listens to the whole list and to a few item
+      // nodes, in either pass.
+      listeners.push_back(Make<RecordingListener>(log));
+      list->AddDataUser(listeners.back().get(), run.Pick(2) ? npFirstPass : npSecondPass);
+    } else if (registered.size() < 6 && !target->IsEmpty()) {
+      run.MoveSomewhere(target);
+      TdllNode* node = target->GetCursorNode();
+      if (!target->Bof() && !target->Eof() &&
+          std::find(registered.begin(), registered.end(), node) == registered.end()) {
+        for (auto& l : listeners)
+          list->AddNodeDataUser(node, l.get(), run.Pick(2) ? npFirstPass : npSecondPass);
+        registered.push_back(node);
+      }
+    }
+    for (const auto& w : run.windows) {
+      log += "w";
+      for (const TdllNode* n = w->Head()->dllnNext; n != w->Tail(); n = n->dllnNext)
+        log += itemText(n->dllnData) + ",";
+      log += "c" + itemText(w->GetCursorNode()->dllnData);
+    }
+    for (const auto& b : run.bookmarks) log += "b" + itemText(b->Cursor()->dllnData);
+  }
+  for (TdllNode* node : registered)
+    for (auto& l : listeners) list->RemoveNodeDataUser(node, l.get());
+  for (auto& l : listeners) list->RemoveDataUser(l.get());
+  uint64_t digest = 1469598103934665603ull;
+  for (unsigned char c : log) digest = (digest ^ c) * 1099511628211ull;
+  EXPECT_EQ(digest, GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LinkListObservable,
+                         testing::Values(std::pair{3u, 0xa009c663daec40a0ull},
+                                         std::pair{11u, 0x9131bf93c28fa01full},
+                                         std::pair{20261227u, 0x5993351c634344e3ull}));
 
 }  // namespace
 }  // namespace qpsql
