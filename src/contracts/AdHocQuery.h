@@ -3,10 +3,12 @@
 // and closed again, also when the rule leaves by an exception.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "data/AppServer.h"
 #include "data/ClientDataSet.h"
 #include "data/FieldType.h"
 #include "rt/Variant.h"
@@ -66,6 +68,24 @@ inline void OpenWithParams(data::TClientDataSet& set, std::initializer_list<TBou
     param.Value = value.Value;
   }
   set.Open();
+}
+
+// Runs `write` inside one server transaction unless one is open already (or
+// there is no server, whose absence the write's data sets report): on an
+// exception everything it wrote is rolled back and the exception goes on.
+inline void InServerTransaction(data::IAppServer* server, const std::function<void()>& write) {
+  if (server == nullptr || server->InTransaction()) {
+    write();
+    return;
+  }
+  server->BeginTransaction();
+  try {
+    write();
+  } catch (...) {
+    server->Rollback();
+    throw;
+  }
+  server->Commit();
 }
 
 }  // namespace contracts

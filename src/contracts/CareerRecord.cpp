@@ -87,7 +87,7 @@ void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
     suite::SDCOMConnection& server = Window().DCOMCnction();
     const rt::Variant company(CurrentCompanyCode());
     const bool bossMove = lstjefe == "S";
-    InServerTransaction(server, [&] {
+    InServerTransaction(&server, [&] {
       // 2. The current row is closed.
       data::TClientDataSet& current = DataSet("QryActHvint");
       OpenWithParams(current, {{"PSMCOD_EMPR", TFieldType::SmallInt, company},

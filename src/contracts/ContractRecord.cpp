@@ -161,6 +161,10 @@ struct TCalcColumn {
   const char* Label;
 };
 
+// The people's name fields hold a 25-character name, or the whole notice
+// "NO EXISTE EN BASE DE DATOS" (26) when the person is missing.
+constexpr int kNameWithNotice = 26;
+
 // The calculated fields, filled by the calculation handler.
 constexpr TCalcColumn kCalculatedColumns[] = {
     {"DtfNmbNiv1", S, 90, "Descripción Niv. 1"},
@@ -171,12 +175,12 @@ constexpr TCalcColumn kCalculatedColumns[] = {
     {"DtfNmbNiv6", S, 90, "Descripción Niv. 6"},
     {"DtfNmbNiv7", S, 90, "Descripción Niv. 7"},
     {"DtfCodNiveles", S, 255, "Código Niveles"},
-    {"DtfNomEmpl", S, 25, "Nombres"},
-    {"DtfApeEmpl", S, 25, "Apellidos"},
+    {"DtfNomEmpl", S, kNameWithNotice, "Nombres"},
+    {"DtfApeEmpl", S, kNameWithNotice, "Apellidos"},
     {"DtfCodInte", S, 10, "Código Interno"},
     {"DtfNmbProto", S, 50, "Descripción Grupo de Prototipos"},
-    {"DtfNmbFrep", S, 25, "Nombre Funcionario"},
-    {"DtfApeFrep", S, 25, "Apellidos Funcionarios"},
+    {"DtfNmbFrep", S, kNameWithNotice, "Nombre Funcionario"},
+    {"DtfApeFrep", S, kNameWithNotice, "Apellidos Funcionarios"},
     {"DtfCodFrep", S, 15, "Código Reporta"},
     {"DtfEstCarg", S, 50, "Descripción Estado Cargo"},
     {"DtfNmbCarg", S, 50, "Descripción Cargo"},

@@ -508,9 +508,6 @@ class TDtmNmContr {
   void BindCalculatedFields();
   // The rows of the salary history (ActualizaSueldos without its flags).
   void WriteSalaryHistory();
-  // Runs `write` inside one server transaction on `server`, unless one is
-  // open already: on an exception everything it wrote is rolled back.
-  static void InServerTransaction(data::IAppServer& server, const std::function<void()>& write);
   // The name lookups of the calculated fields, resolved by BindCalculatedFields.
   struct TNameLookups;
   std::shared_ptr<TNameLookups> name_lookups_;

@@ -26,22 +26,6 @@ constexpr std::array<const char*, 5> kConfiguredConcepts = {"CON_FIJ4", "CON_FIJ
 
 }  // namespace
 
-void TDtmNmContr::InServerTransaction(data::IAppServer& server,
-                                      const std::function<void()>& write) {
-  if (server.InTransaction()) {
-    write();
-    return;
-  }
-  server.BeginTransaction();
-  try {
-    write();
-  } catch (...) {
-    server.Rollback();
-    throw;
-  }
-  server.Commit();
-}
-
 void TDtmNmContr::ActualizaHistSueldos() {
   if (!gBoCambioSueldo) return;
   try {
@@ -55,7 +39,7 @@ void TDtmNmContr::ActualizaHistSueldos() {
 }
 
 void TDtmNmContr::ActualizaSueldos() {
-  InServerTransaction(Window().DCOMCnction(), [this] { WriteSalaryHistory(); });
+  InServerTransaction(&Window().DCOMCnction(), [this] { WriteSalaryHistory(); });
   gBoActualizaSueldoCargo = false;
   gBoActualizaNoAcogido = false;
 }

@@ -44,31 +44,13 @@ constexpr std::array<const char*, 9> kNodeColumns{"COD_ARBO", "RMT_NIVE", "COD_N
                                                   "COD_NIV2", "COD_NIV3", "COD_NIV4",
                                                   "COD_NIV5", "COD_NIV6", "COD_NIV7"};
 
-// Runs `update` inside one server transaction unless one is open already
-// (or there is no server, whose absence the update's data sets report).
-template <class Update>
-void InOneTransaction(data::IAppServer* server, Update update) {
-  if (server == nullptr || server->InTransaction()) {
-    update();
-    return;
-  }
-  server->BeginTransaction();
-  try {
-    update();
-  } catch (...) {
-    server->Rollback();
-    throw;
-  }
-  server->Commit();
-}
-
 }  // namespace
 
 void TDtmNmContr::ActualizarPlanta(const std::string& user) {
   suite::SClientDataSet& contract = QryNmContr();
   const double employee = contract.FieldByName("cod_empl").AsFloat();
   const bool inactive = contract.FieldByName("ind_acti").AsString() == "I";
-  InOneTransaction(DataSet("QryAcPlant").RemoteServer(), [&] {
+  InServerTransaction(DataSet("QryAcPlant").RemoteServer(), [&] {
     if (inactive)
       FreeSeat(employee);
     else

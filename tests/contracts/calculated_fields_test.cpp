@@ -116,9 +116,8 @@ TEST_F(CalculatedFieldsTest, CodesWithoutARowShowNothingAndMissingPeopleSaySo) {
   EXPECT_EQ(Shown("DTfNmbTurno"), "");
   EXPECT_EQ(Shown("DtfNmbCarg"), "");
   EXPECT_EQ(Shown("DtfNmbFueLabo"), "");
-  // The name fields hold 25 characters: the notice loses its last letter.
   for (const char* field : {"DtfNomEmpl", "DtfApeEmpl", "DtfNmbFrep", "DtfApeFrep"})
-    EXPECT_EQ(Shown(field), std::string("NO EXISTE EN BASE DE DATOS").substr(0, 25)) << field;
+    EXPECT_EQ(Shown(field), "NO EXISTE EN BASE DE DATOS") << field;
   EXPECT_EQ(Shown("DtfCodInte"), "");
   EXPECT_EQ(Shown("DtfCodFrep"), "");
 }
