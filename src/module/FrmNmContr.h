@@ -240,6 +240,12 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // title, in alphabetical order, each handled by SetupColumnaGrilla.
   void GenerarListaCamposGrilla();
 
+  // --- Contract list report --------------------------------------------------
+  // The print and preview controls' handler: spbPreview previews ("P"),
+  // spbImprimir prints ("R"); any other sender gives the empty mode, which
+  // does nothing. Starts DtmReportes's GenerarReporte with that mode.
+  void spbPreviewClick(ui::TComponent* sender);
+
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;
   ui::TPageControl& PageControl2;
