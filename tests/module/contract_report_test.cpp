@@ -78,40 +78,34 @@ class ContractReport : public moduletest::ContractWindowWorld {
   rt::FixedClock clock_{rt::TDateTime(rt::EncodeDate(2025, 3, 14) + rt::EncodeTime(9, 30, 5))};
 };
 
-TEST_F(ContractReport, CompanyHeaderGroupsPerAdjacentEmployeeAndCount) {
-  Company(1);
-  fixtures::InsertContract(*server_, 1, 10, "1");
-  fixtures::InsertContract(*server_, 1, 10, "2");
-  fixtures::InsertContract(*server_, 1, 20, "1");
-  OpenList();
-  reports_.PrepareReport();
+TEST_F(ContractReport, GroupsFollowTheEmployeeOfAdjacentRows) {
+  struct Case {
+    std::vector<int> employees;
+    int headersOf10;
+    int headers;
+  };
+  const Case cases[] = {{{10, 10, 20}, 1, 2}, {{10, 20, 10}, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.headers << " groups");
+    Company(1);
+    server_->Execute("DELETE FROM NM_CONTR");
+    for (size_t row = 0; row < c.employees.size(); ++row)
+      fixtures::InsertContract(*server_, 1, c.employees[row], std::to_string(row + 1));
+    window_.reset();
+    dtm_.reset();
+    OpenList();
+    Contract().Last();
+    ASSERT_EQ(Contract().FieldByName("cod_empl").AsInteger(), c.employees.back());
+    Contract().First();
+    reports_.PrepareReport();
 
-  const std::vector<std::string> lines = Lines();
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "Alfa S.A. | Página: 1");
-  EXPECT_EQ(lines[1], "NIT: 900123 | Fecha: 14/03/2025");
-  EXPECT_EQ(lines[2], "Nómina - Reporte Contratos | Hora: 09:30:05");
-  EXPECT_EQ(LinesStartingWith("Identificación: 10 "), 1);
-  EXPECT_EQ(LinesStartingWith("Identificación: 20 "), 1);
-  EXPECT_EQ(LinesStartingWith("Contrato | Centro Costo | Cargo | Inicio | Vencimiento"), 3);
-  EXPECT_THAT(Printed(), HasSubstr("Total Registros de Detalle : | 3\n"));
-  // The list stays where it was.
-  EXPECT_EQ(Contract().RecNo(), 1);
-}
-
-TEST_F(ContractReport, AnEmployeeListedApartGetsAGroupHeaderEachTime) {
-  Company(1);
-  fixtures::InsertContract(*server_, 1, 10, "1");
-  fixtures::InsertContract(*server_, 1, 20, "1");
-  fixtures::InsertContract(*server_, 1, 10, "2");
-  OpenList();
-  ASSERT_EQ(Contract().FieldByName("cod_empl").AsInteger(), 10);
-  Contract().Last();
-  ASSERT_EQ(Contract().FieldByName("cod_empl").AsInteger(), 10);
-  reports_.PrepareReport();
-
-  EXPECT_EQ(LinesStartingWith("Identificación: 10 "), 2);
-  EXPECT_EQ(LinesStartingWith("Identificación: "), 3);
+    EXPECT_EQ(LinesStartingWith("Identificación: 10 "), c.headersOf10);
+    EXPECT_EQ(LinesStartingWith("Identificación: "), c.headers);
+    EXPECT_EQ(LinesStartingWith("Contrato | Centro Costo | Cargo | Inicio | Vencimiento"), 3);
+    EXPECT_THAT(Printed(), HasSubstr("Total Registros de Detalle : | 3\n"));
+    // The list stays where it was.
+    EXPECT_EQ(Contract().RecNo(), 1);
+  }
 }
 
 TEST_F(ContractReport, AnEmptyListPrintsHeadersAndACountOfZero) {
@@ -120,7 +114,11 @@ TEST_F(ContractReport, AnEmptyListPrintsHeadersAndACountOfZero) {
   reports_.PrepareReport();
 
   ASSERT_EQ(reports_.RptNmContr().Pages.size(), 1u);
-  EXPECT_EQ(Lines()[0], "Alfa S.A. | Página: 1");
+  const std::vector<std::string> lines = Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Alfa S.A. | Página: 1");
+  EXPECT_EQ(lines[1], "NIT: 900123 | Fecha: 14/03/2025");
+  EXPECT_EQ(lines[2], "Nómina - Reporte Contratos | Hora: 09:30:05");
   EXPECT_EQ(LinesStartingWith("Identificación: "), 0);
   EXPECT_THAT(Printed(), HasSubstr("Total Registros de Detalle : | 0\n"));
 }
