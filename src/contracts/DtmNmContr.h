@@ -33,8 +33,8 @@
 namespace contracts {
 
 // The contract as it stood when editing began (RegistroContrato). Dates hold
-// the day only; com_felx holds com_flex, and cod_ferp and COD_FREP both hold
-// the boss cod_frep.
+// the day only; obs_erva holds the observations OBS_ERV2, com_felx holds
+// com_flex, and cod_ferp and COD_FREP both hold the boss cod_frep.
 struct TContrato {
   double cod_empl = 0;
   std::string nro_cont, tip_cont, tip_remu;
@@ -298,6 +298,45 @@ class TDtmNmContr {
   // trimming, or one without a period, clears the field.
   void QryNmContrpen_tipoSetText(data::TField& sender, const std::string& text);
 
+  // --- New contract defaults, edit rights, numbering and organisation levels --
+  // The contract number a new contract of the current employee is proposed:
+  // the text of one more than the highest number in use, "1" when none is,
+  // the stored text itself when it is not a number, Null when it cannot be
+  // read. The scheme is the company's: per employee from the internal career
+  // records (MAN_VIST "S"), per company with pensioner contracts apart (the
+  // window's "Z0000224" "S"; any failure there gives "0"), else per employee
+  // from the contracts. QryTemporal stays open on the last query.
+  rt::Variant SiguienteNroContrato();
+  // Fills the names of the contract's tree levels through the suite's tree
+  // module; returns what it returns. REQUIRES: QryNmContr is computing its
+  // calculated fields.
+  int CalculaNombresNiveles();
+  // Whether `tree` is in the company's tree list and flagged active ("S").
+  bool ValidarArbolActivo(const rt::Variant& tree);
+  // The tree new contracts take (CAP_FIJA "S" in the tree list), 0 when none.
+  rt::Variant BuscarArbolActivo();
+  // The contract-number characters: only plain letters and digits.
+  void QryNmContrnro_contChange(data::TField& sender);
+
+  // --- Position, staffing-plan seat and pay centre ------------------------------
+  // A change of position marks gBoCambioCargo and shows the clauses of the
+  // new position, when it has any; a failure to read or show them is ignored.
+  void QryNmContrcod_cargChange(data::TField& sender);
+  // A chosen seat fills GAS_PERS from its seat type when "Z0000006" is "S";
+  // otherwise a seat that does not exist is cleared and refused.
+  void QryNmContrRMT_PLANValidate(data::TField& sender);
+  // The audit columns of a staffing-plan row or a post row before it is
+  // posted (user, server time, state).
+  void QryInsAcPlantBeforePost(data::TDataSet& dataSet);
+  void QryUpdBiCargoBeforePost(data::TDataSet& dataSet);
+
+  // --- Staffing-plan seat update --------------------------------------------------
+  // Whether `user`, of user type `userType`, may bring a seat into line with
+  // the contract: the ACT_PLAN right of the user's rights row QryNmPectr
+  // (opened by the window; no row grants nothing), and the user is of type
+  // "D" or may modify the staffing-plan program.
+  bool MayUpdateStaffingPlan(const std::string& user, const std::string& userType);
+
   // --- Handlers of the contract variables ----------------------------------------
   void QryNmDecon1BeforeInsert(data::TDataSet& dataSet);
   void QryNmDecon1NewRecord(data::TDataSet& dataSet);
@@ -408,6 +447,29 @@ class TDtmNmContr {
   std::string previous_table_ = "NM_CONTR";
   std::string previous_end_column_ = "FEC_DEJA";
 
+  // Position, staffing-plan seat and pay centre (private)
+  // Binds the field events of the position and the seat and the audit
+  // handlers of the staffing-plan data sets.
+  void BindPositionFields();
+  // The company's seats of post `codCarg` that hold an employee.
+  int32_t OccupiedSeats(const std::string& codCarg);
+  // The seat type of seat `seat`: from the plan for an active contract, else
+  // from the seat history; empty when the seat has none.
+  std::string SeatType(int32_t seat, bool active);
+  // The employee's seat choice of the customer edition and of the others.
+  void SeatFromQdvEdition();
+  void SeatFromHolderOrReplacement(double codEmpl);
+  // Gives the contract the seat `seat` (a row of the employee's seats) and,
+  // when `holder` is the contract's employee, that seat's scale.
+  void TakeSeat(data::TDataSet& seat, const data::TDataSet& holder);
+
+  // Staffing-plan seat update (private)
+  // Rewrites the employee's seat with the contract's position, cost centre,
+  // tree and scale, and recounts the posts the seat left and joined.
+  void RewriteSeat(const std::string& user, double codEmpl);
+  // Frees the employee's seat on the contract's post, cost centre and node.
+  void FreeSeat(double codEmpl);
+
   // Contributor type (private)
   void BindContributorTypeField();
 
@@ -422,6 +484,16 @@ class TDtmNmContr {
   void LoadFunctionLibrary();
   // Reads one flag column of the company's NM_EPARC row; false on any failure.
   bool CompanyParameterFlag(const char* column);
+
+  // New contract defaults and edit rights (private)
+  // Binds the contract data set's new-record, after-insert, after-edit,
+  // before-cancel and reconcile events and the contract-number change.
+  void BindNewContractEvents();
+  // Copies the contract into RegistroContrato (and its trimmed position into
+  // gStCargInic).
+  void LlenarRegistroContrato();
+  // The flag `column` of the signed-in user's rights row is "N".
+  bool RightForbids(const char* column) const;
 
   std::string library_folder_;
   IContractWindow* window_ = nullptr;
