@@ -1,15 +1,135 @@
-// The report data module of the contract list report: the holder of the
-// report's data sets. The load function creates it before the window and
-// frees it at unload.
+// The report data module of the contract list report RptNmContr: one block
+// per listed contract, grouped by employee, under a company header, with the
+// number of contracts printed and the sentence of the list's search filter.
+//
+// The report reads the current rows of the contracts data module's sets
+// (QryGnEmpre, QryNmContr as the window lists it, and the user's rights row
+// QryNmPectr); it never opens, filters or sorts the contract list. Each
+// GenerarReporte rebuilds the pages from the current rows; report variables
+// are computed at every request, nothing is cached.
+//
+// The load function creates the module before the window and frees it at
+// unload; the window attaches itself and the contracts data module at its
+// creation. Both must outlive the attachment.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "contracts/DtmNmContr.h"
+#include "contracts/WindowServices.h"
+#include "data/DataSet.h"
+#include "report/ReportLayout.h"
+#include "rt/Variant.h"
 #include "ui/Component.h"
+#include "ui/Controls.h"
+#include "ui/Form.h"
 
 namespace module {
 
+// A report data set: the name the report knows a data set by, and the data set.
+struct TReportDataSet {
+  std::string UserName;
+  data::TDataSet* DataSet = nullptr;
+};
+
+// Writes a prepared report as a PDF file at `path`; raises rt::Exception when
+// the file cannot be written.
+using TPdfWriter = std::function<void(const report::TReportDocument&, const std::string& path)>;
+
 class TDtmReportes : public ui::TComponent {
  public:
-  TDtmReportes() { SetName("DtmReportes"); }
+  TDtmReportes();
+
+  // Binds the report data sets to `dtm`'s QryGnEmpre, QryNmContr and
+  // QryNmPectr, and the user and program variables to `window`.
+  void Attach(contracts::TDtmNmContr& dtm, contracts::IContractWindow& window);
+  bool Attached() const { return dtm_ != nullptr; }
+
+  // "P": builds the report anew and shows it in the preview. "R" or "B":
+  // builds it anew and prints it: without a printer the person names a PDF
+  // file through the save dialog (nothing is written on cancel). Any other
+  // mode does nothing. REQUIRES: Attached() for the modes that build.
+  // Errors of the variables (level query, configuration variable, filter
+  // description) stop the building and reach the caller.
+  void GenerarReporte(const std::string& pStTipSalRpt);
+
+  // The report's request for a variable: sets `Value` for the report's
+  // variable names (exact, case-sensitive) and leaves it untouched for any
+  // other name.
+  void RptNmContrGetValue(const std::string& VarName, rt::Variant& Value);
+
+  // The pages of the last build.
+  const report::TReportDocument& RptNmContr() const { return rpt_nm_contr_; }
+  // Builds the pages from the current rows; the contract list stays on its
+  // row and its controls are back on afterwards, also after an error.
+  void PrepareReport();
+
+  // The report data sets "QryGnEmpre", "QryNmContr" and "QryNmPectr".
+  TReportDataSet frxDtsGnEmpre{"QryGnEmpre"};
+  TReportDataSet frxDtsNmContr{"QryNmContr"};
+  TReportDataSet frxDtsNmPectr{"QryNmPectr"};
+
+  // The PDF export the preview offers; the program installs the writer. The
+  // person names the file (nothing happens on cancel). Raises rt::Exception
+  // when no writer is installed.
+  TPdfWriter frxPDFExport1;
+  void ExportarPdf();
+  // Prints the pages of the last build: without a printer, to a PDF file the
+  // person names (nothing is written on cancel).
+  void Imprimir();
+
+ private:
+  // The script variables of the report, set for each contract row.
+  struct TScriptRow;
+
+  report::TBand PageHeader(int page) const;
+  report::TBand GroupHeader() const;
+  report::TBand MasterData(const TScriptRow& row);
+  report::TBand Summary(int count);
+  TScriptRow ScriptBeforeContract();
+  rt::Variant Value(const std::string& name);
+  std::string NombreDependencia();
+
+  // The contract field of index `field` (see the field table of the report).
+  const data::TField& Field(size_t field) const;
+
+  // The company values the pages print, read at the start of each build.
+  struct TCompanyValues {
+    int Country = 0;
+    std::string Entity, Name, Nit;
+  };
+
+  contracts::TDtmNmContr* dtm_ = nullptr;
+  std::vector<const data::TField*> fields_;
+  TCompanyValues company_;
+  contracts::IContractWindow* window_ = nullptr;
+  report::TReportDocument rpt_nm_contr_;
+};
+
+// The preview of a prepared report: one page at a time, with page
+// navigation, print and PDF export. Runs modally through the application's
+// dialog service.
+class TFrmVistaPrevia : public ui::TForm {
+ public:
+  explicit TFrmVistaPrevia(TDtmReportes& reports);
+
+  ui::TMemo& MemPagina;
+  ui::TLabel& LblPagina;
+  ui::TButton& BtnAnterior;
+  ui::TButton& BtnSiguiente;
+  ui::TButton& BtnImprimir;
+  ui::TButton& BtnExportar;
+  ui::TButton& BtnCerrar;
+
+  // Shows page `page` (from 0), kept within the report's pages.
+  void MostrarPagina(int page);
+  int Pagina() const { return page_; }
+
+ private:
+  TDtmReportes& reports_;
+  int page_ = 0;
 };
 
 // The module-wide instance, created and freed by the load and unload functions.

@@ -287,6 +287,11 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // node and that the employee has a seat; asks the labour type and a
   // confirmation, then brings the seat into line (ActualizarPlanta).
   void SpdBttnPlantaClick(ui::TControl& sender);
+  // --- Contract list report --------------------------------------------------
+  // The print and preview controls' handler: spbPreview previews ("P"),
+  // spbImprimir prints ("R"); any other sender gives the empty mode, which
+  // does nothing. Starts DtmReportes's GenerarReporte with that mode.
+  void spbPreviewClick(ui::TComponent* sender);
 
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;

@@ -153,8 +153,13 @@ void TFrmNmContr::FormCreate(ui::TComponent* sender) {
   // The contracts data module and the general utilities are not components of
   // the form model; the report data module carries the report's data sets.
   std::vector<ui::TComponent*> reportComponents;
-  if (DtmReportes) reportComponents.push_back(DtmReportes);
+  if (DtmReportes) {
+    reportComponents.push_back(DtmReportes);
+    DtmReportes->Attach(dtm_, *this);
+  }
   PmAsignarRptPreview(reportComponents);
+  spbPreview.OnClick = [this](ui::TControl& c) { spbPreviewClick(&c); };
+  spbImprimir.OnClick = [this](ui::TControl& c) { spbPreviewClick(&c); };
   ZEmplindi1.SetDataSet(&contract);
   ZEmplindi1.Inicializar();
   // 8. The country front end's extra columns do not exist yet.

@@ -10,6 +10,7 @@
 
 #include "qtview/FormView.h"
 #include "qtview/QtDialogs.h"
+#include "qtview/ReportPdf.h"
 #endif
 
 namespace module {
@@ -27,6 +28,8 @@ intptr_t ShowWindowThroughView() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return FrmNmContr->Handle();
   if (!gQtApplication) gQtApplication = std::make_unique<qtview::QtApplication>();
   if (!gWindowView) gWindowView = std::make_unique<qtview::FormView>(*FrmNmContr);
+  // The report's preview exports and prints to PDF through Qt.
+  if (DtmReportes) DtmReportes->frxPDFExport1 = qtview::WriteReportPdf;
   return ShownWindowHandle();
 }
 
