@@ -247,6 +247,12 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // confirmation, then brings the seat into line (ActualizarPlanta).
   void SpdBttnPlantaClick(ui::TControl& sender);
 
+  // --- New contract defaults and edit rights (window services) ---------------
+  void SetDtFecNove(rt::TDateTime date) override { DtFecNove = date; }
+  std::string CodUsuaCreacion() const override;
+  void AppException(const std::exception& error) override;
+  using suite::TfrmFormaMaestro::AppException;
+
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;
   ui::TPageControl& PageControl2;

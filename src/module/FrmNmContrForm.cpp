@@ -564,6 +564,10 @@ void TFrmNmContr::BuildContractForm() {
   Named<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(false);
   Named<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(false);
   Named<ui::TPanel>(*this, "Panel9").SetVisible(false);
+  // The thirteenth and fourteenth salary choices open while a contract is
+  // inserted or edited.
+  Named<ui::TRadioGroup>(*this, "rgDecTercero").SetEnabled(false);
+  Named<ui::TRadioGroup>(*this, "rgDecCuarto").SetEnabled(false);
   ZEmplindi1.SetTieneNroCont(true);
   ZLogCampo.SetCloseTime(60000);
   DBQbe1.ExcluirCampos().Add("CAS_CONT");
