@@ -324,11 +324,8 @@ void TDtmNmContr::DataModuleCreate() {
   QryNmContr().BeforeEdit = [this](data::TDataSet& d) { QryNmContrBeforeEdit(d); };
   BindContributorTypeField();
   BindDateFields();
-<<<<<<< HEAD
   BindPositionFields();
-=======
   BindNewContractEvents();
->>>>>>> h/newcontract
 
   gInTipEntidad = 0;
 
