@@ -326,6 +326,7 @@ void TDtmNmContr::DataModuleCreate() {
   BindDateFields();
   BindPositionFields();
   BindNewContractEvents();
+  BindContractBrowsing();
 
   gInTipEntidad = 0;
 
