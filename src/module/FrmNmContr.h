@@ -397,6 +397,9 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void CambioDeCargo();
   // The remembered salary, concepts and dates of the contract as shown.
   void RecordarValores();
+  // Loads tree `tree` of the company into the window's tree and keeps its
+  // code in gIntCod_arbo. REQUIRES: the suite's tree module is loaded.
+  void CargarArbolContrato(int tree);
 
   // Exports (private)
   // Writes the list to `fileName`: kind 1 tab-separated text, 2 XML data

@@ -136,13 +136,8 @@ void TFrmNmContr::dtsFrmDataChange(data::TDataSource* sender, data::TField* fiel
       if (NamedControl<ui::TTabSheet>(concept_.Page).TabVisible())
         contract.FieldByName(concept_.Date).SetValue(rt::Variant(field->Value()));
   }
-  if (is("cod_arbo") && suite::DtmGnArbol != nullptr) {
-    const int tree = static_cast<int>(field->AsInteger());
-    suite::DtmGnArbol->CargarArbol(
-        0, TfrmFormaMaestro::DCOMCnction, tree_, static_cast<int>(ui::Application().Tag()), tree,
-        [this](ui::TControl& c) { VirtualStringTree1DblClick(c); }, kTreeModule);
-    dtm_.gIntCod_arbo = tree;
-  }
+  if (is("cod_arbo") && suite::DtmGnArbol != nullptr)
+    CargarArbolContrato(static_cast<int>(field->AsInteger()));
   if (is("rmt_nive")) RecordarValores();
   if (is("cod_carg")) CambioDeCargo();
 }
@@ -163,7 +158,10 @@ void TFrmNmContr::RecordarValores() {
       treeField.IsNull())
     return;
   const int tree = static_cast<int>(treeField.AsInteger());
-  if (dtm_.gIntCod_arbo == tree) return;
+  if (dtm_.gIntCod_arbo != tree) CargarArbolContrato(tree);
+}
+
+void TFrmNmContr::CargarArbolContrato(int tree) {
   suite::DtmGnArbol->CargarArbol(
       0, TfrmFormaMaestro::DCOMCnction, tree_, static_cast<int>(ui::Application().Tag()), tree,
       [this](ui::TControl& c) { VirtualStringTree1DblClick(c); }, kTreeModule);
