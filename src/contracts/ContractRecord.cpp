@@ -331,6 +331,7 @@ void TDtmNmContr::DataModuleCreate() {
   BindNewContractEvents();
   BindPositionFields();
   BindCalculatedFields();
+  BindContractBrowsing();
 
   gInTipEntidad = 0;
 

@@ -30,9 +30,13 @@ void TDtmNmContr::HabilitaOtroFuero(const std::string& codFuero) {
   for (const char* name : {"LblOtrFuer", "DBEdtOtrFuer"})
     if (auto* control = dynamic_cast<ui::TControl*>(form.FindComponent(name)))
       control->SetEnabled(other);
+  // Only a text to discard is written: a contract that merely shows another
+  // protection is not changed by it.
   const data::TDataSetState state = QryNmContr().State();
-  if (!other && (state == data::TDataSetState::Edit || state == data::TDataSetState::Insert))
-    QryNmContr().FieldByName("OTR_FUER").SetAsString("");
+  data::TField& otherText = QryNmContr().FieldByName("OTR_FUER");
+  if (!other && (state == data::TDataSetState::Edit || state == data::TDataSetState::Insert) &&
+      !otherText.AsString().empty())
+    otherText.SetAsString("");
 }
 
 }  // namespace contracts

@@ -195,7 +195,8 @@ constexpr TDataSetEntry kCatalogue[] = {
     {.Name = "QryAcMreno"},
     {.Name = "QryBusCarg",
      .Params = "PSM_COD_EMPR:h;PST_COD_CARG:s",
-     .Fields = "COD_EMPR:h;COD_CARG:s10;NOM_CARG:s60;SUE_BASI:f;NUM_CARG:i;NUM_OCUP:i;COD_ESCA:c5"},
+     .Fields = "COD_EMPR:h;COD_CARG:s10;NOM_CARG:s60;SUE_BASI:f;GAS_REPR:f;PRI_TECN:f;PRI_ANTI:f;"
+               "NUM_CARG:i;NUM_OCUP:i;COD_ESCA:c5"},
     {.Name = "QryBusACarg", .Params = "P_COD_EMPR:h;PST_COD_CARG:s"},
     {.Name = "QryBiAcarg",
      .Params = "CODEMPR:h;CODCARG:s",

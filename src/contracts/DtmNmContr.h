@@ -344,6 +344,37 @@ class TDtmNmContr {
   // clasificación catedra solo puede contener los valores de P,R,I,C,N".
   void QryNmContrCLA_CATEValidate(data::TField& sender);
 
+  // --- Contract browsing and field rules -----------------------------------------
+  // Wording of the salary controls and labels: fee wording when TIP_CNFJ,
+  // trimmed and upper-cased, starts with "H" or "S" (fee and service
+  // contracts), salary wording otherwise (an empty TIP_CNFJ included).
+  // REQUIRES: a window is attached.
+  void LabelsSueldosHonorarios();
+  // Recomputes the trial-period end, refuses a TIP_CNFJ (other than null or
+  // "N") that is not a value of the window's DBRGTIP_CNFJ, without regard to
+  // case, with "'<value>' No es un TIP_CNFJ válido.", then relabels.
+  void QryNmContrTIP_CNFJValidate(data::TField& sender);
+  // The contract type follows the first letter of TIP_CNFJ: "A", "U" give
+  // "S"; "F", "H", "S" give "F"; "G" gives "I"; other letters, "N" and an
+  // empty value leave it.
+  void QryNmContrTIP_CNFJChange(data::TField& sender);
+  // Shifts handled ("S") clear the shift and its group and turn rotation off.
+  void QryNmContrman_turnChange(data::TField& sender);
+  // Any change of rotation clears the shift and its group.
+  void QryNmContrrot_turnChange(data::TField& sender);
+  // The telework modality shows only for telework ("T"), where it starts as
+  // "A"; otherwise it is cleared and its grid column is read-only.
+  void QryNmContrEJE_CONTChange(data::TField& sender);
+  // Only "P", "T", "C" and "R": "Valor No válido para Ejecución del Contrato ...".
+  void QryNmContrEJE_CONTValidate(data::TField& sender);
+  // Only "T", "L" and "N": "Campo <label> [<value>] no es valido.".
+  void QryNmContrREG_PENSValidate(data::TField& sender);
+  // Only "A" and "N": "Valor Invalido para este campo [ A , N ]". Bound to
+  // no event.
+  void QryNmContrREG_SALAValidate(data::TField& sender);
+  // A node chosen fills the contract's tree levels (CalculaNiveles).
+  void QryNmContrrmt_niveValidate(data::TField& sender);
+
   // --- Handlers of the contract variables ----------------------------------------
   void QryNmDecon1BeforeInsert(data::TDataSet& dataSet);
   void QryNmDecon1NewRecord(data::TDataSet& dataSet);
@@ -483,6 +514,18 @@ class TDtmNmContr {
   // Record life cycle and audit rows (private)
   // Binds QryNmContr's BeforeOpen, BeforeInsert, AfterCancel and BeforeDelete.
   void BindRecordLifeCycle();
+
+  // Contract browsing and field rules (private)
+  // Binds QryNmContr's AfterScroll and the field events of TIP_CNFJ, the
+  // shifts, EJE_CONT, REG_PENS and rmt_nive.
+  void BindContractBrowsing();
+  void BindContractFieldRules();
+  // Shows the seniority-bonus label and editor of the company's bonus
+  // concept when the contract has a bonus percentage; never raises.
+  void MostrarPrimaAntiguedad();
+  // The flag `column` of the signed-in user's rights row is "S"; no row, no
+  // such column or any other value grants nothing.
+  bool RightGrants(const char* column) const;
 
   // Export detail query (private)
 

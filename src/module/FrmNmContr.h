@@ -293,6 +293,22 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // does nothing. Starts DtmReportes's GenerarReporte with that mode.
   void spbPreviewClick(ui::TComponent* sender);
 
+  // --- Record display sync ---------------------------------------------------
+  // The data-change handler of dtsFrm (after the master form's own): the
+  // salary and concept columns by the user's rights, and for a new record the
+  // compensation editor and the shift controls; for a changed field the flags
+  // of the histories the save writes, the previous values, the tree of a new
+  // tree code, and for a new position the question whether salaries are taken
+  // from it. Its writes to contract fields run it again, nested. Raises "No
+  // puede hacer un cambio de Cargo, ya que no posee los permisos suficientes
+  // para hacerlo." and "El Cargo seleccionado no tiene información en el
+  // maestro ZBiAcarg. Verifique por favor!!!"; the change that caused them
+  // stays.
+  void dtsFrmDataChange(data::TDataSource* sender, data::TField* field) override;
+  // The salary and fixed concepts of the contract as it was shown (or as the
+  // position changed).
+  rt::Variant gVrSueldo, gVrConcepto1, gVrConcepto2, gVrConcepto3;
+
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;
   ui::TPageControl& PageControl2;
@@ -415,6 +431,15 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // Paints the code and name editors of a shift setting and enables the code
   // editor and its lookup, or greys and disables them.
   void SetShiftEditors(const char* code, const char* name, const char* lookup, bool active);
+
+  // Record display sync (private)
+  // The salary-from-position step of a change of cod_carg.
+  void CambioDeCargo();
+  // The remembered salary, concepts and dates of the contract as shown.
+  void RecordarValores();
+  // Loads tree `tree` of the company into the window's tree and keeps its
+  // code in gIntCod_arbo. REQUIRES: the suite's tree module is loaded.
+  void CargarArbolContrato(int tree);
 
   // Exports (private)
   // Writes the list to `fileName`: kind 1 tab-separated text, 2 XML data

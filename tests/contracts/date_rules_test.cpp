@@ -447,6 +447,8 @@ TEST(ExpiryControls, FollowTheUsersRightsAndTheContractType) {
     picker.SetEnabled(before.PickerEnabled);
     label.SetVisible(before.LabelVisible);
 
+    // Only what the rule itself locks counts, not what opening the list did.
+    world.dateWindow->readOnlyColumns.clear();
     world.module->ValidarFecVence();
     const std::vector<std::string>& columns = world.dateWindow->readOnlyColumns;
     const ExpiryControls after{editor.Visible(),

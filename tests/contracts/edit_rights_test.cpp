@@ -64,12 +64,15 @@ TEST(EditRights, InactiveAndRetiredContractsByTheUsersRights) {
       world.Rights(*c.Rights);
     else
       world.OpenRights();
+    // Moving onto the contract clears the remembered movement: it is set
+    // once the list shows the contract, before the edit begins.
+    world.module->QryNmContr().Open();
     world.module->lStCodMDejanterior = "before";
     if (c.Question) ExpectInactiveQuestion(world, ui::mrOk);
 
     std::string error;
     try {
-      world.EditContract("1");
+      world.module->QryNmContr().Edit();
     } catch (const rt::Exception& e) {
       error = e.what();
     }

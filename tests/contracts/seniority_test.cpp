@@ -306,7 +306,8 @@ TEST(EarlierContractDays, AContractBeingEditedKeepsTheHiringDate) {
                            {{"FEC_INGR", EncodeDate(2020, 1, 1)},
                             {"FEC_DEJA", EncodeDate(2020, 1, 30)},
                             {"IND_ACTI", "I"}});
-  world.module->gBoValActu = true;  // editing this inactive contract was confirmed
+  world.dialogs.ExpectMessage(" Está Modificando un Contrato Inactivo.\r Desea Continuar ?",
+                              ui::TMsgDlgType::Confirmation, ui::mbOKNo, ui::mrOk);
   world.EditContract("I-1");
   TDateTime seniority, vacation;
   world.module->FechasContratosAnteriores(seniority, vacation, EncodeDate(2024, 3, 1));

@@ -362,11 +362,12 @@ TEST(IndefiniteContractRule, SwitchesTheContractToFixedTermWhenAnotherIsIndefini
           "Fijo",
           ui::TMsgDlgType::Confirmation, ui::mbOK, c.Answer);
     data::TDataSet& contract = world.NewContract(kEmployee);
+    // "G" (gross up) is an indefinite contract's subtype.
+    contract.FieldByName("TIP_CNFJ").SetAsString("G");
     contract.FieldByName("tip_cont").SetAsString("I");
-    contract.FieldByName("TIP_CNFJ").SetAsString("I");
     world.module->VerificaContrIndefinido();
     EXPECT_EQ(contract.FieldByName("tip_cont").AsString(), c.Expected);
-    EXPECT_EQ(contract.FieldByName("TIP_CNFJ").AsString(), c.Expected);
+    EXPECT_EQ(contract.FieldByName("TIP_CNFJ").AsString(), c.Expected == "F" ? "F" : "G");
   }
 }
 

@@ -327,6 +327,9 @@ TEST_F(EditingState, InsertEmptiesTheTreeAndClearsTheHistoryFlags) {
   module::TFrmNmContr& window = OpenList();
   window.VirtualStringTree1().AddNode(nullptr, "1 - Gerencia", 1);
   dtm_->gBoHojaVida = dtm_->gBoHisdistr = true;
+  // Without the new-record defaults, whose field changes mark the career
+  // record again.
+  Contract().OnNewRecord = nullptr;
   Contract().Insert();
   EXPECT_EQ(window.VirtualStringTree1().NodeCount(), 0);
   EXPECT_FALSE(dtm_->gBoHojaVida);

@@ -184,7 +184,7 @@ TEST_F(LookupButtons, EachLookupListsTheCompanysRowsAndFillsTheContract) {
       {"ZPFArbProy", {"74"}, "ARB_CPRO", "T4"},     {"ZPFArbArea", {"71"}, "ARB_CARE", "T1"},
   };
   LookupRights();
-  Open();
+  Open(1, "N", {{"MAN_TURN", "S"}});  // shifts handled: the shift lookups are enabled
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Button);
     Contract().Edit();
@@ -298,7 +298,10 @@ TEST_F(LookupButtons, ChangingThePositionNeedsTheRightWhenAModifyRightIsMissing)
 TEST_F(LookupButtons, APositionForANewContractTakesTheHiringDateAsSalaryDate) {
   InsertRow(*server_, "BI_CARGO",
             {{"COD_EMPR", 1}, {"COD_CARG", "C10"}, {"NOM_CARG", "Analista"}, {"IND_ACTI", "A"}});
-  InsertRow(*server_, "NM_PECTR", {{"COD_USUA", "ANA"}, {"PER_MOD2", "S"}});
+  // Without the salary right but allowed to change positions: the window
+  // does not ask whether salaries follow the new position.
+  InsertRow(*server_, "NM_PECTR",
+            {{"COD_USUA", "ANA"}, {"PER_MODS", "N"}, {"PER_MOD2", "S"}, {"CAM_CARG", "S"}});
   struct Case {
     int Entity;
     const char* Position;  // the position before the lookup ("" none)
