@@ -324,6 +324,7 @@ void TDtmNmContr::DataModuleCreate() {
   QryNmContr().BeforeEdit = [this](data::TDataSet& d) { QryNmContrBeforeEdit(d); };
   BindContributorTypeField();
   BindDateFields();
+  BindPositionFields();
 
   gInTipEntidad = 0;
 

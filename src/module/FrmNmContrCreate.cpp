@@ -287,9 +287,7 @@ std::string TFrmNmContr::Pelm(const std::string& code) {
 }
 
 bool TFrmNmContr::MayUseStaffingPlan() {
-  data::TClientDataSet& rights = dtm_.DataSet("QryNmPectr");
-  if (rights.IsEmpty() || rt::Trim(rights.FieldByName("ACT_PLAN").AsString()) != "S") return false;
-  return suite::gStTipoUsuario == "D" || dtm_.VerificarPermisosPlanta(suite::gStCodiUsua);
+  return dtm_.MayUpdateStaffingPlan(suite::gStCodiUsua, suite::gStTipoUsuario);
 }
 
 void TFrmNmContr::ShowDistribution() {
