@@ -93,10 +93,16 @@ INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, TIP_CONT, TIP_SALA, FEC_CONT
 -- program's rights and the staffing-plan right.
 INSERT INTO GN_USUAR (COD_USUA, NOM_USUA, TIP_USUA, COD_EMPL) VALUES ('DEMO', 'Usuario de demostración', 'D', 1001);
 INSERT INTO GN_USPRO (COD_USUA, COD_PROG, PER_INSE, PER_MODI, USU_AUDI) VALUES ('DEMO', 'ZNmContr', 'S', 'S', 'S');
-INSERT INTO NM_PECTR (COD_USUA, ACT_PLAN, VIS_ARNO, MOD_ARNO, MOD_ACTI, MOD_FECO, MOD_FEIN,
-                      MOD_POSE, MOD_NOMB, CAM_CARG, MOD_CCOS, PER_VIFC, PER_MOFC, PER_VIFV,
-                      PER_MOFV, PER_VIFA, PER_MOFA)
-  VALUES ('DEMO', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S');
+-- The demonstration user holds every right of the contracts window.
+INSERT INTO NM_PECTR (COD_USUA, PER_VIES, PER_VIE1, PER_VIE2, PER_VIE3, PER_VIFC, PER_VIFV,
+                      PER_VIFA, PER_VSFV, PER_MDFV, PER_VIRC, PER_VIRS, VIS_ARNO, MOD_CENT,
+                      PER_MODS, PER_MOD1, PER_MOD2, PER_MOD3, PER_MOFA, PER_MOFC, PER_MOFV,
+                      PER_MORS, MOD_ACTI, MOD_ARNO, MOD_CCOS, MOD_FECO, MOD_FEIN, MOD_INAC,
+                      MOD_NOMB, MOD_POSE, CAM_CARG, ACT_PLAN, PER_MORC, PER_VSPP, PER_CARE,
+                      PER_ESFU, PER_FERE, PER_RESO)
+  VALUES ('DEMO', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S',
+         'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S', 'S',
+         'S', 'S', 'S', 'S');
 INSERT INTO ZH_USUAR (COD_USUA, SAL_USUA, ITE_USUA, HAS_USUA) VALUES
   ('DEMO', '5a1c9e37b2d04f8a6e13c7d9a24b80f1', 210000,
    'e512c47b0d6a1c071cf3841de5491eaa38bb4be5f096028c9b49b42362675099');

@@ -30,7 +30,7 @@ std::string RecordImage(const data::TDataSet& dataSet) {
 void TDtmNmContr::EscribeLogRegistro(data::TDataSet& dataSet, const std::string& tableName,
                                      const std::string& logType) {
   IContractWindow& window = Window();
-  const std::string terminal = rt::GetWorkstation().EnvironmentVariable("COMPUTERNAME");
+  const std::string terminal = rt::ComputerName();
   const std::string addresses = rt::Trim(ListaDireccionesIp()->Text());
 
   data::TClientDataSet& log = DataSet("QryGnLogbo");

@@ -12,5 +12,9 @@ inline constexpr int64_t kEmpresaFechaCertificado = 332;
 // The review date of a contract is a continuity date; the seniority date is
 // the BSP date.
 inline constexpr int64_t kEmpresasFechaContinuidad[] = {422, 311};
+// Under per-employee numbering from the internal career records, a new
+// contract takes one more than the highest number of all the employee's
+// records, not the number of the latest one.
+inline constexpr int64_t kEmpresaNumeroMayorHojaVida = 332;
 
 }  // namespace contracts::CompanyConstants

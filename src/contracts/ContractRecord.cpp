@@ -249,7 +249,7 @@ const TSnapshotMember kSnapshot[] = {
     {"ant_fij3", &C::ant_fij3}, {"cod_arbo", &C::cod_arbo}, {"ide_arbo", &C::ide_arbo},
     {"cod_niv1", &C::cod_niv1}, {"cod_niv2", &C::cod_niv2}, {"cod_niv3", &C::cod_niv3},
     {"cod_niv4", &C::cod_niv4}, {"cod_niv5", &C::cod_niv5}, {"cod_niv6", &C::cod_niv6},
-    {"cod_niv7", &C::cod_niv7}, {"rmt_nive", &C::rmt_nive}, {"obs_erva", &C::obs_erva},
+    {"cod_niv7", &C::cod_niv7}, {"rmt_nive", &C::rmt_nive}, {"OBS_ERV2", &C::obs_erva},
     {"rmt_imag", &C::rmt_imag}, {"cod_area", &C::cod_area}, {"fol_cont", &C::fol_cont},
     {"com_flex", &C::com_felx}, {"val_comp", &C::val_comp}, {"cod_frep", &C::cod_ferp},
     {"fec_reso", &C::fec_reso}, {"pen_tipo", &C::pen_tipo}, {"cod_pens", &C::cod_pens},
@@ -325,13 +325,14 @@ void TDtmNmContr::DataModuleCreate() {
   BindContributorTypeField();
   BindDateFields();
   BindPositionFields();
+  BindNewContractEvents();
 
   gInTipEntidad = 0;
 
   LoadFunctionLibrary();
 }
 
-void TDtmNmContr::QryNmContrBeforeEdit(data::TDataSet&) {
+void TDtmNmContr::LlenarRegistroContrato() {
   TContrato snapshot;
   for (size_t i = 0; i < std::size(kSnapshot); ++i) {
     const TSnapshotMember& member = kSnapshot[i];
@@ -359,10 +360,6 @@ void TDtmNmContr::QryNmContrBeforeEdit(data::TDataSet&) {
   }
   RegistroContrato = std::move(snapshot);
   gStCargInic = rt::Trim(RegistroContrato.cod_carg);
-  gStTipReteAnt = RegistroContrato.tip_rete;
-  lStCodMDejanterior = RegistroContrato.cod_mdej;
-  gBoActFecVenc = false;
-  gSmTipNove = 1;
 }
 
 }  // namespace contracts

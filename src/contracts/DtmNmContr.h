@@ -33,8 +33,8 @@
 namespace contracts {
 
 // The contract as it stood when editing began (RegistroContrato). Dates hold
-// the day only; com_felx holds com_flex, and cod_ferp and COD_FREP both hold
-// the boss cod_frep.
+// the day only; obs_erva holds the observations OBS_ERV2, com_felx holds
+// com_flex, and cod_ferp and COD_FREP both hold the boss cod_frep.
 struct TContrato {
   double cod_empl = 0;
   std::string nro_cont, tip_cont, tip_remu;
@@ -317,6 +317,26 @@ class TDtmNmContr {
   // "D" or may modify the staffing-plan program.
   bool MayUpdateStaffingPlan(const std::string& user, const std::string& userType);
 
+  // --- New contract defaults, edit rights, numbering and organisation levels --
+  // The contract number a new contract of the current employee is proposed:
+  // the text of one more than the highest number in use, "1" when none is,
+  // the stored text itself when it is not a number, Null when it cannot be
+  // read. The scheme is the company's: per employee from the internal career
+  // records (MAN_VIST "S"), per company with pensioner contracts apart (the
+  // window's "Z0000224" "S"; any failure there gives "0"), else per employee
+  // from the contracts. QryTemporal stays open on the last query.
+  rt::Variant SiguienteNroContrato();
+  // Fills the names of the contract's tree levels through the suite's tree
+  // module; returns what it returns. REQUIRES: QryNmContr is computing its
+  // calculated fields.
+  int CalculaNombresNiveles();
+  // Whether `tree` is in the company's tree list and flagged active ("S").
+  bool ValidarArbolActivo(const rt::Variant& tree);
+  // The tree new contracts take (CAP_FIJA "S" in the tree list), 0 when none.
+  rt::Variant BuscarArbolActivo();
+  // The contract-number characters: only plain letters and digits.
+  void QryNmContrnro_contChange(data::TField& sender);
+
   // --- Handlers of the contract variables ----------------------------------------
   void QryNmDecon1BeforeInsert(data::TDataSet& dataSet);
   void QryNmDecon1NewRecord(data::TDataSet& dataSet);
@@ -464,6 +484,16 @@ class TDtmNmContr {
   void LoadFunctionLibrary();
   // Reads one flag column of the company's NM_EPARC row; false on any failure.
   bool CompanyParameterFlag(const char* column);
+
+  // New contract defaults and edit rights (private)
+  // Binds the contract data set's new-record, after-insert, after-edit,
+  // before-cancel and reconcile events and the contract-number change.
+  void BindNewContractEvents();
+  // Copies the contract into RegistroContrato (and its trimmed position into
+  // gStCargInic).
+  void LlenarRegistroContrato();
+  // The flag `column` of the signed-in user's rights row is "N".
+  bool RightForbids(const char* column) const;
 
   std::string library_folder_;
   IContractWindow* window_ = nullptr;

@@ -9,8 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
+
+#include "rt/DateTime.h"
 
 namespace data {
 class TClientDataSet;
@@ -110,6 +113,14 @@ class IContractWindow {
   virtual bool gBoZ0000017() const = 0;
 
   // --- Editors the date and field rules read ---------------------------------
+
+  // --- New contract defaults and edit rights ---------------------------------
+  // Sets the novelty date the window offers the pre-save rules (DtFecNove).
+  virtual void SetDtFecNove(rt::TDateTime date) = 0;
+  // The signed-in user's code as the window kept it when it was created.
+  virtual std::string CodUsuaCreacion() const = 0;
+  // Shows `error` through the window's exception handler, with no sender.
+  virtual void AppException(const std::exception& error) = 0;
 };
 
 }  // namespace contracts

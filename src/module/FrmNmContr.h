@@ -26,6 +26,7 @@
 #include "suite/ZLogCampo.h"
 #include "suite/ZumbraInfo.h"
 #include "ui/Controls.h"
+#include "ui/DBGrid.h"
 #include "ui/DataControls.h"
 
 namespace module {
@@ -247,6 +248,46 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // confirmation, then brings the seat into line (ActualizarPlanta).
   void SpdBttnPlantaClick(ui::TControl& sender);
 
+  // --- New contract defaults and edit rights (window services) ---------------
+  void SetDtFecNove(rt::TDateTime date) override { DtFecNove = date; }
+  std::string CodUsuaCreacion() const override;
+  void AppException(const std::exception& error) override;
+  using suite::TfrmFormaMaestro::AppException;
+
+  // --- Lookup buttons --------------------------------------------------------
+  // Each lookup button's click: the button's statement for the current
+  // company (the code as an integer literal), the checks of its field, then
+  // the capture dialog. The employee lookup runs only while a contract is
+  // inserted, the sub-cost-centre lookup only while a contract variable is
+  // edited or inserted; the others in any state (the dialog writes only into
+  // a data set that is editing or inserting).
+  void ZPFldcod_emplClick(ui::TControl& sender);
+  // The boss lookup (while editing or inserting), then in every state the
+  // check that the boss is not a subordinate of the employee: the question
+  // "El Jefe Inmediato es subalterno del Empleado\r\n¿Desea Continuar ?",
+  // whose No cancels the pending changes of the contract.
+  void ZPFldcod_frepClick(ui::TControl& sender);
+  void ZPFldcod_escaClick(ui::TControl& sender);
+  // Editing a contract, a user without every modify right needs CAM_CARG
+  // "S"; a new contract of a company whose entity flag is 0 takes its
+  // hiring date as salary date once a position is set.
+  void ZPFldcod_cargClick(ui::TControl& sender);
+  void ZPFldcod_ccosClick(ui::TControl& sender);
+  void ZPFldcod_cenpClick(ui::TControl& sender);
+  void ZPFldcod_areaClick(ui::TControl& sender);
+  void ZPFldcod_gproClick(ui::TControl& sender);
+  void ZPFldcod_tnomClick(ui::TControl& sender);
+  void ZPFldcod_mdejClick(ui::TControl& sender);
+  void ZPFldcod_turnClick(ui::TControl& sender);
+  void ZPFldcod_gturClick(ui::TControl& sender);
+  void ZPFieldNmCarelClick(ui::TControl& sender);
+  void ZPFArbSucuClick(ui::TControl& sender);
+  void ZPFArbProyClick(ui::TControl& sender);
+  void ZPFArbAreaClick(ui::TControl& sender);
+  void ZPFNmSubccClick(ui::TControl& sender);
+  // The value column's ellipsis clicks the hidden sub-cost-centre button.
+  void DBGrdDetalleEditButtonClick(ui::TDBGrid& sender);
+
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;
   ui::TPageControl& PageControl2;
@@ -377,6 +418,15 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // Visible, not CAS_CONT or ADJ_GUID, and an audit column only for an
   // audit user.
   bool EsCampoExportable(const data::TField& field) const;
+
+  // Lookup buttons (private)
+  // Gives the lookup buttons their columns, destinations, captions and run
+  // mode and binds their clicks.
+  void BindLookupButtons();
+  suite::TZPField& LookupButton(std::string_view name) const;
+  // Fills the button's statement from its table entry for the current
+  // company and runs the capture dialog.
+  bool RunPlainLookup(std::string_view name);
 
   void BuildContractForm();
   void SaveDesignTexts();

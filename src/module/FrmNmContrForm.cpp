@@ -30,6 +30,7 @@ enum class TKind {
   Button,
   Level,
   Tree,
+  Grid,
 };
 
 // One control: its kind, name, parent ("" for the form), the contract field it
@@ -163,6 +164,9 @@ constexpr TControlEntry kControls[] = {
     {TKind::PageControl, "PageControl2", "TbSFechas", "", ""},
     {TKind::Page, "TabSheet6", "PageControl2", "", "Observaciones"},
     {TKind::Memo, "DBMemo1", "TabSheet6", "obs_erva", ""},
+    {TKind::Page, "TbSVariables", "PageControl2", "", "Variables"},
+    {TKind::Grid, "DBGrdDetalle", "TbSVariables", "", ""},
+    {TKind::Lookup, "ZPFNmSubcc", "TbSVariables", "", "..."},
     // Page 2: payment conditions.
     {TKind::Page, "TbSCondiciones", "PageControl1", "", "C&ondiciones de Pago"},
     {TKind::Label, "Label18", "TbSCondiciones", "", "Cargo"},
@@ -277,6 +281,15 @@ constexpr TControlEntry kControls[] = {
     {TKind::Edit, "DBEcod_niv7", "TbSNiveles", "cod_niv7", ""},
     // Pages 4 and 5: distribution.
     {TKind::Page, "TbsDistribucion", "PageControl1", "", "&Distribución"},
+    {TKind::Label, "LblArbSucu", "TbsDistribucion", "", "Sucursal"},
+    {TKind::Edit, "DBEdtArbCsuc", "TbsDistribucion", "ARB_CSUC", ""},
+    {TKind::Lookup, "ZPFArbSucu", "TbsDistribucion", "", "..."},
+    {TKind::Label, "LblArbProy", "TbsDistribucion", "", "Proyecto"},
+    {TKind::Edit, "DBEdtArbCpro", "TbsDistribucion", "ARB_CPRO", ""},
+    {TKind::Lookup, "ZPFArbProy", "TbsDistribucion", "", "..."},
+    {TKind::Label, "LblArbArea", "TbsDistribucion", "", "Área"},
+    {TKind::Edit, "DBEdtArbCare", "TbsDistribucion", "ARB_CARE", ""},
+    {TKind::Lookup, "ZPFArbArea", "TbsDistribucion", "", "..."},
     {TKind::Page, "tbsDistFacturacion", "PageControl1", "", "Distribución Facturación"},
 };
 
@@ -475,6 +488,8 @@ ui::TControl& MakeControl(ui::TComponent& owner, const TControlEntry& entry,
       return Make<suite::TZNivel>(owner, entry.Name);
     case TKind::Tree:
       return Make<ui::TTreeView>(owner, entry.Name);
+    case TKind::Grid:
+      return Make<ui::TDBGrid>(owner, entry.Name);
   }
   throw rt::Exception("TFrmNmContr: unknown control kind");
 }
@@ -564,6 +579,10 @@ void TFrmNmContr::BuildContractForm() {
   Named<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(false);
   Named<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(false);
   Named<ui::TPanel>(*this, "Panel9").SetVisible(false);
+  // The thirteenth and fourteenth salary choices open while a contract is
+  // inserted or edited.
+  Named<ui::TRadioGroup>(*this, "rgDecTercero").SetEnabled(false);
+  Named<ui::TRadioGroup>(*this, "rgDecCuarto").SetEnabled(false);
   ZEmplindi1.SetTieneNroCont(true);
   ZLogCampo.SetCloseTime(60000);
   DBQbe1.ExcluirCampos().Add("CAS_CONT");
@@ -571,6 +590,7 @@ void TFrmNmContr::BuildContractForm() {
   DBQbe1.SetRefrescar(true);
   OnActivate = [this](ui::TForm& form) { FormActivate(&form); };
   BindFieldRules();
+  BindLookupButtons();
   // Only a change of the data set's state runs the editing-state handler
   // (binding the closed contract set is none).
   TfrmFormaMaestro::dtsFrm.OnStateChange = [this](data::TDataSource& sender) {

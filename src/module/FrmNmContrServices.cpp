@@ -113,6 +113,14 @@ void TFrmNmContr::VirtualStringTree1DblClick(ui::TControl&) {
   contract.FieldByName("rmt_nive").SetAsInteger(tree_.FocusedNode()->Data());
 }
 
+std::string TFrmNmContr::CodUsuaCreacion() const {
+  return gStCodUsuaImagen;
+}
+
+void TFrmNmContr::AppException(const std::exception& error) {
+  AppException(nullptr, error);
+}
+
 void TFrmNmContr::MostrarClausulas(const std::string& clauses) {
   ui::TForm dialog;
   dialog.SetName("FrmNmClaus");

@@ -207,7 +207,7 @@ void TqpBasicSQLParser::SetSQLText(TqpSQLLines& value) {
 void TqpBasicSQLParser::SQLTextChanged() {
   std::u16string lines = sqlText_.Text();
   if (lines != text_) {
-    text_ = FixSQLtext(lines);
+    text_ = FixSQLtextOfLines(lines);
     alnumMemo_[0] = alnumMemo_[1] = AlnumMemo{};
   }
 }

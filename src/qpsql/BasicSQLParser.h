@@ -208,6 +208,10 @@ class TqpBasicSQLParser {
                                                  std::u16string_view tokenString);
   // The canonical layout the tokenizer reads.
   static std::u16string FixSQLtext(std::u16string_view value);
+  // FixSQLtext(lines) for the text of TqpSQLLines (every line followed by
+  // CR LF); cheaper when the steps are sure to leave the text before the last
+  // line end as it is.
+  static std::u16string FixSQLtextOfLines(std::u16string_view lines);
 
  protected:
   // Adds 1 to TokenCount, then fires OnTokenParsed. The statement parser feeds

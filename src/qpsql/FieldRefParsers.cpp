@@ -99,6 +99,21 @@ std::u16string TqpSQLFieldReference::FieldPrefix() const {
   return fieldPrefixies_ ? fieldPrefixies_->GetAsString() : std::u16string();
 }
 
+void TqpSQLFieldReference::SetFieldPrefix(std::u16string_view value) {
+  if (!fieldName_ || !fieldName_->TokenObj()) {
+    throw EqpSQLParserException("Field prefix cannot be changed before the parse completed");
+  }
+  std::u16string prefix(value);
+  if (!prefix.empty() && prefix.back() != u'.') prefix += u'.';
+  if (prefix == FieldPrefix()) return;
+  CheckOwnerStatement();
+  Owned<TqpSQLTokenHolderList> tokens = TrimmedTokensOf(prefix);
+  fieldPrefixies_->Clear();
+  // Tokens leave the temporary list as they join the prefix, so each has one
+  // owner at every moment.
+  while (!tokens->IsEmpty()) fieldPrefixies_->Add(TakeFirstToken(*tokens));
+}
+
 std::string TqpSQLFieldReference::InvalidTokenMessage(const TqpSQLTokenObj*) {
   if (!ParseStarted()) return "Field reference parsing: First token must be symbol but %s found";
   if (lastWasPeriod_) return "Field reference parsing: Waiting for symbol but %s found";
@@ -215,6 +230,33 @@ void TqpSQLOrderByReference::InternalParseComplete() {
   }
   if (!nullHandlingTokens_->StrictEndPos()) nullHandlingTokens_->SetEndPos(this, true);
   TqpSecondaryFieldReference::InternalParseComplete();
+}
+
+void TqpSQLOrderByReference::SetNullHandling(TqpOrderByNullHandling value) {
+  if (value == nullHandling_) return;
+  QpAssert(value == onhNotSpecified || value == onhNullsFirst || value == onhNullLast,
+           "Unknown NULLS handling");
+  if (!nullHandlingTokens_ || !ParseComplete()) {
+    throw EqpSQLParserException("NULLS handling cannot be changed before the parse completed");
+  }
+  CheckOwnerStatement();
+  nullHandling_ = value;
+  TqpSQLTokenList& nulls = *nullHandlingTokens_;
+  nulls.First();
+  if (nulls.Eof() || nulls.CurrentItem()->TokenType() != stPlaceHolder) {
+    nulls.Previous();
+    nulls.InsertAfterCurrent(TqpSQLTokenObj::CreatePlaceHolder().release(), true);
+  }
+  nulls.Next();
+  while (!nulls.Eof()) nulls.DeleteCurrent();
+  if (value != onhNotSpecified) {
+    // The normaliser trims the written text, so the blank before NULLS is a
+    // token of its own.
+    nulls.Add(TqpSQLTokenObj::CreateDelimitier().release());
+    nulls.SetAsString(value == onhNullsFirst ? u"NULLS FIRST" : u"NULLS LAST");
+  }
+  nulls.Last();
+  SetEndPos(&nulls, true);
 }
 
 std::u16string TqpSQLOrderByReference::OrderDescriptorStr() const {

@@ -23,6 +23,10 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
   std::u16string FieldName() const;
   // The prefix tokens with their periods ("T1."); empty before the parse.
   std::u16string FieldPrefix() const;
+  // Replaces the prefix tokens by the tokens of `value`, which gets a period
+  // appended unless it ends with one or is empty (an empty text removes the
+  // prefix). EqpSQLParserException before the parse completed.
+  void SetFieldPrefix(std::u16string_view value);
   // Replaces the name token ("Field name").
   void SetFieldName(std::u16string_view value);
   TqpSQLTokenListBookmark* FieldNameToken() const { return fieldName_.get(); }
@@ -91,6 +95,10 @@ class TqpSQLOrderByReference : public TqpSecondaryFieldReference {
   using TqpSecondaryFieldReference::TqpSecondaryFieldReference;
   const char* ClassName() const override { return "TqpSQLOrderByReference"; }
   TqpOrderByNullHandling NullHandling() const { return nullHandling_; }
+  // Rewrites the NULLS tokens when the value changes: " NULLS FIRST",
+  // " NULLS LAST", or none, after the item's placeholder; the item's window
+  // then ends with them. EqpSQLParserException before the parse completed.
+  void SetNullHandling(TqpOrderByNullHandling value);
   // ASC or DESC as written, or empty.
   std::u16string OrderDescriptorStr() const;
   // Replaces the ASC or DESC token ("Sort descriptor"), or appends a blank

@@ -98,6 +98,22 @@ void TqpSimpleDoubleList::RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* 
   QpAssert(false, "Listener is not registered on the node");
 }
 
+bool TqpSimpleDoubleList::MoveNodeDataUser(TdllNode* from, TdllNode* to,
+                                           TqpListBaseObject* listener, TqpNotificationPass pass) {
+  if (ChainOwner()->notifying_ > 0) return false;
+  TdllNotifyRecord* record = from->dllnNotifiers;
+  while (record && record->dllRequester != listener) record = record->dllNextNotifier;
+  QpAssert(record != nullptr, "Listener is not registered on the node");
+  *record->dllLinkToThis = record->dllNextNotifier;
+  if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
+  record->dllNextNotifier = to->dllnNotifiers;
+  record->dllNotifyPass = pass;
+  record->dllLinkToThis = &to->dllnNotifiers;
+  if (to->dllnNotifiers) to->dllnNotifiers->dllLinkToThis = &record->dllNextNotifier;
+  to->dllnNotifiers = record;
+  return true;
+}
+
 TdllNotifyRecord* TqpSimpleDoubleList::PushRecord(TdllNotifyRecord*& chain,
                                                   TqpListBaseObject* listener,
                                                   TqpNotificationPass pass) {
@@ -129,6 +145,7 @@ void TqpSimpleDoubleList::ItemNotification(void*, TqpItemAction) {}
 
 template <typename Call>
 void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, Call call) {
+  if (!chain) return;
   std::array<TdllNotifyRecord*, 8> few;
   std::vector<TdllNotifyRecord*> many;
   size_t count = 0;
@@ -309,6 +326,10 @@ void TqpDoubleListBookmark::SetCursor(TdllNode* node) {
 
 void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
   if (node == cursor_) return;
+  if (cursor_ && node && ownerList_->MoveNodeDataUser(cursor_, node, this, npSecondPass)) {
+    cursor_ = node;
+    return;
+  }
   if (cursor_) ownerList_->RemoveNodeDataUser(cursor_, this);
   cursor_ = node;
   if (node) ownerList_->AddNodeDataUser(node, this, npSecondPass);
@@ -661,6 +682,12 @@ void TqpSharedDoubleList::AddNodeDataUser(TdllNode* node, TqpListBaseObject* lis
   } else if (dataOwner_) {
     dataOwner_->AddNodeDataUser(node, listener, pass);
   }
+}
+
+bool TqpSharedDoubleList::MoveNodeDataUser(TdllNode* from, TdllNode* to,
+                                           TqpListBaseObject* listener, TqpNotificationPass pass) {
+  if (isDataOwner_) return TqpDoubleList::MoveNodeDataUser(from, to, listener, pass);
+  return !dataOwner_ || dataOwner_->MoveNodeDataUser(from, to, listener, pass);
 }
 
 void TqpSharedDoubleList::RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener) {

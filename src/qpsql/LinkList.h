@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "qpsql/Exceptions.h"
+#include "qpsql/ObjectPool.h"
 
 namespace qpsql {
 
@@ -64,6 +65,11 @@ struct TdllNotifyRecord {
   TqpListBaseObject* dllRequester = nullptr;  // none once removed during a notification
   TqpNotificationPass dllNotifyPass = npFirstPass;
   TdllNotifyRecord** dllLinkToThis = nullptr;  // the chain head or the previous record's link
+
+  static void* operator new(std::size_t size) { return PoolAllocate(size); }
+  static void operator delete(void* storage, std::size_t size) noexcept {
+    PoolRelease(storage, size);
+  }
 };
 
 struct TdllNode {
@@ -71,6 +77,11 @@ struct TdllNode {
   TdllNode* dllnPrev = nullptr;
   void* dllnData = nullptr;
   TdllNotifyRecord* dllnNotifiers = nullptr;
+
+  static void* operator new(std::size_t size) { return PoolAllocate(size); }
+  static void operator delete(void* storage, std::size_t size) noexcept {
+    PoolRelease(storage, size);
+  }
 };
 
 // Releases a list object: BeforeDestruction, then delete.
@@ -104,7 +115,7 @@ constexpr TqpClassRef<Base, Args...> ClassRefOf(const char* name) {
   return {name, [](Args... args) -> Owned<Base> { return Make<T>(args...); }};
 }
 
-class TqpListBaseObject {
+class TqpListBaseObject : public TqpPooled {
  public:
   TqpListBaseObject() = default;
   TqpListBaseObject(const TqpListBaseObject&) = delete;
@@ -165,6 +176,11 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
                                TqpNotificationPass pass);
   // REQUIRES: `listener` is registered on `node`. Removes its record.
   virtual void RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener);
+  // REQUIRES: `listener` is registered on `from`. As RemoveNodeDataUser on
+  // `from` and then AddNodeDataUser on `to`, reusing the record; false (and
+  // nothing done) during a notification, when a removed record must wait.
+  virtual bool MoveNodeDataUser(TdllNode* from, TdllNode* to, TqpListBaseObject* listener,
+                                TqpNotificationPass pass);
   // Does nothing here; lists that own their items free them on iaRemoved.
   virtual void ItemNotification(void* item, TqpItemAction action);
   // Tells the listeners of `node` and its neighbours (inserted, deleted), or
@@ -377,6 +393,8 @@ class TqpSharedDoubleList : public TqpDoubleList {
   void AddNodeDataUser(TdllNode* node, TqpListBaseObject* listener,
                        TqpNotificationPass pass) override;
   void RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener) override;
+  bool MoveNodeDataUser(TdllNode* from, TdllNode* to, TqpListBaseObject* listener,
+                        TqpNotificationPass pass) override;
   void ItemNotification(void* item, TqpItemAction action) override;
   void NotifyDataUsers(TdllNode* node, TqpNodeOperation operation) override;
   void SetHead(TdllNode* node) override;

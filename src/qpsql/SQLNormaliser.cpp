@@ -5,6 +5,7 @@
 // change it.
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 #include "qpsql/BasicSQLParser.h"
 #include "rt/Regex.h"
@@ -85,32 +86,30 @@ struct Span {
 };
 
 // The matches of KeywordBreakPatterns::line for an ASCII keyword of letters
-// in a text without surrogates, found in one walk over each line: a line
-// matches from its first character to the end of its last keyword that
-// stands after a blank and after the line's first character.
-std::vector<Span> KeywordLines(std::u16string_view text, std::u16string_view lowerKeyword) {
+// in a text without surrogates: a line matches from its first character to
+// the end of its last keyword that stands after a blank and after the line's
+// first character. `occurrences` are where the keyword stands in the folded
+// text, in order; the walk sorts them into lines as it meets them.
+std::vector<Span> KeywordLines(std::u16string_view text, const std::vector<size_t>& occurrences,
+                               size_t length) {
   std::vector<Span> spans;
-  const size_t length = lowerKeyword.size();
-  const auto keywordAt = [&](size_t at) {
-    for (size_t i = 0; i < length; ++i) {
-      if (FoldAscii(text[at + i]) != lowerKeyword[i]) return false;
-    }
-    return true;
+  size_t lineStart = 0;
+  size_t lineEnd = std::min(text.find(u'\n'), text.size());
+  size_t last = std::u16string_view::npos;
+  const auto closeLine = [&] {
+    if (last != std::u16string_view::npos) spans.push_back({lineStart, last + length});
+    last = std::u16string_view::npos;
   };
-  size_t start = 0;
-  while (start < text.size()) {
-    if (text[start] == u'\n') {
-      ++start;
-      continue;
+  for (size_t at : occurrences) {
+    if (at >= lineEnd) {
+      closeLine();
+      const size_t lineFeed = text.rfind(u'\n', at);
+      lineStart = lineFeed == std::u16string_view::npos ? 0 : lineFeed + 1;
+      lineEnd = std::min(text.find(u'\n', at), text.size());
     }
-    const size_t lineEnd = std::min(text.find(u'\n', start), text.size());
-    size_t last = std::u16string_view::npos;
-    for (size_t at = start + 2; at + length <= lineEnd; ++at) {
-      if (IsHorizontalBlank(text[at - 1]) && keywordAt(at)) last = at;
-    }
-    if (last != std::u16string_view::npos) spans.push_back({start, last + length});
-    start = lineEnd;
+    if (at >= lineStart + 2 && IsHorizontalBlank(text[at - 1])) last = at;
   }
+  closeLine();
   return spans;
 }
 
@@ -186,22 +185,31 @@ void UpperCaseWholeWord(std::u16string& text, const std::u16string& folded,
 // Without a long s or a Kelvin sign, upper-casing a keyword changes no word
 // boundary and no two keywords match over the same characters, so one walk
 // over the word starts finds what the passes find one after the other.
-std::u16string UpperCaseAtWordStarts(std::u16string_view value,
-                                     const std::vector<UpperCaseWord>& words) {
+// The keywords by the letter they start with, in their order.
+using WordsByFirstLetter = std::array<std::vector<const UpperCaseWord*>, 26>;
+
+std::u16string UpperCaseAtWordStarts(std::u16string_view value, const WordsByFirstLetter& words) {
   std::u16string result(value);
-  for (size_t at = 0; at < value.size(); ++at) {
-    if (!IsWordUnit(value[at]) || (at > 0 && IsWordUnit(value[at - 1]))) continue;
-    const char16_t first = FoldAscii(value[at]);
-    for (const UpperCaseWord& word : words) {
-      const size_t end = at + word.lower.size();
-      if (word.lower[0] != first || end > value.size()) continue;
-      if (end < value.size() && IsWordUnit(value[end])) continue;
-      if (!std::equal(word.lower.begin(), word.lower.end(), value.begin() + at,
-                      [](char16_t lower, char16_t c) { return FoldAscii(c) == lower; }))
-        continue;
-      std::copy(word.upper.begin(), word.upper.end(), result.begin() + at);
-      break;
+  size_t at = 0;
+  while (at < value.size()) {
+    if (!IsWordUnit(value[at])) {
+      ++at;
+      continue;
     }
+    const char16_t first = FoldAscii(value[at]);
+    if (first >= u'a' && first <= u'z') {
+      for (const UpperCaseWord* word : words[first - u'a']) {
+        const size_t end = at + word->lower.size();
+        if (end > value.size()) continue;
+        if (end < value.size() && IsWordUnit(value[end])) continue;
+        if (!std::equal(word->lower.begin(), word->lower.end(), value.begin() + at,
+                        [](char16_t lower, char16_t c) { return FoldAscii(c) == lower; }))
+          continue;
+        std::copy(word->upper.begin(), word->upper.end(), result.begin() + at);
+        break;
+      }
+    }
+    while (at < value.size() && IsWordUnit(value[at])) ++at;
   }
   return result;
 }
@@ -209,39 +217,263 @@ std::u16string UpperCaseAtWordStarts(std::u16string_view value,
 constexpr std::array<std::u16string_view, 8> kClauseKeywords = {
     u"FROM", u"INNER", u"LEFT", u"RIGHT", u"WHERE", u"ORDER", u"GROUP", u"HAVING"};
 
+constexpr bool FirstLettersDiffer(const std::array<std::u16string_view, 8>& words) {
+  for (size_t a = 0; a < words.size(); ++a) {
+    for (size_t b = a + 1; b < words.size(); ++b) {
+      if (words[a][0] == words[b][0]) return false;
+    }
+  }
+  return true;
+}
+static_assert(FirstLettersDiffer(kClauseKeywords), "a clause keyword is told by its first letter");
+
+// Where each clause keyword stands in `text`, its characters folded by
+// FoldAscii, by the keyword's place in kClauseKeywords (and in
+// Patterns::clauseBreaks), found in one walk: the keywords start with letters
+// of their own.
+using ClauseKeywordPlaces = std::array<std::vector<size_t>, kClauseKeywords.size()>;
+
+ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view text) {
+  static const std::array<int8_t, 128> byFirstLetter = [] {
+    std::array<int8_t, 128> table;
+    table.fill(-1);
+    for (size_t k = 0; k < kClauseKeywords.size(); ++k) {
+      table[kClauseKeywords[k][0]] = static_cast<int8_t>(k);
+      table[kClauseKeywords[k][0] - u'A' + u'a'] = static_cast<int8_t>(k);
+    }
+    return table;
+  }();
+  ClauseKeywordPlaces places;
+  for (size_t at = 0; at < text.size(); ++at) {
+    // No keyword starts with S or K, the letters that fold from outside ASCII.
+    const char16_t c = text[at];
+    if (c >= 128 || byFirstLetter[c] < 0) continue;
+    const std::u16string_view keyword = kClauseKeywords[byFirstLetter[c]];
+    if (at + keyword.size() > text.size()) continue;
+    bool same = true;
+    for (size_t i = 1; i < keyword.size() && same; ++i) {
+      same = FoldAscii(text[at + i]) == keyword[i] - u'A' + u'a';
+    }
+    if (same) places[byFirstLetter[c]].push_back(at);
+  }
+  return places;
+}
+
 constexpr std::array<std::u16string_view, 23> kUpperCaseKeywords = {
     u"SELECT", u"DISTINCT", u"AS",      u"COALESCE", u"SUM",   u"MAX",  u"COUNT",   u"CASE",
     u"FROM",   u"INNER",    u"LEFT",    u"RIGHT",    u"OUTER", u"JOIN", u"ON",      u"WHERE",
     u"AND",    u"OR",       u"BETWEEN", u"ORDER BY", u"ASC",   u"DESC", u"GROUP BY"};
 
+// A character of "\\s" (the patterns have no Unicode classes).
+bool IsSpaceUnit(char16_t c) {
+  return (c >= 9 && c <= 13) || c == 32;
+}
+
+// The layout steps as walks over a text without surrogates, each finding the
+// matches of its pattern from the left without overlap as the expression
+// does. Every pattern holds punctuation (the step's `needs`), which the walk
+// finds and then looks around; the text between matches is copied as it
+// stands. In such a text every pattern character is one code unit, and a
+// pattern's parts cannot give way to each other (a run of blanks never holds
+// the punctuation after it), so each match is found without backtracking.
+// Calls `visit(start)` for the start of every run of three or more blanks
+// that follows another character, from the left, while it returns true.
+template <typename Visit>
+void ForEachLongBlank(std::u16string_view text, Visit visit) {
+  size_t at = 0;
+  while (at < text.size()) {
+    if (!IsSpaceUnit(text[at])) {
+      ++at;
+      continue;
+    }
+    const size_t start = at;
+    while (at < text.size() && IsSpaceUnit(text[at])) ++at;
+    if (start > 0 && at - start >= 3 && !visit(start)) return;
+  }
+}
+
+namespace walk {
+
+constexpr size_t npos = std::u16string_view::npos;
+
+bool Other(char16_t c) {
+  return !IsSpaceUnit(c);
+}
+
+// Every match of a step, found around each place of the step's punctuation
+// from the left. `match(at, copied, out)` tells whether a match holds the
+// punctuation at `at` and begins at `copied` or later; when it does, it puts
+// the text from `copied` to the match's beginning and the match's
+// replacement into `out`, and returns the match's end. The search goes on
+// after the match, or after `at` when there is none.
+template <typename Match>
+std::u16string ReplaceAround(std::u16string_view text, std::u16string_view punctuation,
+                             Match match) {
+  std::u16string out;
+  out.reserve(text.size() + 16);
+  size_t copied = 0;
+  size_t from = 0;
+  for (size_t at = text.find(punctuation); at != npos; at = text.find(punctuation, from)) {
+    from = at + 1;
+    const size_t end = match(at, copied, out);
+    if (end == npos) continue;
+    copied = end;
+    from = std::max(from, end);
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+// Where the one character of a class stands to the punctuation, and what the
+// match is replaced by: "$1 $2", or the punctuation alone.
+enum class Side : uint8_t { after, before };
+enum class Keep : uint8_t { both, punctuation };
+
+// "(punctuation)(class)" or "(class)(punctuation)".
+template <Side side, bool (*Class)(char16_t), Keep keep>
+std::u16string Pair(std::u16string_view text, std::u16string_view punctuation) {
+  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
+    if (side == Side::after) {
+      const size_t other = at + punctuation.size();
+      if (other >= text.size() || !Class(text[other])) return npos;
+      out.append(text.substr(copied, other - copied));
+      if (keep == Keep::both) {
+        out += u' ';
+        out += text[other];
+      }
+      return other + 1;
+    }
+    // The character before must not belong to the previous match.
+    if (at <= copied || !Class(text[at - 1])) return npos;
+    out.append(text.substr(copied, at - (keep == Keep::both ? 0 : 1) - copied));
+    if (keep == Keep::both) out += u' ';
+    out.append(punctuation);
+    return at + punctuation.size();
+  });
+}
+
+// "(\\s+)(\\,)" replaced by "$2": a run of blanks before a comma goes (the
+// comma stays for the text after the match).
+std::u16string BlanksBeforeComma(std::u16string_view text, std::u16string_view punctuation) {
+  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
+    size_t run = at;
+    while (run > copied && IsSpaceUnit(text[run - 1])) --run;
+    if (run == at) return npos;
+    out.append(text.substr(copied, run - copied));
+    return at;
+  });
+}
+
+// "(\\,)\\h{2,}(\\S)" replaced by "$1 $2". The expression takes the whole run
+// of blanks and never gives a blank back to "\\S" (the compiled pattern
+// treats the two classes as apart), so the run must end before a character
+// of "\\S".
+std::u16string HorizontalBlanksAfterComma(std::u16string_view text,
+                                          std::u16string_view punctuation) {
+  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
+    size_t end = at + 1;
+    while (end < text.size() && IsHorizontalBlank(text[end])) ++end;
+    if (end - at - 1 < 2 || end >= text.size() || !Other(text[end])) return npos;
+    out.append(text.substr(copied, at + 1 - copied));
+    out += u' ';
+    out += text[end];
+    return end + 1;
+  });
+}
+
+// "(\\w+)\\s*(\\.)\\s*(\\w+)" replaced by "$1$2$3": the blanks around a period
+// between two words go. A match's first word ends at the blanks before its
+// period, and never reaches back into the previous match.
+std::u16string BlanksAroundPeriod(std::u16string_view text, std::u16string_view punctuation) {
+  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
+    size_t firstEnd = at;
+    while (firstEnd > copied && IsSpaceUnit(text[firstEnd - 1])) --firstEnd;
+    if (firstEnd == copied || !IsWordUnit(text[firstEnd - 1])) return npos;
+    size_t second = at + 1;
+    while (second < text.size() && IsSpaceUnit(text[second])) ++second;
+    size_t secondEnd = second;
+    while (secondEnd < text.size() && IsWordUnit(text[secondEnd])) ++secondEnd;
+    if (secondEnd == second) return npos;
+    out.append(text.substr(copied, firstEnd - copied));
+    out += u'.';
+    out.append(text.substr(second, secondEnd - second));
+    return secondEnd;
+  });
+}
+
+// "(\\S)(\\s{3,})" replaced by "$1\r\n$2": a line break before every run of
+// three or more blanks that follows another character.
+std::u16string BreakLongBlanks(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size() + 16);
+  size_t copied = 0;
+  ForEachLongBlank(text, [&](size_t start) {
+    out.append(text.substr(copied, start - copied));
+    out += u"\r\n";
+    copied = start;
+    return true;
+  });
+  out.append(text.substr(copied));
+  return out;
+}
+
+}  // namespace walk
+
+// The ASCII characters that `text` holds, "<" only where ">" follows it (the
+// layout steps need "<>", never "<" alone).
+std::bitset<128> LayoutPunctuation(std::u16string_view text) {
+  std::bitset<128> present;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 128) continue;
+    if (c != u'<' || (i + 1 < text.size() && text[i + 1] == u'>')) present.set(c);
+  }
+  return present;
+}
+
 // One replacement step of FixSQLtext; it can match only where `needs` occurs.
+// `walk` finds what `pattern` finds in a text without surrogates.
 struct Step {
   TRegex16 pattern;
   std::u16string_view replacement;
   std::u16string_view needs;
+  std::u16string (*walk)(std::u16string_view text, std::u16string_view punctuation);
 };
 
 struct Patterns {
   Patterns() {
     for (auto keyword : kClauseKeywords) clauseBreaks.emplace_back(keyword);
     for (auto keyword : kUpperCaseKeywords) upperCaseWords.emplace_back(keyword);
+    for (const UpperCaseWord& word : upperCaseWords) {
+      upperCaseByFirstLetter[word.lower[0] - u'a'].push_back(&word);
+    }
   }
   TRegex16 longBlank{u"(\\S)(\\s{3,})", kTestSet};
   std::vector<KeywordBreakPatterns> clauseBreaks;
   std::array<Step, 13> layout{{
-      {TRegex16(u"(\\s+)(\\,)", kTestSet), u"$2", u","},
-      {TRegex16(u"(\\,)\\h{2,}(\\S)", kTestSet), u"$1 $2", u","},
-      {TRegex16(u"(\\,)(\\S)", kTestSet), u"$1 $2", u","},
-      {TRegex16(u"(\\=)(\\S)", kTestSet), u"$1 $2", u"="},
-      {TRegex16(u"(\\S)(\\=)", kTestSet), u"$1 $2", u"="},
-      {TRegex16(u"(\\<\\>)(\\S)", kTestSet), u"$1 $2", u"<>"},
-      {TRegex16(u"(\\S)(\\<\\>)", kTestSet), u"$1 $2", u"<>"},
-      {TRegex16(u"(\\S)(\\{)", kTestSet), u"$1 $2", u"{"},
-      {TRegex16(u"(\\})(\\S)", kTestSet), u"$1 $2", u"}"},
-      {TRegex16(u"(\\()\\s", kTestSet), u"$1", u"("},
-      {TRegex16(u"\\s(\\))", kTestSet), u"$1", u")"},
-      {TRegex16(u"(\\))(\\S)", kTestSet), u"$1 $2", u")"},
-      {TRegex16(u"(\\w+)\\s*(\\.)\\s*(\\w+)", kTestSet), u"$1$2$3", u"."},
+      {TRegex16(u"(\\s+)(\\,)", kTestSet), u"$2", u",", walk::BlanksBeforeComma},
+      {TRegex16(u"(\\,)\\h{2,}(\\S)", kTestSet), u"$1 $2", u",", walk::HorizontalBlanksAfterComma},
+      {TRegex16(u"(\\,)(\\S)", kTestSet), u"$1 $2", u",",
+       walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\=)(\\S)", kTestSet), u"$1 $2", u"=",
+       walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\S)(\\=)", kTestSet), u"$1 $2", u"=",
+       walk::Pair<walk::Side::before, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\<\\>)(\\S)", kTestSet), u"$1 $2", u"<>",
+       walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\S)(\\<\\>)", kTestSet), u"$1 $2", u"<>",
+       walk::Pair<walk::Side::before, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\S)(\\{)", kTestSet), u"$1 $2", u"{",
+       walk::Pair<walk::Side::before, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\})(\\S)", kTestSet), u"$1 $2", u"}",
+       walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\()\\s", kTestSet), u"$1", u"(",
+       walk::Pair<walk::Side::after, IsSpaceUnit, walk::Keep::punctuation>},
+      {TRegex16(u"\\s(\\))", kTestSet), u"$1", u")",
+       walk::Pair<walk::Side::before, IsSpaceUnit, walk::Keep::punctuation>},
+      {TRegex16(u"(\\))(\\S)", kTestSet), u"$1 $2", u")",
+       walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
+      {TRegex16(u"(\\w+)\\s*(\\.)\\s*(\\w+)", kTestSet), u"$1$2$3", u".", walk::BlanksAroundPeriod},
   }};
   TRegex16 doubleBreak{u"\\n\\s*\\n|\\r\\s*\\r|\\r\\n\\s*\\r\\n|\\n\\r\\s*\\n\\r", kTestSet};
   TRegex16 crlfRun{u"\\r\\n\\s*\\r\\n", kReplaceSet};
@@ -250,11 +482,127 @@ struct Patterns {
   TRegex16 leadingBreak{u"^(\\n|\\r|\\r\\n|\\n\\r)", kReplaceSet};
   TRegex16 trailingBreak{u"(\\n|\\r|\\r\\n|\\n\\r)\\z", kReplaceSet};
   std::vector<UpperCaseWord> upperCaseWords;
+  WordsByFirstLetter upperCaseByFirstLetter;
 };
 
 const Patterns& Compiled() {
   static const Patterns patterns;
   return patterns;
+}
+
+// Every run of three or more blanks after another character starts with a
+// CR LF, so in lines joined by CR LF without blank lines it is a line end and
+// the blanks that indent the next line. The first step then gives each such
+// run an empty line before it, which no keyword pass sees (it reads lines
+// that hold a keyword) and the blank-line step takes out again, so the text
+// reaches the later steps as it was.
+bool LongBlanksAreIndents(std::u16string_view text) {
+  bool indents = true;
+  ForEachLongBlank(text, [&](size_t start) {
+    indents = text[start] == u'\r' && text[start + 1] == u'\n';
+    return indents;
+  });
+  return indents;
+}
+
+// No keyword pass changes a line: no line holds a clause keyword after a
+// blank and after its first character, or a "--" stands before it. A text
+// with surrogates is not judged (false).
+bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPatterns>& breaks) {
+  if (HasSurrogate(text)) return false;
+  const ClauseKeywordPlaces places = ClauseKeywordsIn(text);
+  for (size_t k = 0; k < breaks.size(); ++k) {
+    const KeywordBreakPatterns& keyword = breaks[k];
+    for (const Span& span : KeywordLines(text, places[k], keyword.lowerKeyword.size())) {
+      if (!keyword.comment.Matches(text.substr(span.offset, span.end - span.offset))) return false;
+    }
+  }
+  return true;
+}
+
+// Trimmed, and no two line feeds (or two carriage returns) with only blanks
+// between them: the blank-line step leaves the text as it is.
+bool NoBlankLines(std::u16string_view text) {
+  if (TrimControl(text).size() != text.size()) return false;
+  bool afterLineFeed = false;
+  bool afterReturn = false;
+  for (char16_t c : text) {
+    if (c == u'\n' && afterLineFeed) return false;
+    if (c == u'\r' && afterReturn) return false;
+    if (c == u'\n') afterLineFeed = true;
+    if (c == u'\r') afterReturn = true;
+    if (!IsSpaceUnit(c)) afterLineFeed = afterReturn = false;
+  }
+  return true;
+}
+
+// No layout step's pattern matches, or (for the period step) a match holds
+// no blank and is replaced by itself. A neighbour that is no blank counts as
+// a character of "\\S", also a surrogate, so the judgement errs only towards
+// running the steps.
+bool NoLayoutMatch(std::u16string_view text) {
+  const size_t n = text.size();
+  const auto space = [&](size_t i) { return i < n && IsSpaceUnit(text[i]); };
+  const auto other = [&](size_t i) { return i < n && !IsSpaceUnit(text[i]); };
+  for (size_t i = 0; i < n; ++i) {
+    const size_t before = i - 1;  // wraps past the end for i == 0
+    switch (text[i]) {
+      case u',':
+        if (space(before) || other(i + 1)) return false;
+        if (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]))
+          return false;
+        break;
+      case u'=':
+        if (other(before) || other(i + 1)) return false;
+        break;
+      case u'<':
+        if (i + 1 < n && text[i + 1] == u'>' && (other(before) || other(i + 2))) return false;
+        break;
+      case u'{':
+        if (other(before)) return false;
+        break;
+      case u'}':
+        if (other(i + 1)) return false;
+        break;
+      case u'(':
+        if (space(i + 1)) return false;
+        break;
+      case u')':
+        if (space(before) || other(i + 1)) return false;
+        break;
+      case u'.':
+        if (space(before) || space(i + 1)) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+// Whether the steps of FixSQLtext before the layout (long blanks, clause
+// keywords, blank lines) are sure to leave `text` as it is, judged from what
+// each step needs to match, for `text` in the form of lines joined by CR LF.
+// Then the layout steps get `text` itself. In that form a line break first or
+// last, or after a line feed, would make a blank line or an untrimmed end, so
+// the step that removes such breaks after the layout has nothing to do.
+bool SettledBeforeLayout(std::u16string_view text, const Patterns& p) {
+  return NoBlankLines(text) && LongBlanksAreIndents(text) && NoKeywordBreaks(text, p.clauseBreaks);
+}
+
+// The steps of FixSQLtext from the layout on: the layout steps, blank lines,
+// line breaks at the ends, keywords in upper case.
+std::u16string LayOut(std::u16string text, bool byWalks, const Patterns& p) {
+  // The steps insert blanks and line breaks and take blanks out, and never
+  // make punctuation, so one look before them tells which steps can match.
+  const std::bitset<128> punctuation = LayoutPunctuation(text);
+  for (const Step& step : p.layout) {
+    if (!punctuation[step.needs[0]]) continue;
+    text = byWalks ? step.walk(text, step.needs) : step.pattern.Replace(text, step.replacement);
+  }
+  text = TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(text);
+  text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
+  return TqpBasicSQLParser::IdentificadoresEnMayusculas(text);
 }
 
 }  // namespace
@@ -294,7 +642,7 @@ std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_
 
 std::u16string TqpBasicSQLParser::IdentificadoresEnMayusculas(std::u16string_view value) {
   if (value.find_first_of(u"\u017F\u212A") == std::u16string_view::npos) {
-    return UpperCaseAtWordStarts(value, Compiled().upperCaseWords);
+    return UpperCaseAtWordStarts(value, Compiled().upperCaseByFirstLetter);
   }
   const std::u16string folded = FoldedText(value);
   std::u16string result(value);
@@ -307,29 +655,63 @@ std::u16string TqpBasicSQLParser::IdentificadoresEnMayusculas(std::u16string_vie
 
 std::u16string TqpBasicSQLParser::AgregarSaltoLineaEnToken(std::u16string_view value,
                                                            std::u16string_view tokenString) {
+  // The clause keywords' patterns are compiled once; a caseless pattern of
+  // the same word in another case matches the same texts.
+  const std::u16string lowerKeyword = CaseOf(tokenString, false);
+  for (const KeywordBreakPatterns& keyword : Compiled().clauseBreaks) {
+    if (keyword.lowerKeyword == lowerKeyword) {
+      return BreakBeforeKeyword(value, keyword, RegexLines(value, keyword));
+    }
+  }
   const KeywordBreakPatterns keyword(tokenString);
   return BreakBeforeKeyword(value, keyword, RegexLines(value, keyword));
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   const Patterns& p = Compiled();
-  std::u16string text = p.longBlank.Replace(value, u"$1\r\n$2");
-  const std::u16string folded = FoldedText(text);
-  const bool walkLines = !HasSurrogate(text);
-  for (const KeywordBreakPatterns& keyword : p.clauseBreaks) {
-    if (!MayContainWord(folded, keyword.lowerKeyword)) continue;
-    const std::vector<Span> spans =
-        walkLines ? KeywordLines(text, keyword.lowerKeyword) : RegexLines(text, keyword);
+  // Surrogates stand for one character in the expressions, so texts holding
+  // them take the expressions, and the others the walks.
+  const bool byWalks = !HasSurrogate(value);
+  std::u16string text =
+      byWalks ? walk::BreakLongBlanks(value) : p.longBlank.Replace(value, u"$1\r\n$2");
+  // Each pass changes only blanks, but moves the text after its breaks, so
+  // the keywords are found again after a pass that breaks a line.
+  std::u16string folded = byWalks ? std::u16string() : FoldedText(text);
+  ClauseKeywordPlaces places = byWalks ? ClauseKeywordsIn(text) : ClauseKeywordPlaces{};
+  for (size_t k = 0; k < p.clauseBreaks.size(); ++k) {
+    const KeywordBreakPatterns& keyword = p.clauseBreaks[k];
+    if (!byWalks && !MayContainWord(folded, keyword.lowerKeyword)) continue;
+    const std::vector<Span> spans = byWalks
+                                        ? KeywordLines(text, places[k], keyword.lowerKeyword.size())
+                                        : RegexLines(text, keyword);
+    if (spans.empty()) continue;
     text = BreakBeforeKeyword(text, keyword, spans);
+    if (byWalks) {
+      places = ClauseKeywordsIn(text);
+    } else {
+      folded = FoldedText(text);
+    }
   }
-  text = LimpiarSaltosDeLineaContinuos(text);
-  for (const Step& step : p.layout) {
-    if (text.find(step.needs) == std::u16string::npos) continue;
-    text = step.pattern.Replace(text, step.replacement);
+  return LayOut(LimpiarSaltosDeLineaContinuos(text), byWalks, p);
+}
+
+std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {
+  // The text of lines ends with a line end. When the text before it is
+  // trimmed (the blank-line judgement checks it), the steps treat that end as
+  // they treat the end of the text before it (no long blank follows the last
+  // character, no keyword line ends with it, the blank-line step trims it), so
+  // the lines normalise as the text before it does. When the layout steps
+  // cannot match either, only the upper-casing is left to do.
+  const Patterns& p = Compiled();
+  const size_t size = lines.size();
+  if (size > 2 && lines.substr(size - 2) == u"\r\n") {
+    const std::u16string_view before = lines.substr(0, size - 2);
+    if (SettledBeforeLayout(before, p)) {
+      if (NoLayoutMatch(before)) return IdentificadoresEnMayusculas(before);
+      return LayOut(std::u16string(before), true, p);
+    }
   }
-  text = LimpiarSaltosDeLineaContinuos(text);
-  text = LimpiarSaltoDeLineaInicioFinal(text);
-  return IdentificadoresEnMayusculas(text);
+  return FixSQLtext(lines);
 }
 
 }  // namespace qpsql

@@ -40,7 +40,9 @@ void TqpSQLSelectField::InternalParseStart() {
 }
 
 TqpSQLFieldReference* TqpSQLSelectField::FieldRef() const {
-  return dynamic_cast<TqpSQLFieldReference*>(valueExpression_.get());
+  // The value is a column reference or a select expression (eptMultipart).
+  if (!valueExpression_ || valueExpression_->ExpressionType() != eptFieldRef) return nullptr;
+  return static_cast<TqpSQLFieldReference*>(valueExpression_.get());
 }
 
 std::u16string TqpSQLSelectField::FieldAlias() const {

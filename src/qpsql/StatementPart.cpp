@@ -147,8 +147,9 @@ namespace {
                       ": expected 1 actual " + std::to_string(count));
 }
 
-// Takes the first token out of `tokens`; the caller owns it.
-TqpSQLTokenObj* TakeFirst(TqpSQLTokenHolderList& tokens) {
+}  // namespace
+
+TqpSQLTokenObj* TqpSQLStatementPart::TakeFirstToken(TqpSQLTokenHolderList& tokens) {
   auto* token = static_cast<TqpSQLTokenObj*>(tokens.GetFirstItem());
   tokens.SetOwnsAll(false);
   tokens.First();
@@ -156,8 +157,6 @@ TqpSQLTokenObj* TakeFirst(TqpSQLTokenHolderList& tokens) {
   tokens.SetOwnsAll(true);
   return token;
 }
-
-}  // namespace
 
 void TqpSQLStatementPart::ReplaceNameToken(TqpSQLTokenListBookmark* bookmark,
                                            std::u16string_view value, const char* label) {
@@ -169,7 +168,7 @@ void TqpSQLStatementPart::ReplaceNameToken(TqpSQLTokenListBookmark* bookmark,
   CheckOwnerStatement();
   Owned<TqpSQLTokenHolderList> tokens = TrimmedTokensOf(value);
   if (tokens->Count() != 1) WrongTokenCount(label, tokens->Count());
-  bookmark->SetTokenObj(TakeFirst(*tokens));
+  bookmark->SetTokenObj(TakeFirstToken(*tokens));
 }
 
 void TqpSQLStatementPart::WriteAliasToken(Owned<TqpSQLTokenListBookmark>& bookmark,
@@ -177,7 +176,7 @@ void TqpSQLStatementPart::WriteAliasToken(Owned<TqpSQLTokenListBookmark>& bookma
   CheckOwnerStatement();
   Owned<TqpSQLTokenHolderList> tokens = TrimmedTokensOf(value);
   if (tokens->Count() > 1) WrongTokenCount(label, tokens->Count());
-  TqpSQLTokenObj* token = TakeFirst(*tokens);
+  TqpSQLTokenObj* token = TakeFirstToken(*tokens);
   if (bookmark && bookmark->TokenObj()) {
     bookmark->SetTokenObj(token);
     return;

@@ -114,6 +114,9 @@ class TqpSQLStatementPart : public TqpSQLTokenList {
   // `value`'s tokens without blanks and the end at both ends; the caller owns
   // the list, which owns the tokens.
   static Owned<TqpSQLTokenHolderList> TrimmedTokensOf(std::u16string_view value);
+  // Takes the first token out of `tokens` (which must hold one); the caller
+  // owns it.
+  static TqpSQLTokenObj* TakeFirstToken(TqpSQLTokenHolderList& tokens);
 
   // Feeds `token` to `sub` with this part as sender, after making `sub`'s
   // window end follow this part's cursor.

@@ -30,7 +30,7 @@ class TqpSQLTokenHolderList;
 
 // One token of a statement: kind, text (without quotes and, for a
 // parameter, without ":") and quotes.
-class TqpSQLTokenObj {
+class TqpSQLTokenObj : public TqpPooled {
  public:
   // An empty stSymbol token, not quoted, quotes of code 0.
   TqpSQLTokenObj();

@@ -67,4 +67,10 @@ IWorkstation* SetWorkstation(IWorkstation* workstation) {
   return previous;
 }
 
+std::string ComputerName() {
+  const IWorkstation& workstation = GetWorkstation();
+  std::string name = workstation.EnvironmentVariable("COMPUTERNAME");
+  return name.empty() ? workstation.HostName() : name;
+}
+
 }  // namespace rt

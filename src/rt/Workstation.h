@@ -30,4 +30,8 @@ IWorkstation& GetWorkstation();
 // returns the one it replaces. nullptr puts the real machine back.
 IWorkstation* SetWorkstation(IWorkstation* workstation);
 
+// The computer's name as the suite records it: the COMPUTERNAME variable of
+// the workstation in force, or its host name where that variable is not set.
+std::string ComputerName();
+
 }  // namespace rt

@@ -6,6 +6,12 @@ namespace suite {
 
 void TZInfoAyuda::CrearLlavesInformacion(const std::string& key, const std::string& secondKey,
                                          ui::TLabel* label) {
+  for (TLlave& llave : llaves_)
+    if (llave.Etiqueta == label) {
+      llave.Llave = key;
+      llave.SegundaLlave = secondKey;
+      return;
+    }
   llaves_.push_back(TLlave{key, secondKey, label});
 }
 

@@ -39,6 +39,8 @@ class TZInfoAyuda : public ui::TComponent {
     std::string SegundaLlave;
     ui::TLabel* Etiqueta = nullptr;
   };
+  // Gives `label` these keys; a label holds one pair, so asking again (each
+  // company change does) replaces its earlier keys.
   void CrearLlavesInformacion(const std::string& key, const std::string& secondKey,
                               ui::TLabel* label);
   const std::vector<TLlave>& Llaves() const { return llaves_; }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "contracts/ContractsWorld.h"
 #include "fixtures/ui_Dialogs.h"
@@ -43,11 +44,21 @@ struct ContractRuleWorld : ModuleWorld {
     fixtures::InsertRow(*server, "ZUMBRAQDV\".\"" + table, values);
   }
 
-  // Opens the contract list and starts a new contract of `employee`.
+  // Opens the contract list and starts a new contract of `employee`. The
+  // record starts blank: the rules tested with it set what they read, and the
+  // new-contract defaults are tested through a plain Insert.
   data::TDataSet& NewContract(double employee, const std::string& number = "") {
     contracts::TDtmNmContr& m = *module;
     m.QryNmContr().Open();
-    m.QryNmContr().Insert();
+    {
+      auto defaults = std::exchange(m.QryNmContr().OnNewRecord, nullptr);
+      struct Rebind {
+        data::TDataSet& set;
+        data::TDataSet::TDataSetNotifyEvent& handler;
+        ~Rebind() { set.OnNewRecord = std::move(handler); }
+      } rebind{m.QryNmContr(), defaults};
+      m.QryNmContr().Insert();
+    }
     m.QryNmContr().FieldByName("cod_empr").SetAsInteger(kCompany);
     m.QryNmContr().FieldByName("cod_empl").SetAsFloat(employee);
     if (!number.empty()) m.QryNmContr().FieldByName("nro_cont").SetAsString(number);

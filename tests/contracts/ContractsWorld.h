@@ -66,8 +66,16 @@ class TestWindow : public contracts::IContractWindow {
   std::string gStFlagZ0000018() const override { return ""; }
   bool gBoZ0000017() const override { return false; }
 
+  void SetDtFecNove(rt::TDateTime date) override { dtFecNove = date; }
+  std::string CodUsuaCreacion() const override { return codUsuaCreacion; }
+  void AppException(const std::exception& error) override { shownErrors.push_back(error.what()); }
+
   int16_t country = 1;
   std::string z0000402 = "unset";
+  rt::TDateTime dtFecNove;
+  std::string codUsuaCreacion = "CREADOR";
+  // The errors handed to the window's exception handler, in order.
+  std::vector<std::string> shownErrors;
 
  private:
   suite::SDCOMConnection connection_;

@@ -123,7 +123,7 @@ TEST(AuditLog, NamesTheWorkstationByItsAddressesAndComputerName) {
        true,
        "192.168.10.20\r\n10.0.",
        "PC-NOMINA-07"},
-      {"no network, no computer name", {}, false, "", ""},
+      {"no network; the host name stands for an unset computer name", {}, false, "", "nomina07"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);

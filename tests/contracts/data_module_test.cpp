@@ -232,6 +232,8 @@ TEST(FunctionLibrary, UnpacksAndDeciphersAStoredPasswordWithTheKeySetting) {
 
 TEST(EditSnapshot, HoldsTheContractAsEditingBegan) {
   ModuleWorld world;
+  contractstest::TestWindow window(*world.server);
+  world.module->AttachWindow(window);
   fixtures::InsertContract(
       *world.server, 1, 1001, "C-1",
       {{"COD_CARG", "ING   "},

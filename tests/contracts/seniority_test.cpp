@@ -306,6 +306,7 @@ TEST(EarlierContractDays, AContractBeingEditedKeepsTheHiringDate) {
                            {{"FEC_INGR", EncodeDate(2020, 1, 1)},
                             {"FEC_DEJA", EncodeDate(2020, 1, 30)},
                             {"IND_ACTI", "I"}});
+  world.module->gBoValActu = true;  // editing this inactive contract was confirmed
   world.EditContract("I-1");
   TDateTime seniority, vacation;
   world.module->FechasContratosAnteriores(seniority, vacation, EncodeDate(2024, 3, 1));

@@ -399,7 +399,8 @@ TEST(IndefiniteContractRule, DoesNothingOutsideEditingOrWithoutEmployee) {
   world.module->VerificaContrIndefinido();  // browsing
   world.module->QryNmContr().Insert();      // no employee yet
   world.module->VerificaContrIndefinido();
-  EXPECT_EQ(world.module->QryNmContr().FieldByName("tip_cont").AsString(), "");
+  // The new contract keeps its default type.
+  EXPECT_EQ(world.module->QryNmContr().FieldByName("tip_cont").AsString(), "I");
 }
 
 }  // namespace

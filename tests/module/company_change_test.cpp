@@ -476,6 +476,7 @@ TEST_F(CompanyChange, HelpKeysOfLabel29OnlyWithListedContracts) {
   const std::vector<std::string> keys = labelsWithKeys();
   EXPECT_NE(std::find(keys.begin(), keys.end(), "Label29=cod_empl;nro_cont/cod_empl;nro_cont"),
             keys.end());
+  EXPECT_EQ(keys.size(), 8u) << "a second company change replaces each label's keys";
 }
 
 TEST_F(CompanyChange, TheInstallationsCaptionsReplaceTheWindowsAndTheFieldsTexts) {

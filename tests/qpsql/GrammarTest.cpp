@@ -332,6 +332,13 @@ TqpSQLTable* TableAt(TqpSelectSQLStatement& stm, int index) {
   return static_cast<TqpSQLTable*>(tables->CurrentItem());
 }
 
+TqpSQLOrderByReference* OrderItemAt(TqpSelectSQLStatement& stm, int index) {
+  TqpSQLOrderByList* items = stm.OrderByClause();
+  items->First();
+  for (int i = 0; i < index; ++i) items->Next();
+  return items->CurrentItem();
+}
+
 struct SetterCase {
   const char* sql;
   void (*write)(TqpSelectSQLStatement& stm);
@@ -364,6 +371,38 @@ const SetterCase kSetters[] = {
        s.OrderByClause()->CurrentItem()->SetOrderDescriptorStr(u"asc");
      },
      "SELECT A\r\nFROM T\r\nORDER BY A ASC"},
+    {"SELECT T.A FROM T",
+     [](TqpSelectSQLStatement& s) { FieldAt(s, 0)->FieldRef()->SetFieldPrefix(u"X"); },
+     "SELECT X.A\r\nFROM T"},
+    {"SELECT A, B FROM T",
+     [](TqpSelectSQLStatement& s) { FieldAt(s, 1)->FieldRef()->SetFieldPrefix(u"T."); },
+     "SELECT A, T.B\r\nFROM T"},
+    {"SELECT S.T.A FROM T",
+     [](TqpSelectSQLStatement& s) { FieldAt(s, 0)->FieldRef()->SetFieldPrefix(u""); },
+     "SELECT A\r\nFROM T"},
+    {"SELECT T.A FROM T",
+     [](TqpSelectSQLStatement& s) { FieldAt(s, 0)->FieldRef()->SetFieldPrefix(u"DB . T"); },
+     "SELECT DB.T.A\r\nFROM T"},
+    {"SELECT A FROM T ORDER BY A",
+     [](TqpSelectSQLStatement& s) { OrderItemAt(s, 0)->SetNullHandling(onhNullsFirst); },
+     "SELECT A\r\nFROM T\r\nORDER BY A NULLS FIRST"},
+    {"SELECT A FROM T ORDER BY A DESC, B",
+     [](TqpSelectSQLStatement& s) { OrderItemAt(s, 0)->SetNullHandling(onhNullLast); },
+     "SELECT A\r\nFROM T\r\nORDER BY A DESC NULLS LAST, B"},
+    {"SELECT A FROM T ORDER BY A NULLS LAST",
+     [](TqpSelectSQLStatement& s) { OrderItemAt(s, 0)->SetNullHandling(onhNullsFirst); },
+     "SELECT A\r\nFROM T\r\nORDER BY A NULLS FIRST"},
+    {"SELECT A FROM T ORDER BY A NULLS LAST, B",
+     [](TqpSelectSQLStatement& s) { OrderItemAt(s, 0)->SetNullHandling(onhNotSpecified); },
+     "SELECT A\r\nFROM T\r\nORDER BY A, B"},
+    {"SELECT A FROM T ORDER BY A",
+     [](TqpSelectSQLStatement& s) {
+       OrderItemAt(s, 0)->SetNullHandling(onhNullsFirst);
+       OrderItemAt(s, 0)->SetNullHandling(onhNullLast);
+       OrderItemAt(s, 0)->SetNullHandling(onhNotSpecified);
+       OrderItemAt(s, 0)->SetNullHandling(onhNullLast);
+     },
+     "SELECT A\r\nFROM T\r\nORDER BY A NULLS LAST"},
 };
 
 TEST(Grammar, SettersReplaceTheirTokenInTheStatement) {
@@ -376,6 +415,27 @@ TEST(Grammar, SettersReplaceTheirTokenInTheStatement) {
     c.write(stm);
     EXPECT_EQ(rt::Utf16ToUtf8(stm.AsString()), c.text);
   }
+}
+
+TEST(Grammar, PrefixAndNullsWritesReadBackAndReparse) {
+  TqpAdvancedSQLParser parser;
+  parser.SetText(u"SELECT T.A FROM T ORDER BY A");
+  parser.ParseToEnd();
+  auto& stm = static_cast<TqpSelectSQLStatement&>(*parser.CurrentStatement());
+  TqpSQLFieldReference* ref = FieldAt(stm, 0)->FieldRef();
+  ref->SetFieldPrefix(u"DB.U");
+  EXPECT_EQ(rt::Utf16ToUtf8(ref->FieldPrefix()), "DB.U.");
+  EXPECT_EQ(rt::Utf16ToUtf8(ref->FieldName()), "A");
+  TqpSQLOrderByReference* item = OrderItemAt(stm, 0);
+  item->SetNullHandling(onhNullsFirst);
+  EXPECT_EQ(item->NullHandling(), onhNullsFirst);
+  // The written text parses back to the same clauses.
+  TqpAdvancedSQLParser again;
+  again.SetText(stm.AsString());
+  again.ParseToEnd();
+  auto& reparsed = static_cast<TqpSelectSQLStatement&>(*again.CurrentStatement());
+  EXPECT_EQ(rt::Utf16ToUtf8(FieldAt(reparsed, 0)->FieldPrefix()), "DB.U.");
+  EXPECT_EQ(OrderItemAt(reparsed, 0)->NullHandling(), onhNullsFirst);
 }
 
 TEST(Grammar, SettersRefuseWhatTheyCannotWrite) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "qpsql/BasicSQLParser.h"
@@ -123,6 +124,122 @@ TEST(Normaliser, KeywordsInUpperCaseAsWholeWords) {
   EXPECT_EQ(U8(P::IdentificadoresEnMayusculas(u"a\u017Felect")), "aSELECT");
   EXPECT_EQ(U8(P::regexUpperCase(u"a.b or a+b", u" a.b ")), "A.B or a+b")
       << "the identifier is matched literally";
+}
+
+// Random texts of SQL-like pieces: keywords, names (some a letter away from
+// a keyword), punctuation, every kind of blank and line break, a long s and a
+// character outside the basic plane.
+std::u16string RandomText(std::mt19937& random) {
+  static const char16_t* const kPieces[] = {
+      u"select", u"FROM",   u"left",       u"Join", u"where",  u"order by", u"group by", u"having",
+      u"inner",  u"and",    u"a",          u"b1",   u"t.x",    u"_x",       u",",        u"=",
+      u"<>",     u"(",      u")",          u".",    u"{",      u"}",        u" ",        u"  ",
+      u"   ",    u"\t",     u"\r\n",       u"\n",   u"\r",     u"\u00A0",   u"\u3000",   u"--",
+      u"'",      u"\u017F", u"\U0001F600", u"frog", u"grouch", u"lefx"};
+  std::u16string text;
+  const size_t pieces = 1 + random() % 14;
+  for (size_t i = 0; i < pieces; ++i) text += kPieces[random() % std::size(kPieces)];
+  return text;
+}
+
+// The normaliser as its steps are defined, one regular expression after the
+// other, without the walks and shortcuts that make FixSQLtext fast.
+std::u16string ReferenceFixSQLtext(std::u16string_view value) {
+  static const char16_t* const kClauseKeywords[] = {u"FROM",  u"INNER", u"LEFT",  u"RIGHT",
+                                                    u"WHERE", u"ORDER", u"GROUP", u"HAVING"};
+  static const std::pair<const char16_t*, const char16_t*> kLayout[] = {
+      {u"(\\s+)(\\,)", u"$2"},
+      {u"(\\,)\\h{2,}(\\S)", u"$1 $2"},
+      {u"(\\,)(\\S)", u"$1 $2"},
+      {u"(\\=)(\\S)", u"$1 $2"},
+      {u"(\\S)(\\=)", u"$1 $2"},
+      {u"(\\<\\>)(\\S)", u"$1 $2"},
+      {u"(\\S)(\\<\\>)", u"$1 $2"},
+      {u"(\\S)(\\{)", u"$1 $2"},
+      {u"(\\})(\\S)", u"$1 $2"},
+      {u"(\\()\\s", u"$1"},
+      {u"\\s(\\))", u"$1"},
+      {u"(\\))(\\S)", u"$1 $2"},
+      {u"(\\w+)\\s*(\\.)\\s*(\\w+)", u"$1$2$3"}};
+  static const char16_t* const kUpperCase[] = {
+      u"SELECT", u"DISTINCT", u"AS",      u"COALESCE", u"SUM",   u"MAX",  u"COUNT",   u"CASE",
+      u"FROM",   u"INNER",    u"LEFT",    u"RIGHT",    u"OUTER", u"JOIN", u"ON",      u"WHERE",
+      u"AND",    u"OR",       u"BETWEEN", u"ORDER BY", u"ASC",   u"DESC", u"GROUP BY"};
+  std::u16string text = P::regexReplace(value, u"(\\S)(\\s{3,})", u"$1\r\n$2");
+  for (const char16_t* keyword : kClauseKeywords) text = P::AgregarSaltoLineaEnToken(text, keyword);
+  text = P::LimpiarSaltosDeLineaContinuos(text);
+  for (const auto& [pattern, replacement] : kLayout)
+    text = P::regexReplace(text, pattern, replacement);
+  text = P::LimpiarSaltosDeLineaContinuos(text);
+  text = P::LimpiarSaltoDeLineaInicioFinal(text);
+  for (const char16_t* keyword : kUpperCase) {
+    std::u16string lower(keyword);
+    for (char16_t& c : lower) c = c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c;
+    text = P::regexReplace(text, u"\\b" + lower + u"\\b", keyword);
+  }
+  return text;
+}
+
+// Texts where one match of a layout step ends on what could start the next.
+TEST(Normaliser, LayoutStepsResumeAfterEachMatch) {
+  const char16_t* const texts[] = {u"a,  ,  b",
+                                   u",,,x",
+                                   u"a==b",
+                                   u"a . b . c",
+                                   u"a.b . c",
+                                   u"(  x  )",
+                                   u"f( ( a ) )",
+                                   u"<><>x",
+                                   u"x<><>",
+                                   u"{a}{b}",
+                                   u",\u3000\u3000x",
+                                   u", \u3000\r",
+                                   u",\t\u00A0,\t\u00A0y",
+                                   u"t . x , u . y",
+                                   u"a\t,\n,b"};
+  for (const char16_t* text : texts) {
+    SCOPED_TRACE(U8(text));
+    EXPECT_EQ(U8(P::FixSQLtext(text)), U8(ReferenceFixSQLtext(text)));
+  }
+}
+
+// Random texts of SQL-like pieces, normalised as the steps define it.
+TEST(Normaliser, FixSQLtextFollowsItsStepsOnRandomTexts) {
+  for (unsigned seed : {3u, 99u, 20261226u}) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 4000; ++round) {
+      const std::u16string text = RandomText(random);
+      ASSERT_EQ(U8(P::FixSQLtext(text)), U8(ReferenceFixSQLtext(text)))
+          << "seed " << seed << " text " << U8(text);
+    }
+  }
+}
+
+// SetText normalises the text, then the text of its lines again; the second
+// pass may be cut short, and must give what running both passes gives. Lines
+// written directly are normalised once, also when cut short.
+TEST(Normaliser, SetTextGivesBothPassesOnRandomTexts) {
+  for (unsigned seed : {1u, 42u, 20261226u}) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 4000; ++round) {
+      const std::u16string text = RandomText(random);
+      const std::u16string first = P::FixSQLtext(text);
+      TqpSQLLines lines;
+      lines.SetText(first);
+      const std::u16string expected = lines.Text() == first ? first : P::FixSQLtext(lines.Text());
+      TqpBasicSQLParser parser;
+      try {
+        parser.SetText(text);
+      } catch (const rt::Exception&) {
+        // An unclosed quote fails the first token; the text is set before.
+      }
+      ASSERT_EQ(U8(parser.Text()), U8(expected)) << "seed " << seed << " text " << U8(text);
+      // Lines a caller writes are normalised as they are.
+      parser.SQLText().SetText(text);
+      ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
+          << "seed " << seed << " lines " << U8(text);
+    }
+  }
 }
 
 TEST(Normaliser, RegexOperations) {

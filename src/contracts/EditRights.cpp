@@ -1,0 +1,91 @@
+// Editing an existing contract: who may edit inactive and retired contracts,
+// the confirmation before an inactive contract changes, the snapshot of the
+// contract as it was, the audit stamp of the edit, what a cancel discards and
+// how the server's refusals of the contract are resolved.
+#include "contracts/DtmNmContr.h"
+#include "contracts/ServerMethods.h"
+#include "rt/Exception.h"
+#include "rt/Text.h"
+#include "suite/SDCOMConnection.h"
+#include "ui/Application.h"
+
+namespace contracts {
+
+namespace {
+
+constexpr const char* kInactiveForbidden =
+    "Su cuenta de usuario no cuenta con permisos para editar contratos inactivos.\r"
+    "Consulte con el Administrador del Sistema.";
+constexpr const char* kRetiredForbidden =
+    "Su cuenta de usuario no cuenta con permisos para editar contratos en estado Retirado.\r"
+    "Consulte con el Administrador del Sistema.";
+constexpr const char* kInactiveQuestion =
+    " Está Modificando un Contrato Inactivo.\r Desea Continuar ?";
+
+// The history data sets whose pending rows belong to the contract being
+// edited, in the order a cancel discards them.
+constexpr const char* kHistorySets[] = {"QryNmHSuel", "QryNmDisrf", "QryNmHiCar", "QryBiHvint"};
+
+// Server texts of a contract row that is no longer where the client read it.
+constexpr const char* kRowNotFound[] = {"RECORD NOT FOUND", "REGISTRO NO ENCONTRADO"};
+
+}  // namespace
+
+bool TDtmNmContr::RightForbids(const char* column) const {
+  const data::TClientDataSet& rights = DataSet("QryNmPectr");
+  if (!rights.Active() || rights.IsEmpty()) return false;
+  const data::TField* flag = rights.FindField(column);
+  return flag != nullptr && rt::Trim(flag->AsString()) == "N";
+}
+
+void TDtmNmContr::QryNmContrBeforeEdit(data::TDataSet& dataSet) {
+  const std::string state = dataSet.FieldByName("ind_acti").AsString();
+  if (state == "I" && RightForbids("MOD_INAC")) throw rt::Exception(kInactiveForbidden);
+  if (state == "R" && RightForbids("MOD_RETC")) throw rt::Exception(kRetiredForbidden);
+  lStCodMDejanterior = dataSet.FieldByName("cod_mdej").AsString();
+  if (state == "I" && !gBoValActu) {
+    gBoValActu = true;
+    if (ui::MessageDlg(kInactiveQuestion, ui::TMsgDlgType::Confirmation, ui::mbOKNo) != ui::mrOk) {
+      gBoValActu = false;
+      rt::Abort();
+    }
+  }
+  LlenarRegistroContrato();
+  gStTipReteAnt = dataSet.FieldByName("tip_rete").AsString();
+  gBoActFecVenc = false;
+  gSmTipNove = 1;
+}
+
+void TDtmNmContr::QryNmContrAfterEdit(data::TDataSet& dataSet) {
+  IContractWindow& window = Window();
+  const data::TField& noveltyDate = dataSet.FieldByName("fec_deja");
+  if (!noveltyDate.IsNull()) window.SetDtFecNove(noveltyDate.AsDateTime());
+  pInCodGrpo = -1;
+  const data::TField& group = dataSet.FieldByName("cod_gpro");
+  if (!group.IsNull()) pInCodGrpo = static_cast<int>(group.AsInteger());
+  gBoCamFecNov = false;
+  dataSet.FieldByName("act_usua").SetAsString(window.CodUsuaCreacion());
+  dataSet.FieldByName("act_hora").SetAsDateTime(BuscarFechaServidor(window.DCOMCnction()));
+  dataSet.FieldByName("act_esta").SetAsString("M");
+  QryNmContrAfterInsert(dataSet);
+}
+
+void TDtmNmContr::QryNmContrBeforeCancel(data::TDataSet&) {
+  for (const char* name : kHistorySets) DataSet(name).CancelUpdates();
+  data::TClientDataSet& distribution = DataSet("QryNmConar");
+  if (gBoDistri && distribution.Active()) distribution.CancelUpdates();
+}
+
+void TDtmNmContr::QryNmContrReconcileError(data::TDataSet&, const data::EReconcileError& error,
+                                           data::TUpdateKind, data::TReconcileAction& action) {
+  const std::string message = rt::UpperCase(rt::Trim(error.what()));
+  bool notFound = false;
+  for (const char* text : kRowNotFound)
+    notFound = notFound || message.find(text) != std::string::npos;
+  Window().AppException(error);
+  // A row no longer found stays as the client holds it and goes again with
+  // the next save; any other refused change is backed out.
+  action = notFound ? data::TReconcileAction::Correct : data::TReconcileAction::Cancel;
+}
+
+}  // namespace contracts
