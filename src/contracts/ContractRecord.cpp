@@ -325,6 +325,7 @@ void TDtmNmContr::DataModuleCreate() {
   BindContributorTypeField();
   BindDateFields();
   BindPositionFields();
+  BindSaveRules();
   BindNewContractEvents();
 
   gInTipEntidad = 0;
