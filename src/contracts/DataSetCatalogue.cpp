@@ -210,9 +210,10 @@ constexpr TDataSetEntry kCatalogue[] = {
     {.Name = "QrySlArxcc", .Params = "P_COD_EMPR:h;P_COD_CARG:s;P_COD_CCOS:h"},
     {.Name = "CdsNmDcent", .Params = "PSMCOD_EMPR:h;PSTCOD_CARG:s"},
     {.Name = "QryNmDcpar",
-     .Statement = "SELECT * FROM NM_DCPAR \r\nWHERE COD_EMPR =:PCODEMPR \r\n  AND RMT_NIVE =:PRMTNIVE "
-                  "\r\n  AND COD_ARBO =:PCODARBO \r\n  AND IDE_ARBO =:PIDEARBO \r\n  AND COD_CARG "
-                  "=:PCODCARG \r\n",
+     .Statement =
+         "SELECT * FROM NM_DCPAR \r\nWHERE COD_EMPR =:PCODEMPR \r\n  AND RMT_NIVE =:PRMTNIVE "
+         "\r\n  AND COD_ARBO =:PCODARBO \r\n  AND IDE_ARBO =:PIDEARBO \r\n  AND COD_CARG "
+         "=:PCODCARG \r\n",
      .Params = "PCODEMPR:h;PRMTNIVE:i;PCODARBO:h;PIDEARBO:s;PCODCARG:s"},
 
     // 4. Look-ups for display and validation.

@@ -53,10 +53,6 @@ constexpr const char* kAmountsDefaultingToZero[] = {"sue_ante", "con_fij1", "ant
 
 constexpr const char* kNoNoveltyDate = "No existe Fecha de Novedad de Transacción!!!";
 
-int64_t IntegerOrZero(const data::TField& field) {
-  return field.IsNull() ? 0 : field.AsInteger();
-}
-
 void CheckRequiredFields(TDtmNmContr& m, data::TDataSet& c) {
   if (m.VerPelmFlags("Z0000230").AsString() != "S") return;
   for (const TRequiredField& required : kRequiredFields) {

@@ -2,6 +2,7 @@
 // questions and the window's pages and editors they show.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "contracts/DtmNmContr.h"
@@ -18,6 +19,11 @@ inline constexpr const char* kSaveCaption = "Definición de Contratos";
 
 inline bool IsInserting(const data::TDataSet& dataSet) {
   return dataSet.State() == data::TDataSetState::Insert;
+}
+
+// An integer field read as a number, null as 0.
+inline int64_t IntegerOrZero(const data::TField& field) {
+  return field.IsNull() ? 0 : field.AsInteger();
 }
 
 // The confirmation dialog with Yes and No; true for Yes.

@@ -26,10 +26,6 @@ using data::TFieldType;
 
 constexpr const char* kDefaultWithholdingCaption = "Tipo de Retención";
 
-int64_t IntegerOrZero(const data::TField& field) {
-  return field.IsNull() ? 0 : field.AsInteger();
-}
-
 bool IsBlank(const data::TField& field) {
   return rt::Trim(field.AsString()).empty();
 }

@@ -395,6 +395,7 @@ struct BossWorld : SaveWorld {
     fixtures::Row subordinate = contract;
     subordinate.emplace_back("COD_FREP", kBoss);
     fixtures::InsertContract(*server, 1, kSubordinate, "1", subordinate);
+    fixtures::InsertContract(*server, 1, kSubordinate + 1, "1", subordinate);
     module->QryNmContr().Open();
     if (!module->QryNmContr().Locate("cod_empl", rt::Variant(kBoss)))
       throw rt::Exception("no boss contract");
@@ -403,8 +404,11 @@ struct BossWorld : SaveWorld {
     saveWindow->dtFecNove = kStart;
     Field("ind_acti").SetAsString("R");
   }
+  // The bosses of both subordinates.
   std::string SubordinatesBoss() {
-    return Stored("SELECT COD_FREP FROM NM_CONTR WHERE COD_EMPL = 4004");
+    return Stored(
+        "SELECT GROUP_CONCAT(COD_FREP, '|') FROM (SELECT CAST(COD_FREP AS INTEGER) AS COD_FREP "
+        "FROM NM_CONTR WHERE COD_EMPL IN (4004, 4005) ORDER BY COD_EMPL)");
   }
   std::string Designation() { return Stored("SELECT IND_ACTI FROM NM_DJEFE"); }
 };
@@ -415,12 +419,12 @@ TEST(SaveRules, BossMovesLandOnlyWithTheContract) {
     BossWorld world;
     ASSERT_EQ(world.Field("cod_empl").AsFloat(), BossWorld::kBoss);
     if (refused) world.Field("fec_vaca").Clear();
-    world.dialogs.ExpectMessageBox("Se actualizó el jefe a 1Empleados.");
+    world.dialogs.ExpectMessageBox("Se actualizó el jefe a 2Empleados.");
 
     EXPECT_EQ(PostResult(world), refused ? "Fecha Vacaciones es un dato obligatorio." : "");
 
     EXPECT_FALSE(world.server->InTransaction());
-    EXPECT_EQ(world.SubordinatesBoss(), refused ? "3003" : "5005");
+    EXPECT_EQ(world.SubordinatesBoss(), refused ? "3003|3003" : "5005|5005");
     EXPECT_EQ(world.Designation(), refused ? "A" : "I");
     EXPECT_EQ(world.Stored("SELECT IND_ACTI FROM NM_CONTR WHERE COD_EMPL = 3003"),
               refused ? "A" : "R");
