@@ -497,7 +497,12 @@ class TDtmNmContr {
   void BeginSaveTransaction();
   void RollBackSaveTransaction();
   void EndSaveTransaction();
+  void CloseSaveTransaction(bool commit);
   data::IAppServer* save_transaction_ = nullptr;
+  // The server refused the contract during the save's transaction; the
+  // reconcile handler that was bound before the save.
+  bool save_refused_ = false;
+  data::TClientDataSet::TReconcileErrorEvent saved_reconcile_;
   // The boss moves of CambioJefeCentroCosto: mode 1, modes 2 and 3, mode 4.
   bool TakeBossOfCostCentre();
   bool HandOverSubordinates(bool toOwnBoss);

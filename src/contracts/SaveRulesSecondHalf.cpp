@@ -238,27 +238,41 @@ void TDtmNmContr::KeepBossesPerCostCentre(data::TDataSet& c) {
 }
 
 void TDtmNmContr::BeginSaveTransaction() {
-  data::IAppServer* server = QryNmContr().RemoteServer();
+  suite::SClientDataSet& contract = QryNmContr();
+  data::IAppServer* server = contract.RemoteServer();
   if (server == nullptr || server->InTransaction()) return;
   server->BeginTransaction();
   save_transaction_ = server;
+  save_refused_ = false;
+  // A refusal of the contract on its way to the reconcile handler is noted:
+  // the writes made before it do not land without the contract.
+  if (contract.OnReconcileError) {
+    saved_reconcile_ = contract.OnReconcileError;
+    contract.OnReconcileError = [this](data::TDataSet& d, const data::EReconcileError& e,
+                                       data::TUpdateKind kind, data::TReconcileAction& action) {
+      save_refused_ = true;
+      saved_reconcile_(d, e, kind, action);
+    };
+  }
+}
+
+void TDtmNmContr::CloseSaveTransaction(bool commit) {
+  if (save_transaction_ == nullptr) return;
+  data::IAppServer* server = std::exchange(save_transaction_, nullptr);
+  if (saved_reconcile_) QryNmContr().OnReconcileError = std::exchange(saved_reconcile_, nullptr);
+  if (!server->InTransaction()) return;
+  if (commit)
+    server->Commit();
+  else
+    server->Rollback();
 }
 
 void TDtmNmContr::RollBackSaveTransaction() {
-  if (save_transaction_ == nullptr) return;
-  data::IAppServer* server = std::exchange(save_transaction_, nullptr);
-  if (server->InTransaction()) server->Rollback();
+  CloseSaveTransaction(false);
 }
 
 void TDtmNmContr::EndSaveTransaction() {
-  if (save_transaction_ == nullptr) return;
-  // The writes made before the contract land only with the contract itself.
-  if (QryNmContr().ChangeCount() > 0) {
-    RollBackSaveTransaction();
-    return;
-  }
-  data::IAppServer* server = std::exchange(save_transaction_, nullptr);
-  if (server->InTransaction()) server->Commit();
+  CloseSaveTransaction(!save_refused_ && QryNmContr().ChangeCount() == 0);
 }
 
 }  // namespace contracts

@@ -414,20 +414,28 @@ struct BossWorld : SaveWorld {
 };
 
 TEST(SaveRules, BossMovesLandOnlyWithTheContract) {
-  for (const bool refused : {false, true}) {
-    SCOPED_TRACE(refused ? "a later rule stops the save" : "the save goes through");
+  enum class Outcome { Saved, StoppedByARule, RefusedByTheServer };
+  for (const Outcome outcome :
+       {Outcome::Saved, Outcome::StoppedByARule, Outcome::RefusedByTheServer}) {
+    SCOPED_TRACE(static_cast<int>(outcome));
     BossWorld world;
     ASSERT_EQ(world.Field("cod_empl").AsFloat(), BossWorld::kBoss);
-    if (refused) world.Field("fec_vaca").Clear();
+    if (outcome == Outcome::StoppedByARule) world.Field("fec_vaca").Clear();
+    if (outcome == Outcome::RefusedByTheServer)
+      world.server->Execute("UPDATE NM_CONTR SET NRO_CONT = '9' WHERE COD_EMPL = 3003");
     world.dialogs.ExpectMessageBox("Se actualizó el jefe a 2Empleados.");
 
-    EXPECT_EQ(PostResult(world), refused ? "Fecha Vacaciones es un dato obligatorio." : "");
+    EXPECT_EQ(PostResult(world),
+              outcome == Outcome::StoppedByARule ? "Fecha Vacaciones es un dato obligatorio." : "");
 
+    const bool saved = outcome == Outcome::Saved;
     EXPECT_FALSE(world.server->InTransaction());
-    EXPECT_EQ(world.SubordinatesBoss(), refused ? "3003|3003" : "5005|5005");
-    EXPECT_EQ(world.Designation(), refused ? "A" : "I");
-    EXPECT_EQ(world.Stored("SELECT IND_ACTI FROM NM_CONTR WHERE COD_EMPL = 3003"),
-              refused ? "A" : "R");
+    EXPECT_EQ(world.SubordinatesBoss(), saved ? "5005|5005" : "3003|3003");
+    EXPECT_EQ(world.Designation(), saved ? "I" : "A");
+    EXPECT_EQ(world.Stored("SELECT COUNT(*) FROM NM_CONTR WHERE IND_ACTI = 'R'"),
+              saved ? "1" : "0");
+    EXPECT_EQ(world.saveWindow->shownErrors.size(),
+              outcome == Outcome::RefusedByTheServer ? 1u : 0u);
   }
 }
 
