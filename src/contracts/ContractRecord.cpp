@@ -332,6 +332,7 @@ void TDtmNmContr::DataModuleCreate() {
   BindPositionFields();
   BindCalculatedFields();
   BindContractBrowsing();
+  BindSaveRules();
 
   gInTipEntidad = 0;
 

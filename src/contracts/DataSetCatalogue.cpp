@@ -214,7 +214,12 @@ constexpr TDataSetEntry kCatalogue[] = {
     {.Name = "QrySlParsl", .Params = "PSM_COD_EMPR:h"},
     {.Name = "QrySlArxcc", .Params = "P_COD_EMPR:h;P_COD_CARG:s;P_COD_CCOS:h"},
     {.Name = "CdsNmDcent", .Params = "PSMCOD_EMPR:h;PSTCOD_CARG:s"},
-    {.Name = "QryNmDcpar"},
+    {.Name = "QryNmDcpar",
+     .Statement =
+         "SELECT * FROM NM_DCPAR \r\nWHERE COD_EMPR =:PCODEMPR \r\n  AND RMT_NIVE =:PRMTNIVE "
+         "\r\n  AND COD_ARBO =:PCODARBO \r\n  AND IDE_ARBO =:PIDEARBO \r\n  AND COD_CARG "
+         "=:PCODCARG \r\n",
+     .Params = "PCODEMPR:h;PRMTNIVE:i;PCODARBO:h;PIDEARBO:s;PCODCARG:s"},
 
     // 4. Look-ups for display and validation.
     {.Name = "QryNmTurno",
@@ -334,7 +339,7 @@ constexpr TDataSetEntry kCatalogue[] = {
      .Params = "P_COD_EMPR:h;P_COD_EMPL:f;P_NRO_CONT:i;P_IND_ACTI:s;P_COD_CCOS:h"},
     {.Name = "QryEmpleadosAct", .MainTable = "NM_CONTR"},
     {.Name = "QryCCosJefeRetirado"},
-    {.Name = "QryEmplActCC"},
+    {.Name = "QryEmplActCC", .MainTable = "NM_CONTR"},
     {.Name = "QryManejaJefeCCosto",
      .Statement = "SELECT J.COD_EMPR\r\nFROM NM_JEFEC J\r\nWHERE J.COD_EMPR= :P_COD_EMPR \r\n",
      .Params = "P_COD_EMPR:i"},

@@ -375,6 +375,13 @@ class TDtmNmContr {
   // A node chosen fills the contract's tree levels (CalculaNiveles).
   void QryNmContrrmt_niveValidate(data::TField& sender);
 
+  // --- Save rules ------------------------------------------------------------------
+  // QryNmContrBeforePost (declared with the contract events) checks and
+  // completes the contract before it is posted; a failed check raises its
+  // message, a question answered No raises rt::EAbort. The writes it makes
+  // before the contract is applied (the bosses per cost centre) run in one
+  // server transaction that commits only when the contract is stored.
+
   // --- Handlers of the contract variables ----------------------------------------
   void QryNmDecon1BeforeInsert(data::TDataSet& dataSet);
   void QryNmDecon1NewRecord(data::TDataSet& dataSet);
@@ -514,6 +521,30 @@ class TDtmNmContr {
   // Record life cycle and audit rows (private)
   // Binds QryNmContr's BeforeOpen, BeforeInsert, AfterCancel and BeforeDelete.
   void BindRecordLifeCycle();
+
+  // Save rules (private)
+  // Binds QryNmContr's BeforePost and AfterPost.
+  void BindSaveRules();
+  // The save rules from the organisation level on.
+  void CheckOrganisationToPensionData(data::TDataSet& contract);
+  // The bosses per cost centre of a company that manages them.
+  void KeepBossesPerCostCentre(data::TDataSet& contract);
+  // The save's transaction: begun before the first write of a save (unless
+  // one is open), committed after the post when the contract was stored,
+  // rolled back otherwise and when a rule stops the save.
+  void BeginSaveTransaction();
+  void RollBackSaveTransaction();
+  void EndSaveTransaction();
+  void CloseSaveTransaction(bool commit);
+  data::IAppServer* save_transaction_ = nullptr;
+  // The server refused the contract during the save's transaction; the
+  // reconcile handler that was bound before the save.
+  bool save_refused_ = false;
+  data::TClientDataSet::TReconcileErrorEvent saved_reconcile_;
+  // The boss moves of CambioJefeCentroCosto: mode 1, modes 2 and 3, mode 4.
+  bool TakeBossOfCostCentre();
+  bool HandOverSubordinates(bool toOwnBoss);
+  bool TakeBackCostCentres();
 
   // Contract browsing and field rules (private)
   // Binds QryNmContr's AfterScroll and the field events of TIP_CNFJ, the

@@ -267,8 +267,7 @@ void TDtmNmContr::VerificaContrIndefinido() {
   std::string statement = gStPelmfQDV == "S" ? kIndefiniteQdv : kIndefiniteOwn;
   if (contract.State() == data::TDataSetState::Edit) {
     statement += kExcludeThisContract;
-    params.push_back({"PNROCONT", TFieldType::String,
-                      contract.FieldByName("nro_cont").OldValue()});
+    params.push_back({"PNROCONT", TFieldType::String, contract.FieldByName("nro_cont").OldValue()});
   }
   suite::SClientDataSet& temporal = QryTemporal();
   int64_t indefinite = 0;

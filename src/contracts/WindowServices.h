@@ -121,6 +121,14 @@ class IContractWindow {
   virtual std::string CodUsuaCreacion() const = 0;
   // Shows `error` through the window's exception handler, with no sender.
   virtual void AppException(const std::exception& error) = 0;
+
+  // --- Save rules -------------------------------------------------------------
+  // The novelty date the window offers the save rules (DtFecNove; 0 when none).
+  virtual rt::TDateTime GetDtFecNove() const = 0;
+  // Selects the contract's node rmt_nive in the organisation tree; false when
+  // the contract has no node or the tree lacks it. The tree module's errors
+  // reach the caller.
+  virtual bool LocalizaNodoAct() = 0;
 };
 
 }  // namespace contracts

@@ -247,6 +247,10 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void AppException(const std::exception& error) override;
   using suite::TfrmFormaMaestro::AppException;
 
+  // --- Save rules (window services) ------------------------------------------
+  rt::TDateTime GetDtFecNove() const override { return DtFecNove; }
+  bool LocalizaNodoAct() override;
+
   // --- Lookup buttons --------------------------------------------------------
   // Each lookup button's click: the button's statement for the current
   // company (the code as an integer literal), the checks of its field, then

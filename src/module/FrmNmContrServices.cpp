@@ -7,6 +7,8 @@
 #include "module/ModuleFolder.h"
 #include "module/ZOpDialogsApi.h"
 #include "rt/DynamicLibrary.h"
+#include "rt/Exception.h"
+#include "suite/DtmGnArbol.h"
 #include "suite/SharedValues.h"
 #include "suite/ZMessageDlg.h"
 #include "ui/DBGrid.h"
@@ -119,6 +121,14 @@ std::string TFrmNmContr::CodUsuaCreacion() const {
 
 void TFrmNmContr::AppException(const std::exception& error) {
   AppException(nullptr, error);
+}
+
+bool TFrmNmContr::LocalizaNodoAct() {
+  const data::TField& node = dtm_.QryNmContr().FieldByName("rmt_nive");
+  if (node.IsNull()) return false;
+  if (!suite::DtmGnArbol)
+    throw rt::Exception("TFrmNmContr: the organisation-tree module is not loaded");
+  return suite::DtmGnArbol->UbicarNodo(node.AsInteger());
 }
 
 void TFrmNmContr::MostrarClausulas(const std::string& clauses) {

@@ -70,6 +70,8 @@ class TestWindow : public contracts::IContractWindow {
   void SetDtFecNove(rt::TDateTime date) override { dtFecNove = date; }
   std::string CodUsuaCreacion() const override { return codUsuaCreacion; }
   void AppException(const std::exception& error) override { shownErrors.push_back(error.what()); }
+  rt::TDateTime GetDtFecNove() const override { return dtFecNove; }
+  bool LocalizaNodoAct() override { return true; }
 
   int16_t country = 1;
   std::string z0000402 = "unset";

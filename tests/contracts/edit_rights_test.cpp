@@ -198,6 +198,8 @@ TEST(ReconcileContract, ARowNoLongerFoundStaysAsTheClientHoldsItAndIsShown) {
   world.server->Execute("DELETE FROM NM_CONTR");
   world.Field("sue_basi").SetAsFloat(2500);
 
+  // The server's refusal is what is tested here, not the save rules.
+  world.module->QryNmContr().BeforePost = nullptr;
   world.module->QryNmContr().Post();
 
   ASSERT_EQ(world.contractWindow->shownErrors.size(), 1u);
@@ -214,6 +216,8 @@ TEST(ReconcileContract, AnyOtherRefusalIsShownAndBackedOut) {
   world.EditContract("1");
   world.Field("nro_cont").SetAsString("2");  // the key of the other contract
 
+  // The server's refusal is what is tested here, not the save rules.
+  world.module->QryNmContr().BeforePost = nullptr;
   world.module->QryNmContr().Post();
 
   ASSERT_EQ(world.contractWindow->shownErrors.size(), 1u);

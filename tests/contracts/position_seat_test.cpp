@@ -236,6 +236,12 @@ TEST(ChosenSeat, IsCheckedOrTypedByTheSeatControlVariable) {
 
 TEST(PayCentre, FollowsThePositionOfANewOrChangedContract) {
   PositionWorld world;
+  // Cancelling the edit clears the window's organisation tree.
+  suite::TDtmGnArbol tree;
+  suite::DtmGnArbol = &tree;
+  struct Unset {
+    ~Unset() { suite::DtmGnArbol = nullptr; }
+  } unset;
   world.Insert("NM_DCENT", {{"COD_EMPR", 1}, {"COD_CARG", "GER01"}, {"COD_CENP", 4}});
   world.Insert("NM_DCENT", {{"COD_EMPR", 1}, {"COD_CARG", "ANA02"}, {"COD_CENP", 6}});
   fixtures::InsertContract(*world.server, 1, kEmployee, "C-1",

@@ -83,6 +83,8 @@ TEST_F(NewContractWindow, ARefusedSaveIsShownByTheWindowAndBackedOut) {
   dialogs_.ExpectError(
       "UNIQUE constraint failed: NM_CONTR.COD_EMPR, NM_CONTR.COD_EMPL, "
       "NM_CONTR.NRO_CONT");
+  // The server's refusal is what is tested here, not the save rules.
+  dtm_->QryNmContr().BeforePost = nullptr;
 
   dtm_->QryNmContr().Post();
 

@@ -116,9 +116,10 @@ TEST_F(StaffingPlanClick, IsRefusedWithoutBothRights) {
 
 TEST_F(StaffingPlanClick, NeedsPositionCostCentreAndNode) {
   module::TFrmNmContr& window = Window("D", "S");
-  dtm_->QryNmContr().Edit();
-  dtm_->QryNmContr().FieldByName("rmt_nive").Clear();
-  dtm_->QryNmContr().Post();
+  // A contract stored without node (the save rules refuse to post one).
+  server_->Execute("UPDATE NM_CONTR SET RMT_NIVE = NULL");
+  dtm_->QryNmContr().Close();
+  dtm_->QryNmContr().Open();
   EXPECT_EQ(Refusal(window),
             "Para Actualizar Planta es Necesario Tener Asignados el Cargo, Centro de Costo y la "
             "Dependencia.");

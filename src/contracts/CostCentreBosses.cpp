@@ -1,0 +1,233 @@
+// The boss of each cost centre a company manages: a contract saved into a cost
+// centre takes its boss, a retiring boss hands his subordinates to another
+// boss, and a boss back from retirement takes back the cost centres left
+// without one. Every contract whose boss moves gets a new career row. Each
+// post reaches the server at once.
+#include <string>
+
+#include "contracts/AdHocQuery.h"
+#include "contracts/DtmNmContr.h"
+#include "contracts/SaveRulesCommon.h"
+#include "rt/Exception.h"
+#include "rt/Text.h"
+#include "rt/Variant.h"
+#include "ui/Application.h"
+
+namespace contracts {
+
+namespace {
+
+using data::TFieldType;
+
+constexpr const char* kBossOfCostCentre =
+    "SELECT A.COD_EMPL, A.COD_EMPR FROM NM_DJEFE A "
+    "JOIN NM_JEFEC J ON J.COD_EMPR = A.COD_EMPR AND J.COD_CCOS = A.COD_CCOS "
+    "WHERE A.IND_ACTI = 'A' AND A.COD_EMPR = :P_COD_EMPR AND A.COD_CCOS = :P_COD_CCOS ";
+
+constexpr const char* kSubordinates =
+    "SELECT * FROM NM_CONTR WHERE COD_EMPR = :P_COD_EMPR AND COD_FREP = :P_COD_JEFEANT "
+    "AND IND_ACTI <> 'R' AND IND_ACTI <> 'I' ";
+
+constexpr const char* kContractOfBoss =
+    "SELECT COD_EMPR, COD_EMPL, NRO_CONT, COD_FREP FROM NM_CONTR WHERE COD_EMPR = :P_COD_EMPR "
+    "AND COD_EMPL = :P_COD_EMPL AND NRO_CONT = :P_NRO_CONT AND COD_FREP = :P_COD_JEFE ";
+
+constexpr const char* kContract =
+    "SELECT COD_EMPR, COD_EMPL, NRO_CONT, COD_FREP FROM NM_CONTR WHERE COD_EMPR = :P_COD_EMPR "
+    "AND COD_EMPL = :P_COD_EMPL AND NRO_CONT = :P_NRO_CONT ";
+
+constexpr const char* kCostCentresLeftWithoutBoss =
+    "SELECT DISTINCT A.COD_EMPL, A.COD_EMPR, A.COD_CCOS FROM NM_DJEFE A "
+    "JOIN NM_JEFEC J ON J.COD_EMPR = A.COD_EMPR AND J.COD_CCOS = A.COD_CCOS "
+    "WHERE A.COD_EMPR = :P_COD_EMPR AND A.COD_EMPL = :P_COD_EMPL AND A.NRO_CONT = :P_NRO_CONT "
+    "AND NOT EXISTS (SELECT 1 FROM NM_DJEFE B WHERE B.COD_EMPR = A.COD_EMPR "
+    "AND B.COD_CCOS = A.COD_CCOS AND B.IND_ACTI = 'A') ";
+
+constexpr const char* kActiveContractsOfCostCentre =
+    "SELECT * FROM NM_CONTR WHERE COD_EMPR = :P_COD_EMPR AND COD_CCOS = :P_COD_CCOS "
+    "AND IND_ACTI <> 'R' AND IND_ACTI <> 'I' ";
+
+constexpr const char* kIsBoss =
+    " SELECT A.COD_EMPL,A.COD_EMPR  FROM NM_JEFEC J, NM_DJEFE A  WHERE J.COD_EMPR=A.COD_EMPR AND  "
+    "J.COD_CCOS=A.COD_CCOS AND  A.COD_EMPR= :P_COD_EMPR AND  A.COD_EMPL=  :P_COD_EMPL AND  "
+    "A.NRO_CONT= :P_NRO_CONT ";
+
+rt::Variant Company() {
+  return rt::Variant(CurrentCompanyCode());
+}
+
+// The contract number as the whole number the boss rows are looked up by.
+int64_t ContractNumber(const data::TDataSet& contract) {
+  return rt::StrToInt(rt::Trim(contract.FieldByName("nro_cont").AsString()));
+}
+
+// Opens the active boss rows of `costCentre`; true when it has one.
+bool FindBossOfCostCentre(TDtmNmContr& m, const rt::Variant& costCentre) {
+  data::TClientDataSet& bosses = m.DataSet("QryNmJefeCCosto");
+  OpenAdHoc(bosses, kBossOfCostCentre,
+            {{"P_COD_EMPR", TFieldType::SmallInt, Company()},
+             {"P_COD_CCOS", TFieldType::SmallInt, costCentre}});
+  return !bosses.IsEmpty();
+}
+
+// The row `set` (a contract) takes `boss`, with `mark` in obs_erv2 when given.
+void GiveBoss(data::TDataSet& set, double boss, const char* mark) {
+  set.Edit();
+  if (mark != nullptr) set.FieldByName("obs_erv2").SetAsString(mark);
+  set.FieldByName("COD_FREP").SetAsFloat(boss);
+  set.Post();
+}
+
+// The boss row `dataSetName` of the contract `row` takes `boss`; `statement`
+// finds it.
+void UpdateBossRow(TDtmNmContr& m, const char* dataSetName, const char* statement,
+                   const data::TDataSet& row, double boss, const rt::Variant& previousBoss) {
+  data::TClientDataSet& update = m.DataSet(dataSetName);
+  std::vector<TBoundValue> values = {
+      {"P_COD_EMPR", TFieldType::SmallInt, row.FieldByName("cod_empr").Value()},
+      {"P_COD_EMPL", TFieldType::Float, row.FieldByName("cod_empl").Value()},
+      {"P_NRO_CONT", TFieldType::Integer, rt::Variant(ContractNumber(row))}};
+  if (!previousBoss.IsNull()) values.push_back({"P_COD_JEFE", TFieldType::Float, previousBoss});
+  OpenAdHoc(update, statement, values);
+  if (update.IsEmpty()) return;
+  GiveBoss(update, boss, nullptr);
+}
+
+void ShowMovedCount(int count) {
+  ui::Application().Dialogs().MessageBox(
+      "Se actualizó el jefe a " + std::to_string(count) + "Empleados.", kSaveCaption,
+      ui::TMsgDlgType::Information, ui::mbOK);
+}
+
+// Sets lstjefe back to "N" when a mode returns normally.
+class TBossMoveScope {
+ public:
+  explicit TBossMoveScope(std::string& marker) : marker_(marker) { marker_ = "S"; }
+  void Done() { marker_ = "N"; }
+
+ private:
+  std::string& marker_;
+};
+
+}  // namespace
+
+bool TDtmNmContr::CambioJefeCentroCosto(int modo) {
+  TBossMoveScope scope(lstjefe);
+  bool moved = false;
+  switch (modo) {
+    case 1:
+      moved = TakeBossOfCostCentre();
+      break;
+    case 2:
+    case 3:
+      moved = HandOverSubordinates(modo == 3);
+      break;
+    default:
+      moved = TakeBackCostCentres();
+      break;
+  }
+  scope.Done();
+  return moved;
+}
+
+bool TDtmNmContr::TakeBossOfCostCentre() {
+  suite::SClientDataSet& contract = QryNmContr();
+  const rt::Variant costCentre = contract.FieldByName("cod_ccos").Value();
+  if (FindBossOfCostCentre(*this, costCentre)) {
+    const double boss = DataSet("QryNmJefeCCosto").FieldByName("COD_EMPL").AsFloat();
+    contract.FieldByName("cod_frep").SetAsFloat(boss);
+    lStCodjefe = boss;
+    return true;
+  }
+  if (ui::Application().Dialogs().MessageBox(
+          "No esta definido jefe para el centro de costo " + costCentre.AsString() + "." + "\r" +
+              "Desea asignar un jefe?",
+          kSaveCaption, ui::TMsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes) {
+    FocusEditor(Window(), "DBEcod_frep");
+    throw rt::Exception("Seleccione un jefe para el empleado.");
+  }
+  return false;
+}
+
+bool TDtmNmContr::HandOverSubordinates(bool toOwnBoss) {
+  suite::SClientDataSet& contract = QryNmContr();
+  const rt::Variant leaving = contract.FieldByName("cod_empl").Value();
+  const double ownBoss = contract.FieldByName("cod_frep").AsFloat();
+  data::TClientDataSet& subordinates = DataSet("QryEmpleadosAct");
+  OpenAdHoc(subordinates, kSubordinates,
+            {{"P_COD_EMPR", TFieldType::SmallInt, contract.FieldByName("cod_empr").Value()},
+             {"P_COD_JEFEANT", TFieldType::Float, leaving}});
+  int count = 0;
+  for (subordinates.First(); !subordinates.Eof(); subordinates.Next()) {
+    double boss = ownBoss;
+    if (!toOwnBoss) {
+      if (!FindBossOfCostCentre(*this, subordinates.FieldByName("cod_ccos").Value())) continue;
+      boss = DataSet("QryNmJefeCCosto").FieldByName("COD_EMPL").AsFloat();
+    }
+    GiveBoss(subordinates, boss, "MODIFICA CAMBIO JEFE");
+    lStCodjefe = boss;
+    UpdateBossRow(*this, "QryUpdateJefe", kContractOfBoss, subordinates, boss, leaving);
+    gBoInsercion = true;
+    InsertaHojaVidaInterna(subordinates);
+    ++count;
+  }
+  if (toOwnBoss && count > 0) ShowMovedCount(count);
+  return count > 0;
+}
+
+bool TDtmNmContr::TakeBackCostCentres() {
+  suite::SClientDataSet& contract = QryNmContr();
+  const double returning = contract.FieldByName("cod_empl").AsFloat();
+  data::TClientDataSet& centres = DataSet("QryCCosJefeRetirado");
+  OpenAdHoc(centres, kCostCentresLeftWithoutBoss,
+            {{"P_COD_EMPR", TFieldType::SmallInt, contract.FieldByName("cod_empr").Value()},
+             {"P_COD_EMPL", TFieldType::Float, rt::Variant(returning)},
+             {"P_NRO_CONT", TFieldType::Integer, rt::Variant(ContractNumber(contract))}});
+  data::TClientDataSet& contracts = DataSet("QryEmplActCC");
+  int count = 0;
+  for (centres.First(); !centres.Eof(); centres.Next()) {
+    const rt::Variant costCentre = centres.FieldByName("COD_CCOS").Value();
+    OpenAdHoc(contracts, kActiveContractsOfCostCentre,
+              {{"P_COD_EMPR", TFieldType::SmallInt, centres.FieldByName("COD_EMPR").Value()},
+               {"P_COD_CCOS", TFieldType::SmallInt, costCentre}});
+    for (contracts.First(); !contracts.Eof(); contracts.Next()) {
+      GiveBoss(contracts, returning, nullptr);
+      lStCodjefe = returning;
+      UpdateBossRow(*this, "QryRevocaJefeCC", kContract, contracts, returning, rt::Variant::Null());
+      gBoInsercion = true;
+      InsertaHojaVidaInterna(contracts);
+      ++count;
+    }
+    CambiarEstadoJefeCC("A", costCentre.AsInteger());
+  }
+  if (count == 0) return false;
+  ShowMovedCount(count);
+  return true;
+}
+
+bool TDtmNmContr::EsJefeCentroCosto(int64_t codEmpl, int flag) {
+  data::TClientDataSet& boss = DataSet("QryEsJefe");
+  OpenAdHoc(boss, std::string(kIsBoss) + (flag == 1 ? "AND A.IND_ACTI='A'" : ""),
+            {{"P_COD_EMPR", TFieldType::SmallInt, Company()},
+             {"P_COD_EMPL", TFieldType::Float, rt::Variant(codEmpl)},
+             {"P_NRO_CONT", TFieldType::Integer, rt::Variant(ContractNumber(QryNmContr()))}});
+  return !boss.IsEmpty();
+}
+
+void TDtmNmContr::CambiarEstadoJefeCC(const std::string& estado, int64_t codCcos) {
+  suite::SClientDataSet& contract = QryNmContr();
+  data::TClientDataSet& designation = DataSet("QryEstadoJefeCC");
+  OpenWithParams(designation,
+                 {{"P_IND_ACTI", TFieldType::String, rt::Variant(estado == "I" ? "A" : "I")},
+                  {"P_COD_EMPR", TFieldType::SmallInt, Company()},
+                  {"P_COD_EMPL", TFieldType::Float, contract.FieldByName("cod_empl").Value()},
+                  {"P_NRO_CONT", TFieldType::Integer, rt::Variant(ContractNumber(contract))},
+                  {"P_COD_CCOS", TFieldType::SmallInt, rt::Variant(codCcos)}});
+  if (designation.IsEmpty()) return;
+  designation.First();
+  designation.Edit();
+  designation.FieldByName("IND_ACTI").SetAsString(estado);
+  designation.Post();
+}
+
+}  // namespace contracts
