@@ -297,6 +297,9 @@ void CompleteSalaryAmounts(TDtmNmContr& m, data::TDataSet& c) {
 void TDtmNmContr::BindSaveRules() {
   QryNmContr().BeforePost = [this](data::TDataSet& d) { QryNmContrBeforePost(d); };
   QryNmContr().AfterPost = [this](data::TDataSet&) { EndSaveTransaction(); };
+  // A post that fails after the rules (the server failing as a whole) takes
+  // the save's writes with it.
+  QryNmContr().OnPostError = [this](data::TDataSet&) { RollBackSaveTransaction(); };
 }
 
 void TDtmNmContr::QryNmContrBeforePost(data::TDataSet& dataSet) {

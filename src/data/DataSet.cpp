@@ -1022,6 +1022,17 @@ void TDataSet::Post() {
   if (!IsEditing(state_)) return;
   Notify(Event::UpdateData);
   Run(BeforePost);
+  try {
+    StorePostedRecord();
+  } catch (...) {
+    if (OnPostError) OnPostError(*this);
+    throw;
+  }
+  Notify(Event::DataSetChanged);
+  Run(AfterPost);
+}
+
+void TDataSet::StorePostedRecord() {
   for (const auto& f : fields_)
     if (f->FieldKind() == TFieldKind::Data && f->Required() &&
         edit_buffer_[f->column_].IsNullOrEmpty())
@@ -1061,8 +1072,6 @@ void TDataSet::Post() {
   }
   CalculateFields();
   RecordPosted();
-  Notify(Event::DataSetChanged);
-  Run(AfterPost);
 }
 
 void TDataSet::Cancel() {

@@ -20,7 +20,8 @@
 //   Append:  as Insert, the new record placed after the last one
 //   Edit:    BeforeEdit, (state Edit), AfterEdit; on an empty set: Insert
 //   Post:    (controls write their pending input), BeforePost, the required
-//            field check, (record stored, state Browse), AfterPost
+//            field check, (record stored, state Browse), AfterPost; a failure
+//            after BeforePost runs OnPostError and goes on
 //   Cancel:  BeforeCancel, (record back as it was), AfterCancel; cancelling
 //            an insert: BeforeCancel, BeforeScroll, (record removed),
 //            AfterCancel, AfterScroll
@@ -219,6 +220,10 @@ class TDataSet {
   // Around a client data set's Refresh.
   TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
   TDataSetNotifyEvent OnNewRecord;
+  // A Post that BeforePost let through failed after it (the required field
+  // check, or storing the record: a client data set's automatic apply). Runs
+  // before the error goes on to the caller; the handler does not stop it.
+  TDataSetNotifyEvent OnPostError;
   // Sets the calculated fields of the current record (state CalcFields).
   TDataSetNotifyEvent OnCalcFields;
 
@@ -324,6 +329,8 @@ class TDataSet {
   [[noreturn]] void RaiseError(const std::string& message) const;
 
  private:
+  // Post after BeforePost: the required field check and storing the record.
+  void StorePostedRecord();
   friend class TField;
   friend class TDataSource;
   class FilterExpression;

@@ -423,19 +423,33 @@ struct BossWorld : SaveWorld {
 };
 
 TEST(SaveRules, BossMovesLandOnlyWithTheContract) {
-  enum class Outcome { Saved, StoppedByARule, RefusedByTheServer };
-  for (const Outcome outcome :
-       {Outcome::Saved, Outcome::StoppedByARule, Outcome::RefusedByTheServer}) {
+  enum class Outcome { Saved, StoppedByARule, RefusedByTheServer, ApplyFailsAsAWhole };
+  for (const Outcome outcome : {Outcome::Saved, Outcome::StoppedByARule,
+                                Outcome::RefusedByTheServer, Outcome::ApplyFailsAsAWhole}) {
     SCOPED_TRACE(static_cast<int>(outcome));
     BossWorld world;
     ASSERT_EQ(world.Field("cod_empl").AsFloat(), BossWorld::kBoss);
+    suite::SClientDataSet& contract = world.module->QryNmContr();
     if (outcome == Outcome::StoppedByARule) world.Field("fec_vaca").Clear();
     if (outcome == Outcome::RefusedByTheServer)
       world.server->Execute("UPDATE NM_CONTR SET NRO_CONT = '9' WHERE COD_EMPL = 3003");
+    if (outcome == Outcome::ApplyFailsAsAWhole) {
+      // The rules pass, then the contract's apply cannot reach the server.
+      auto rules = contract.BeforePost;
+      contract.BeforePost = [rules, &contract](data::TDataSet& d) {
+        rules(d);
+        contract.SetRemoteServer(nullptr);
+      };
+    }
     world.dialogs.ExpectMessageBox("Se actualizó el jefe a 2Empleados.");
 
-    EXPECT_EQ(PostResult(world),
-              outcome == Outcome::StoppedByARule ? "Fecha Vacaciones es un dato obligatorio." : "");
+    const std::string result = PostResult(world);
+    if (outcome == Outcome::StoppedByARule)
+      EXPECT_EQ(result, "Fecha Vacaciones es un dato obligatorio.");
+    else if (outcome == Outcome::ApplyFailsAsAWhole)
+      EXPECT_NE(result, "");
+    else
+      EXPECT_EQ(result, "");
 
     const bool saved = outcome == Outcome::Saved;
     EXPECT_FALSE(world.server->InTransaction());
