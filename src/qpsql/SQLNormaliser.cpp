@@ -269,6 +269,45 @@ bool IsSpaceUnit(char16_t c) {
   return (c >= 9 && c <= 13) || c == 32;
 }
 
+// Whether "\\n\\s*\\n|\\r\\s*\\r|\\r\\n\\s*\\r\\n|\\n\\r\\s*\\n\\r" matches: two line
+// feeds, or two carriage returns, with only blanks of "\\s" between them (the
+// other two alternatives hold one of these).
+bool HasBlankLine(std::u16string_view text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const char16_t c = text[at];
+    if (c > u'\r' || (c != u'\n' && c != u'\r')) {
+      ++at;
+      continue;
+    }
+    // A run of blanks from a break: a second break of the same kind in it
+    // makes the blank line.
+    bool lineFeed = false;
+    bool carriageReturn = false;
+    for (; at < text.size() && IsSpaceUnit(text[at]); ++at) {
+      if (text[at] == u'\n') {
+        if (lineFeed) return true;
+        lineFeed = true;
+      } else if (text[at] == u'\r') {
+        if (carriageReturn) return true;
+        carriageReturn = true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whether a line break follows a line feed: in a trimmed text the only place
+// where Patterns::leadingBreak can match (its "^" is the start of the text or
+// a place after a line feed), and Patterns::trailingBreak cannot match at all.
+bool HasBreakAfterLineFeed(std::u16string_view text) {
+  for (size_t at = text.find(u'\n'); at != std::u16string_view::npos;
+       at = text.find(u'\n', at + 1)) {
+    if (at + 1 < text.size() && (text[at + 1] == u'\n' || text[at + 1] == u'\r')) return true;
+  }
+  return false;
+}
+
 // The layout steps as walks over a text without surrogates, each finding the
 // matches of its pattern from the left without overlap as the expression
 // does. Every pattern holds punctuation (the step's `needs`), which the walk
@@ -475,7 +514,6 @@ struct Patterns {
        walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
       {TRegex16(u"(\\w+)\\s*(\\.)\\s*(\\w+)", kTestSet), u"$1$2$3", u".", walk::BlanksAroundPeriod},
   }};
-  TRegex16 doubleBreak{u"\\n\\s*\\n|\\r\\s*\\r|\\r\\n\\s*\\r\\n|\\n\\r\\s*\\n\\r", kTestSet};
   TRegex16 crlfRun{u"\\r\\n\\s*\\r\\n", kReplaceSet};
   TRegex16 crRun{u"\\r\\s*\\r", kReplaceSet};
   TRegex16 lfRun{u"\\n\\s*\\n", kReplaceSet};
@@ -523,17 +561,7 @@ bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPat
 // Trimmed, and no two line feeds (or two carriage returns) with only blanks
 // between them: the blank-line step leaves the text as it is.
 bool NoBlankLines(std::u16string_view text) {
-  if (TrimControl(text).size() != text.size()) return false;
-  bool afterLineFeed = false;
-  bool afterReturn = false;
-  for (char16_t c : text) {
-    if (c == u'\n' && afterLineFeed) return false;
-    if (c == u'\r' && afterReturn) return false;
-    if (c == u'\n') afterLineFeed = true;
-    if (c == u'\r') afterReturn = true;
-    if (!IsSpaceUnit(c)) afterLineFeed = afterReturn = false;
-  }
-  return true;
+  return TrimControl(text).size() == text.size() && !HasBlankLine(text);
 }
 
 // No layout step's pattern matches, or (for the period step) a match holds
@@ -626,7 +654,7 @@ std::u16string TqpBasicSQLParser::regexUpperCase(std::u16string_view value,
 std::u16string TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(std::u16string_view value) {
   const Patterns& p = Compiled();
   std::u16string result(TrimControl(value));
-  while (p.doubleBreak.Matches(result)) {
+  while (HasBlankLine(result)) {
     result = p.crlfRun.Replace(result, u"\r\n");
     result = p.crRun.Replace(result, u"\r");
     result = p.lfRun.Replace(result, u"\n");
@@ -635,8 +663,10 @@ std::u16string TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(std::u16string_v
 }
 
 std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_view value) {
+  const std::u16string_view trimmed = TrimControl(value);
+  if (!HasBreakAfterLineFeed(trimmed)) return std::u16string(trimmed);
   const Patterns& p = Compiled();
-  std::u16string result = p.leadingBreak.ReplaceLiteral(TrimControl(value), u"");
+  std::u16string result = p.leadingBreak.ReplaceLiteral(trimmed, u"");
   return p.trailingBreak.ReplaceLiteral(result, u"");
 }
 

@@ -142,6 +142,29 @@ std::u16string RandomText(std::mt19937& random) {
   return text;
 }
 
+std::u16string_view TrimmedControl(std::u16string_view value) {
+  while (!value.empty() && value.front() <= 32) value.remove_prefix(1);
+  while (!value.empty() && value.back() <= 32) value.remove_suffix(1);
+  return value;
+}
+
+// The blank-line steps as their regular expressions define them.
+std::u16string ReferenceSaltosContinuos(std::u16string_view value) {
+  std::u16string text(TrimmedControl(value));
+  while (P::regexMatch(text, u"\\n\\s*\\n|\\r\\s*\\r|\\r\\n\\s*\\r\\n|\\n\\r\\s*\\n\\r")) {
+    text = P::regexReplace(text, u"\\r\\n\\s*\\r\\n", u"\r\n");
+    text = P::regexReplace(text, u"\\r\\s*\\r", u"\r");
+    text = P::regexReplace(text, u"\\n\\s*\\n", u"\n");
+  }
+  return text;
+}
+
+std::u16string ReferenceSaltoInicioFinal(std::u16string_view value) {
+  const std::u16string text =
+      P::regexReplace(TrimmedControl(value), u"^(\\n|\\r|\\r\\n|\\n\\r)", u"");
+  return P::regexReplace(text, u"(\\n|\\r|\\r\\n|\\n\\r)\\z", u"");
+}
+
 // The normaliser as its steps are defined, one regular expression after the
 // other, without the walks and shortcuts that make FixSQLtext fast.
 std::u16string ReferenceFixSQLtext(std::u16string_view value) {
@@ -167,11 +190,11 @@ std::u16string ReferenceFixSQLtext(std::u16string_view value) {
       u"AND",    u"OR",       u"BETWEEN", u"ORDER BY", u"ASC",   u"DESC", u"GROUP BY"};
   std::u16string text = P::regexReplace(value, u"(\\S)(\\s{3,})", u"$1\r\n$2");
   for (const char16_t* keyword : kClauseKeywords) text = P::AgregarSaltoLineaEnToken(text, keyword);
-  text = P::LimpiarSaltosDeLineaContinuos(text);
+  text = ReferenceSaltosContinuos(text);
   for (const auto& [pattern, replacement] : kLayout)
     text = P::regexReplace(text, pattern, replacement);
-  text = P::LimpiarSaltosDeLineaContinuos(text);
-  text = P::LimpiarSaltoDeLineaInicioFinal(text);
+  text = ReferenceSaltosContinuos(text);
+  text = ReferenceSaltoInicioFinal(text);
   for (const char16_t* keyword : kUpperCase) {
     std::u16string lower(keyword);
     for (char16_t& c : lower) c = c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c;
@@ -200,6 +223,26 @@ TEST(Normaliser, LayoutStepsResumeAfterEachMatch) {
   for (const char16_t* text : texts) {
     SCOPED_TRACE(U8(text));
     EXPECT_EQ(U8(P::FixSQLtext(text)), U8(ReferenceFixSQLtext(text)));
+  }
+}
+
+// The blank-line steps find what their expressions find, also around line
+// feeds followed by carriage returns and blanks between breaks.
+TEST(Normaliser, BlankLineStepsFollowTheirExpressions) {
+  const char16_t* const texts[] = {u"a\n\rb",    u"a\r\n\rb",  u"a\n\n",  u"\n\r a \r\n",
+                                   u"a\r \n\tb", u"a\n \r\nb", u"a\rb\r", u"a\r\n\n\r\nb"};
+  for (const char16_t* text : texts) {
+    SCOPED_TRACE(U8(text));
+    EXPECT_EQ(U8(P::LimpiarSaltosDeLineaContinuos(text)), U8(ReferenceSaltosContinuos(text)));
+    EXPECT_EQ(U8(P::LimpiarSaltoDeLineaInicioFinal(text)), U8(ReferenceSaltoInicioFinal(text)));
+  }
+  std::mt19937 random(7);
+  for (int round = 0; round < 4000; ++round) {
+    const std::u16string text = RandomText(random);
+    ASSERT_EQ(U8(P::LimpiarSaltosDeLineaContinuos(text)), U8(ReferenceSaltosContinuos(text)))
+        << U8(text);
+    ASSERT_EQ(U8(P::LimpiarSaltoDeLineaInicioFinal(text)), U8(ReferenceSaltoInicioFinal(text)))
+        << U8(text);
   }
 }
 
