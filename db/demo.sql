@@ -50,18 +50,18 @@ INSERT INTO GN_PELMF (COD_VARI, PAI_VARI, EMP_VARI, VAL_VARI, TIP_DATO, DES_VARI
   ('Z0000230', 0, 0, 'S', 'C', 'Validar los datos requeridos del contrato'),
   ('Z0000292', 0, 0, 'S', 'C', 'Tiempo del contrato en meses y años');
 
-INSERT INTO BI_CARGO (COD_EMPR, COD_CARG, NOM_CARG) VALUES
-  (1, 'GER01', 'Gerente General'),
-  (1, 'ANA02', 'Analista de Nómina'),
-  (1, 'AUX03', 'Auxiliar Contable'),
-  (2, 'JEF01', 'Jefe de Operaciones'),
-  (2, 'OPE02', 'Operario');
+INSERT INTO BI_CARGO (COD_EMPR, COD_CARG, NOM_CARG, IND_ACTI) VALUES
+  (1, 'GER01', 'Gerente General', 'A'),
+  (1, 'ANA02', 'Analista de Nómina', 'A'),
+  (1, 'AUX03', 'Auxiliar Contable', 'A'),
+  (2, 'JEF01', 'Jefe de Operaciones', 'A'),
+  (2, 'OPE02', 'Operario', 'A');
 
-INSERT INTO GN_CCOST (COD_EMPR, COD_CCOS, NOM_CCOS) VALUES
-  (1, 10, 'Administración'),
-  (1, 20, 'Recursos Humanos'),
-  (2, 10, 'Planta'),
-  (2, 30, 'Logística');
+INSERT INTO GN_CCOST (COD_EMPR, COD_CCOS, NOM_CCOS, IND_ACTI) VALUES
+  (1, 10, 'Administración', 'A'),
+  (1, 20, 'Recursos Humanos', 'A'),
+  (2, 10, 'Planta', 'A'),
+  (2, 30, 'Logística', 'A');
 
 INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL, COD_INTE, SEX_EMPL) VALUES
   (1, 1001, 'María', 'Gómez Ruiz', 'E1001', 'F'),

@@ -325,6 +325,7 @@ void TDtmNmContr::DataModuleCreate() {
   BindContributorTypeField();
   BindDateFields();
   BindNewContractEvents();
+  BindPositionFields();
   BindContractVariables();
 
   gInTipEntidad = 0;

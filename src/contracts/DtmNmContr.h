@@ -318,6 +318,25 @@ class TDtmNmContr {
   // The contract-number characters: only plain letters and digits.
   void QryNmContrnro_contChange(data::TField& sender);
 
+  // --- Position, staffing-plan seat and pay centre ------------------------------
+  // A change of position marks gBoCambioCargo and shows the clauses of the
+  // new position, when it has any; a failure to read or show them is ignored.
+  void QryNmContrcod_cargChange(data::TField& sender);
+  // A chosen seat fills GAS_PERS from its seat type when "Z0000006" is "S";
+  // otherwise a seat that does not exist is cleared and refused.
+  void QryNmContrRMT_PLANValidate(data::TField& sender);
+  // The audit columns of a staffing-plan row or a post row before it is
+  // posted (user, server time, state).
+  void QryInsAcPlantBeforePost(data::TDataSet& dataSet);
+  void QryUpdBiCargoBeforePost(data::TDataSet& dataSet);
+
+  // --- Staffing-plan seat update --------------------------------------------------
+  // Whether `user`, of user type `userType`, may bring a seat into line with
+  // the contract: the ACT_PLAN right of the user's rights row QryNmPectr
+  // (opened by the window; no row grants nothing), and the user is of type
+  // "D" or may modify the staffing-plan program.
+  bool MayUpdateStaffingPlan(const std::string& user, const std::string& userType);
+
   // --- Handlers of the contract variables ----------------------------------------
   void QryNmDecon1BeforeInsert(data::TDataSet& dataSet);
   void QryNmDecon1NewRecord(data::TDataSet& dataSet);
@@ -438,6 +457,29 @@ class TDtmNmContr {
   // MAN_VIST.
   std::string previous_table_ = "NM_CONTR";
   std::string previous_end_column_ = "FEC_DEJA";
+
+  // Position, staffing-plan seat and pay centre (private)
+  // Binds the field events of the position and the seat and the audit
+  // handlers of the staffing-plan data sets.
+  void BindPositionFields();
+  // The company's seats of post `codCarg` that hold an employee.
+  int32_t OccupiedSeats(const std::string& codCarg);
+  // The seat type of seat `seat`: from the plan for an active contract, else
+  // from the seat history; empty when the seat has none.
+  std::string SeatType(int32_t seat, bool active);
+  // The employee's seat choice of the customer edition and of the others.
+  void SeatFromQdvEdition();
+  void SeatFromHolderOrReplacement(double codEmpl);
+  // Gives the contract the seat `seat` (a row of the employee's seats) and,
+  // when `holder` is the contract's employee, that seat's scale.
+  void TakeSeat(data::TDataSet& seat, const data::TDataSet& holder);
+
+  // Staffing-plan seat update (private)
+  // Rewrites the employee's seat with the contract's position, cost centre,
+  // tree and scale, and recounts the posts the seat left and joined.
+  void RewriteSeat(const std::string& user, double codEmpl);
+  // Frees the employee's seat on the contract's post, cost centre and node.
+  void FreeSeat(double codEmpl);
 
   // Contributor type (private)
   void BindContributorTypeField();

@@ -281,6 +281,13 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // The value column's ellipsis clicks the hidden sub-cost-centre button.
   void DBGrdDetalleEditButtonClick(ui::TDBGrid& sender);
 
+  // --- Staffing-plan seat -----------------------------------------------------
+  // The staffing-plan button, while the list is browsing: checks both rights
+  // of the button again, that the contract has position, cost centre and
+  // node and that the employee has a seat; asks the labour type and a
+  // confirmation, then brings the seat into line (ActualizarPlanta).
+  void SpdBttnPlantaClick(ui::TControl& sender);
+
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;
   ui::TPageControl& PageControl2;

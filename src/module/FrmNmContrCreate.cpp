@@ -287,8 +287,7 @@ std::string TFrmNmContr::Pelm(const std::string& code) {
 }
 
 bool TFrmNmContr::MayUseStaffingPlan() {
-  if (!FieldRightHolds("ACT_PLAN")) return false;
-  return suite::gStTipoUsuario == "D" || dtm_.VerificarPermisosPlanta(suite::gStCodiUsua);
+  return dtm_.MayUpdateStaffingPlan(suite::gStCodiUsua, suite::gStTipoUsuario);
 }
 
 void TFrmNmContr::ShowDistribution() {

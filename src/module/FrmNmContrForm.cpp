@@ -598,6 +598,7 @@ void TFrmNmContr::BuildContractForm() {
     dtsFrmState_ = sender.State();
     dtsFrmStateChange(sender);
   };
+  SpdBttnPlanta.OnClick = [this](ui::TControl& c) { SpdBttnPlantaClick(c); };
 }
 
 }  // namespace module

@@ -15,6 +15,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "fixtures/ServerFixture.h"
+#include "fixtures/SuiteModules.h"
 #include "rt/Exception.h"
 #include "suite/SDCOMConnection.h"
 #include "ui/Application.h"
@@ -145,6 +146,7 @@ struct ModuleWorld {
     return fixtures::MemoryServer(std::move(options));
   }
 
+  fixtures::SuiteModules suite_modules;
   std::unique_ptr<appserver::SqliteAppServer> server = ServerWithSecondDatabase();
   std::unique_ptr<contracts::TDtmNmContr> module;
 };

@@ -13,8 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/ServerFixture.h"
-#include "suite/DtmGnArbol.h"
-#include "suite/DtmGnLibre.h"
+#include "fixtures/SuiteModules.h"
 #include "ui/Component.h"
 
 namespace moduletest {
@@ -54,26 +53,6 @@ T& ComponentOf(const ui::TComponent& owner, const std::string& name) {
   return *component;
 }
 
-// The suite's organisation-tree and utilities modules, as the module's load
-// creates them, for one test; the previous ones come back afterwards.
-class SuiteModules {
- public:
-  SuiteModules() : previous_tree_(suite::DtmGnArbol), previous_libre_(suite::DtmGnLibre) {
-    suite::DtmGnArbol = &tree_;
-    suite::DtmGnLibre = &libre_;
-  }
-  ~SuiteModules() {
-    suite::DtmGnArbol = previous_tree_;
-    suite::DtmGnLibre = previous_libre_;
-  }
-  SuiteModules(const SuiteModules&) = delete;
-  SuiteModules& operator=(const SuiteModules&) = delete;
-
- private:
-  suite::TDtmGnArbol tree_;
-  suite::TDtmGnLibre libre_;
-  suite::TDtmGnArbol* previous_tree_;
-  suite::TDtmGnLibre* previous_libre_;
-};
+using fixtures::SuiteModules;
 
 }  // namespace moduletest
