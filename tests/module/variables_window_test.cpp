@@ -74,4 +74,28 @@ TEST_F(VariablesWindow, AValueTypedIntoTheGridIsChecked) {
   dtm_->QryNmDecon1().Cancel();
 }
 
+TEST_F(VariablesWindow, TheNavigatorAddsAVariableOnlyToAContractNotBeingEdited) {
+  auto& navigator = Control<ui::TDBNavigator>("DBNvgDetalle");
+  data::TClientDataSet& variables = dtm_->QryNmDecon1();
+  EXPECT_FALSE(navigator.ButtonVisible(ui::TNavigateBtn::Refresh));
+
+  Contract().Open();
+  Contract().Edit();
+  try {
+    navigator.BtnClick(ui::TNavigateBtn::Insert);
+    ADD_FAILURE() << "no error";
+  } catch (const rt::Exception& error) {
+    EXPECT_EQ(error.Message(), "Datos Principales del Empleado Se Encuentran en Edición!!!");
+  }
+  EXPECT_EQ(variables.State(), data::TDataSetState::Browse);
+  Contract().Cancel();
+
+  navigator.BtnClick(ui::TNavigateBtn::Insert);
+  ASSERT_EQ(variables.State(), data::TDataSetState::Insert);
+  EXPECT_EQ(variables.FieldByName("ACT_USUA").AsString(), "ANA");
+  EXPECT_EQ(variables.FieldByName("ACT_ESTA").AsString(), "A");
+  EXPECT_EQ(variables.FieldByName("NRO_CONT").AsString(), "C-1");
+  navigator.BtnClick(ui::TNavigateBtn::Cancel);
+}
+
 }  // namespace
