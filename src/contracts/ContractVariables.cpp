@@ -43,10 +43,12 @@ void TDtmNmContr::BindContractVariables() {
   suite::SClientDataSet& variables = QryNmDecon1();
   variables.FieldByName("COD_VARI").SetDisplayLabel("Código Variable");
   variables.FieldByName("VAL_VARI").SetDisplayLabel("Valor Variable");
-  variables
-      .AddLookupField("DtfNmbVariable", data::TFieldType::String, 30, QryNmVaria(), "COD_VARI",
-                      "COD_VARI", "NOM_VARI")
-      .SetDisplayLabel("Nombre Variable");
+  // The contract list's export of variables names them the same way.
+  for (const char* name : {"QryNmDecon1", "QryExpDcon"})
+    DataSet(name)
+        .AddLookupField("DtfNmbVariable", data::TFieldType::String, 30, QryNmVaria(), "COD_VARI",
+                        "COD_VARI", "NOM_VARI")
+        .SetDisplayLabel("Nombre Variable");
 
   variables.BeforeInsert = [this](data::TDataSet& d) { QryNmDecon1BeforeInsert(d); };
   variables.OnNewRecord = [this](data::TDataSet& d) { QryNmDecon1NewRecord(d); };

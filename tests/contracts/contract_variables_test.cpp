@@ -240,6 +240,31 @@ TEST(ContractVariables, TheValueColumnOffersTheLookupOnlyForTheSubCostCentre) {
   }
 }
 
+TEST(ContractVariables, TheGridAndTheExportNameEachVariableFromTheCompanysCatalogue) {
+  VariablesWorld world;
+  world.StoreVariable("TALLA", "L");
+  world.StoreVariable("ZONA", "norte");
+  world.Insert("BI_EMPLE", {{"COD_EMPR", ContractRuleWorld::kCompany},
+                            {"COD_EMPL", kEmployee},
+                            {"NOM_EMPL", "Ana"},
+                            {"APE_EMPL", "Rojas"}});
+  data::TDataSet& variables = world.OpenVariables();
+  world.module->QryNmContr().SetCommandText(world.module->gStQuery);
+  world.module->QryExpDetalContr();
+  data::TClientDataSet& exported = world.module->DataSet("QryExpDcon");
+  exported.Open();
+
+  for (data::TDataSet* set : {&variables, static_cast<data::TDataSet*>(&exported)}) {
+    SCOPED_TRACE(set->Name());
+    ASSERT_TRUE(set->Locate("COD_VARI", rt::Variant("TALLA")));
+    EXPECT_EQ(set->FieldByName("DtfNmbVariable").AsString(), "Talla");
+    EXPECT_EQ(set->FieldByName("DtfNmbVariable").DisplayLabel(), "Nombre Variable");
+    // A code without a catalogue row has no name.
+    ASSERT_TRUE(set->Locate("COD_VARI", rt::Variant("ZONA")));
+    EXPECT_EQ(set->FieldByName("DtfNmbVariable").AsString(), "");
+  }
+}
+
 TEST(ContractVariables, DeletingAVariableIsNotCheckedNorLogged) {
   VariablesWorld world;
   world.StoreVariable("TALLA", "L");
