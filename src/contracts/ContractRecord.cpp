@@ -333,6 +333,7 @@ void TDtmNmContr::DataModuleCreate() {
   BindCalculatedFields();
   BindContractBrowsing();
   BindSaveRules();
+  BindContractVariables();
 
   gInTipEntidad = 0;
 

@@ -389,6 +389,17 @@ class TDtmNmContr {
   void QryNmDecon1AfterEdit(data::TDataSet& dataSet);
   void QryNmDecon1BeforePost(data::TDataSet& dataSet);
   void QryNmDecon1AfterScroll(data::TDataSet& dataSet);
+  // Deleting a variable is not checked.
+  void QryNmDecon1BeforeDelete(data::TDataSet& dataSet);
+  void QryNmDecon1COD_VARIValidate(data::TField& sender);
+  // For "SUB_CENC" the value must be the integer code of one of the company's
+  // sub-cost centres; every other variable takes any value.
+  void QryNmDecon1VAL_VARIValidate(data::TField& sender);
+  // Writes a deletion audit row ("D") for the current variable row.
+  void LogNmDecon();
+  // Writes a change audit row ("E") for the current variable row against the
+  // snapshot the last edit of a variable took.
+  void EditDecon();
 
   // --- Record life cycle and audit rows ---------------------------------------------
   // Writes one audit row of GN_LOGBO for the current record of `dataSet`
@@ -517,6 +528,13 @@ class TDtmNmContr {
 
   // Contributor type (private)
   void BindContributorTypeField();
+
+  // Contract variables (private)
+  // Binds QryNmDecon1's events and field checks and adds its variable name.
+  void BindContractVariables();
+  // Closes and reopens QryGnLogbo and posts one row of kind `logType` with
+  // the record text `record` for the table NM_DECON.
+  void WriteVariableLog(const std::string& logType, const std::string& record);
 
   // Record life cycle and audit rows (private)
   // Binds QryNmContr's BeforeOpen, BeforeInsert, AfterCancel and BeforeDelete.

@@ -453,6 +453,11 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // audit user.
   bool EsCampoExportable(const data::TField& field) const;
 
+  // Contract variables (private)
+  // Gives the variables navigator the variables' data source and the buttons
+  // from first to cancel.
+  void BindVariablesNavigator();
+
   // Lookup buttons (private)
   // Gives the lookup buttons their columns, destinations, captions and run
   // mode and binds their clicks.

@@ -31,6 +31,7 @@ enum class TKind {
   Level,
   Tree,
   Grid,
+  Navigator,
 };
 
 // One control: its kind, name, parent ("" for the form), the contract field it
@@ -167,6 +168,7 @@ constexpr TControlEntry kControls[] = {
     {TKind::Page, "TbSVariables", "PageControl2", "", "Variables"},
     {TKind::Grid, "DBGrdDetalle", "TbSVariables", "", ""},
     {TKind::Lookup, "ZPFNmSubcc", "TbSVariables", "", "..."},
+    {TKind::Navigator, "DBNvgDetalle", "TbSVariables", "", ""},
     // Page 2: payment conditions.
     {TKind::Page, "TbSCondiciones", "PageControl1", "", "C&ondiciones de Pago"},
     {TKind::Label, "Label18", "TbSCondiciones", "", "Cargo"},
@@ -490,6 +492,8 @@ ui::TControl& MakeControl(ui::TComponent& owner, const TControlEntry& entry,
       return Make<ui::TTreeView>(owner, entry.Name);
     case TKind::Grid:
       return Make<ui::TDBGrid>(owner, entry.Name);
+    case TKind::Navigator:
+      return Make<suite::TZNavegador>(owner, entry.Name);
   }
   throw rt::Exception("TFrmNmContr: unknown control kind");
 }
@@ -591,6 +595,7 @@ void TFrmNmContr::BuildContractForm() {
   OnActivate = [this](ui::TForm& form) { FormActivate(&form); };
   BindFieldRules();
   BindLookupButtons();
+  BindVariablesNavigator();
   // Only a change of the data set's state runs the editing-state handler
   // (binding the closed contract set is none).
   TfrmFormaMaestro::dtsFrm.OnStateChange = [this](data::TDataSource& sender) {

@@ -399,14 +399,14 @@ TEST_F(LookupButtons, BrowsingTheBossButtonStillChecksTheStoredBoss) {
 }
 
 TEST_F(LookupButtons, TheVariablesGridValueButtonLooksUpSubCostCentres) {
-  InsertRow(*server_, "NM_SUBCC", {{"COD_EMPR", 1}, {"COD_SUBC", "S1"}, {"NOM_SUBC", "Sub"}});
-  InsertRow(*server_, "NM_SUBCC", {{"COD_EMPR", 2}, {"COD_SUBC", "S2"}, {"NOM_SUBC", "Otro"}});
+  InsertRow(*server_, "NM_SUBCC", {{"COD_EMPR", 1}, {"COD_SUBC", "21"}, {"NOM_SUBC", "Sub"}});
+  InsertRow(*server_, "NM_SUBCC", {{"COD_EMPR", 2}, {"COD_SUBC", "22"}, {"NOM_SUBC", "Otro"}});
   InsertRow(*server_, "NM_DECON",
             {{"COD_EMPR", 1},
              {"COD_EMPL", kEmployee},
              {"NRO_CONT", "C-1"},
              {"COD_VARI", "SUB_CENC"},
-             {"VAL_VARI", "S0"}});
+             {"VAL_VARI", "20"}});
   Open();
   data::TClientDataSet& variables = dtm_->QryNmDecon1();
   variables.Close();
@@ -425,8 +425,8 @@ TEST_F(LookupButtons, TheVariablesGridValueButtonLooksUpSubCostCentres) {
   std::vector<std::string> codes;
   ExpectCapture(codes);
   grid.EditButtonClick();
-  EXPECT_EQ(codes, (std::vector<std::string>{"S1"}));
-  EXPECT_EQ(variables.FieldByName("VAL_VARI").AsString(), "S1");
+  EXPECT_EQ(codes, (std::vector<std::string>{"21"}));
+  EXPECT_EQ(variables.FieldByName("VAL_VARI").AsString(), "21");
   variables.Cancel();
 }
 
