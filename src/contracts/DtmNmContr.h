@@ -365,6 +365,9 @@ class TDtmNmContr {
   // fixed recipients, as its flags choose. Raises the server's message when it
   // refuses the mail, and any data-set or server error as it comes.
   void NotificarCambioContrato(const std::string& recipients);
+  // Reopens the mail templates of `kind` (QryGnInfno, QryGnCorno) for the
+  // company and the program; whether one exists.
+  bool OpenMailTemplates(const std::string& kind);
   // `lStCuerpo` with every known placeholder ("<<codempl>>", ...) replaced by
   // the current contract's values, as text; other text stays as it is.
   std::string MensajeCorreo(const std::string& lStCuerpo);
@@ -502,9 +505,6 @@ class TDtmNmContr {
   // Change-notification mails, leaving reason and exit record (private)
   // Leaves QryGnNivel open on the name of the contract's tree level `nivel`.
   void NombreNivel(int16_t nivel);
-  // Reopens the mail templates of `kind` for the company and the program;
-  // whether one exists.
-  bool OpenMailTemplates(const std::string& kind);
   // Whether the leaving reason, post, cost centre, work centre or branch
   // differ from the snapshot.
   bool MovementChanged() const;
