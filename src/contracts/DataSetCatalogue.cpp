@@ -149,7 +149,7 @@ constexpr TDataSetEntry kCatalogue[] = {
      .MainTable = "BI_HVINT",
      .Params = "PSMCOD_EMPR:h;PFLCOD_EMPL:f;PSTNRO_CONT:s",
      .Fields = "COD_EMPR:hk;ind_acti:c1;act_usua:s8;act_hora:t;act_esta:s1;rmt_hvin:ik"},
-    {.Name = "QryConsHvint"},
+    {.Name = "QryConsHvint", .Params = "P_COD_EMPR:h;P_COD_EMPL:f;P_NRO_CONT:s;P_RMT_HVIN:i"},
     {.Name = "QryNmHiCar",
      .MainTable = "NM_HICAR",
      .Statement = "SELECT * FROM NM_HICAR\r\n WHERE\r\n COD_EMPR = :PSMCODEMPR\r\nAND 0 = 1\r\n",
@@ -171,10 +171,10 @@ constexpr TDataSetEntry kCatalogue[] = {
     {.Name = "QryGnLogbo", .Statement = "select * from gn_logbo\r\nwhere 1 = 0\r\n"},
     {.Name = "QryNmFuela", .MainTable = "NM_FUELA"},
     {.Name = "QryBpVenre", .MainTable = "BP_VENRE"},
-    {.Name = "QryNmPazys"},
+    {.Name = "QryNmPazys", .Params = "P_COD_EMPR:h;P_COD_EMPL:f;P_NRO_CONT:s"},
     {.Name = "QryNmDepaz"},
     {.Name = "QryNmSoltr"},
-    {.Name = "QryNmRcnar"},
+    {.Name = "QryNmRcnar", .Params = "P_COD_EMPR:h;P_COD_TNOM:h"},
 
     // 3. Posts and staffing plan.
     {.Name = "QryAcPlant",
@@ -230,7 +230,7 @@ constexpr TDataSetEntry kCatalogue[] = {
      .Fields = "COD_EMPR:h;COD_GTUR:h;NOM_GTUR:s60"},
     {.Name = "QryNmMdeja",
      .Params = "PSM_COD_EMPR:h;PST_COD_MDEJ:s",
-     .Fields = "COD_EMPR:h;COD_MDEJ:s10;NOM_MDEJ:s60"},
+     .Fields = "COD_EMPR:h;COD_MDEJ:s10;NOM_MDEJ:s60;TIP_MDEJ:c1;ENT_RETI:c1"},
     {.Name = "QryNomConc",
      .Statement =
          "select cod_conc,nom_conc,abr_conc from nm_conce\r\nwhere cod_empr = :pcodempr\r\n",
@@ -260,7 +260,9 @@ constexpr TDataSetEntry kCatalogue[] = {
      .Params = "PCODEMPR:h",
      .Fields = "TAR_CODI:h;ARB_CONT:i;ARB_CODI:s15;ARB_NOMB:s100"},
     {.Name = "QryGnAnive", .Params = "PSM_COD_EMPR:h;PSM_COD_ARBO:h;PST_IDE_ARBO:s;PIN_RMT_ANIV:i"},
-    {.Name = "QryGnNivel"},
+    {.Name = "QryGnNivel",
+     .Params = "PCODEMPR:h;PCODARBO:h;PNUMNIVE:h;PCODNIVE:h;PIDEARBO:s",
+     .Fields = "NOM_NIVE:c90"},
     {.Name = "QryGnNomNivel"},
     {.Name = "QryGninfsc", .Params = "PCODEMPR:h;CODNIV1:i", .Fields = "NOM_SECC:s40"},
     {.Name = "QryBiEmple", .Params = "PSM_COD_EMPR:h;PFL_COD_EMPL:f"},
@@ -270,7 +272,7 @@ constexpr TDataSetEntry kCatalogue[] = {
      .Params = "P_COD_EMPR:h;P_COD_EMPL:f",
      .Fields = "TEL_OFIC:s20;EXT_OFIC:i;DIR_OFIC:s50"},
     {.Name = "QryBi_datad", .Params = "COD_EMPR:h;COD_EMPL:f", .Fields = "GRU_SANG:c3;FAC_SANG:c8"},
-    {.Name = "QryNombres"},
+    {.Name = "QryNombres", .Params = "PCODEMPR:h;PCODESCA:s"},
     {.Name = "QryBihvext",
      .Statement = "SELECT TOP 1 FEC_ANTI, TIP_EMPR\r\n"
                   "  FROM BI_HVEXT\r\n"

@@ -413,6 +413,28 @@ class TDtmNmContr {
   void EscribeLogRegistro(data::TDataSet& dataSet, const std::string& tableName,
                           const std::string& logType);
 
+  // --- Change-notification mails, leaving reason and exit record -------------------
+  // Hands the mail of the open template (QryGnInfno, QryGnCorno) to the server
+  // for the current contract. Non-empty `recipients` (one address per line)
+  // replace the template's own: the employee's and the boss's mailbox and the
+  // fixed recipients, as its flags choose. Raises the server's message when it
+  // refuses the mail, and any data-set or server error as it comes.
+  void NotificarCambioContrato(const std::string& recipients);
+  // Reopens the mail templates of `kind` (QryGnInfno, QryGnCorno) for the
+  // company and the program; whether one exists.
+  bool OpenMailTemplates(const std::string& kind);
+  // `lStCuerpo` with every known placeholder ("<<codempl>>", ...) replaced by
+  // the current contract's values, as text; other text stays as it is.
+  std::string MensajeCorreo(const std::string& lStCuerpo);
+  // What a saved contract's leaving reason and its changes of salary, cost
+  // centre, post and boss set off: the hiring, movement and change mails, the
+  // retirement clearance and the rewritten exit record (BP_VENRE). Runs after
+  // the histories of a modified or inserted contract; nothing is caught.
+  void LeavingReasonAndChangeMails();
+  // The termination clearance of the current contract of `source`, with a
+  // workflow request when `conSolicitud`.
+  void GenerarPazYSalvo(data::TDataSet& source, bool conSolicitud);
+
   // --- State of the rules ----------------------------------------------------------
   // The fixed contract statement, QryNmContr's statement after creation.
   std::string gStQuery;
@@ -577,6 +599,25 @@ class TDtmNmContr {
   bool RightGrants(const char* column) const;
 
   // Export detail query (private)
+
+  // Change-notification mails, leaving reason and exit record (private)
+  // Leaves QryGnNivel open on the name of the contract's tree level `nivel`.
+  void NombreNivel(int16_t nivel);
+  // Whether the leaving reason, post, cost centre, work centre or branch
+  // differ from the snapshot.
+  bool MovementChanged() const;
+  // Collects the approvers of the retirement workflow (one address per line)
+  // and generates the contract's clearance.
+  std::string RetirementApprovers();
+  // Deletes the contract's exit record and writes it again, both or neither.
+  void RewriteExitRecord();
+  // Runs `write` inside one server transaction, unless one is open already:
+  // its rows are stored together or not at all.
+  void AllOrNothing(const std::function<void()>& write);
+  // The clearance header, its details and its workflow request.
+  void WriteClearance(data::TDataSet& source, bool conSolicitud);
+  // The clearance's detail rows for the header QryNmPazys holds.
+  void GenerarDetallePazYSalvo(data::TDataSet& source);
 
   void CreateDataSets();
   void DeclareContractFields();
