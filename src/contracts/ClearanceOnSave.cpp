@@ -2,6 +2,7 @@
 // NM_PAZYS, one pending detail in NM_DEPAZ for every area that signs off, and,
 // when a workflow is wanted, its request row. A contract gets its header once;
 // a header waiting for its workflow ("P") gets its details again.
+#include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
 #include "contracts/ServerMethods.h"
 #include "suite/SDCOMConnection.h"
@@ -9,7 +10,7 @@
 namespace contracts {
 
 void TDtmNmContr::GenerarPazYSalvo(data::TDataSet& source, bool conSolicitud) {
-  AllOrNothing([&] { WriteClearance(source, conSolicitud); });
+  InServerTransaction(&Window().DCOMCnction(), [&] { WriteClearance(source, conSolicitud); });
 }
 
 void TDtmNmContr::WriteClearance(data::TDataSet& source, bool conSolicitud) {

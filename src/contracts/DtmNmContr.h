@@ -611,9 +611,6 @@ class TDtmNmContr {
   std::string RetirementApprovers();
   // Deletes the contract's exit record and writes it again, both or neither.
   void RewriteExitRecord();
-  // Runs `write` inside one server transaction, unless one is open already:
-  // its rows are stored together or not at all.
-  void AllOrNothing(const std::function<void()>& write);
   // The clearance header, its details and its workflow request.
   void WriteClearance(data::TDataSet& source, bool conSolicitud);
   // The clearance's detail rows for the header QryNmPazys holds.

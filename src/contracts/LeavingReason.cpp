@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
@@ -179,24 +180,8 @@ std::string TDtmNmContr::RetirementApprovers() {
   return approvers;
 }
 
-void TDtmNmContr::AllOrNothing(const std::function<void()>& write) {
-  data::IAppServer& server = Window().DCOMCnction();
-  if (server.InTransaction()) {
-    write();
-    return;
-  }
-  server.BeginTransaction();
-  try {
-    write();
-  } catch (...) {
-    server.Rollback();
-    throw;
-  }
-  server.Commit();
-}
-
 void TDtmNmContr::RewriteExitRecord() {
-  AllOrNothing([this] {
+  InServerTransaction(&Window().DCOMCnction(), [this] {
     data::TDataSet& contract = QryNmContr();
     data::IAppServer& server = Window().DCOMCnction();
     const int64_t company = contract.FieldByName("cod_empr").AsInteger();
