@@ -12,6 +12,7 @@
 // The data module is referred to, never owned, and must outlive the window.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -288,6 +289,18 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // confirmation, then brings the seat into line (ActualizarPlanta).
   void SpdBttnPlantaClick(ui::TControl& sender);
 
+  // --- Page permissions --------------------------------------------------------
+  // The page-change handler of PageControl1 and PageControl3: re-applies the
+  // user's rights row to the controls of the page shown in PageControl1 (the
+  // activity, the contract dates, the position and cost centre, the
+  // organisation tree). Without a rights row no right holds. Errors of the
+  // data module's handlers reach the caller.
+  void PageControl1Change();
+  // With the salary-type page of PageControl3 shown: the salary regime shows
+  // only with PER_VIRS "S" and is read-only unless PER_MORS is "S". Bound to
+  // no control.
+  void PageControl3Change();
+
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;
   ui::TPageControl& PageControl2;
@@ -427,6 +440,13 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // Fills the button's statement from its table entry for the current
   // company and runs the capture dialog.
   bool RunPlainLookup(std::string_view name);
+
+  // Page permissions (private)
+  void BindPageChanges();
+  // Enables each of `controls` when `right` holds, disables it otherwise.
+  void EnableByRight(std::string_view right, std::initializer_list<std::string_view> controls);
+  void ApplyDatesPageRights();
+  void ApplyClassificationPageRights();
 
   void BuildContractForm();
   void SaveDesignTexts();

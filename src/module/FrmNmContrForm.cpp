@@ -591,6 +591,7 @@ void TFrmNmContr::BuildContractForm() {
   OnActivate = [this](ui::TForm& form) { FormActivate(&form); };
   BindFieldRules();
   BindLookupButtons();
+  BindPageChanges();
   // Only a change of the data set's state runs the editing-state handler
   // (binding the closed contract set is none).
   TfrmFormaMaestro::dtsFrm.OnStateChange = [this](data::TDataSource& sender) {
