@@ -12,6 +12,7 @@
 // The data module is referred to, never owned, and must outlive the window.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -300,6 +301,19 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // only with PER_VIRS "S" and is read-only unless PER_MORS is "S". Bound to
   // no control.
   void PageControl3Change();
+
+  // --- Documents -------------------------------------------------------------
+  // For a company with the document service "P" configured and the contract
+  // list not empty: asks through TFrmNmGesdo whether to consult or attach the
+  // employee's documents and opens that page of the service's host; false
+  // then (also when the dialog is cancelled). True when nothing was asked.
+  // Never raises: an error leaves the result as it was.
+  bool AbrirGestionDocumental();
+  // Starts `program` with `arguments` (an argument vector, no shell) and does
+  // not wait; a program that cannot start is not reported. Tests replace it
+  // to record what is started.
+  std::function<void(const std::string& program, const std::vector<std::string>& arguments)>
+      StartProgram;
 
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;

@@ -3,8 +3,14 @@
 #include "module/FrmNmContrDialogs.h"
 
 #include <array>
+#include <cctype>
+#include <exception>
+#include <string_view>
 
+#include "contracts/AdHocQuery.h"
+#include "contracts/CompanyConstants.h"
 #include "module/FrmNmContr.h"
+#include "rt/Process.h"
 
 namespace module {
 namespace {
@@ -13,6 +19,41 @@ namespace {
 constexpr std::array<const char*, 5> kLabourTypes{"G", "D", "I", "V", "O"};
 constexpr std::array<const char*, 5> kLabourTypeCaptions{"Gastos Admon", "MO Directa",
                                                          "MO Indirecta", "Ventas", "Otros"};
+
+// The document service kind and the pages of the service's host.
+constexpr const char* kDocumentService = "P";
+constexpr std::string_view kConsultPage = "/tarvonix/aplic_ext_hl.asp?cod=";
+constexpr std::string_view kAttachPage = "/tarvonix/aplic_add_hl.asp?cod=";
+// The program that opens a web page in the person's browser.
+constexpr const char* kWebBrowser = "xdg-open";
+// The length of the scheme prefix "http://" of the configured address.
+constexpr size_t kSchemePrefix = 7;
+
+// `text` with every byte but letters, digits and "-._~" as %XX, for a value
+// inside a query.
+std::string QueryValue(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x80 && std::isalnum(byte)) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
+
+// The host of the configured address: what follows its scheme prefix up to
+// the next "/".
+std::string ServiceHost(const std::string& url) {
+  if (url.size() <= kSchemePrefix) return {};
+  const std::string rest = url.substr(kSchemePrefix);
+  return rest.substr(0, rest.find('/'));
+}
 
 }  // namespace
 
@@ -77,6 +118,31 @@ TFrmNmGesdo::TFrmNmGesdo()
 
 void TFrmNmGesdo::RadioGroup1Click() {
   Button1.SetEnabled(RadioGroup1.ItemIndex() >= 0);
+}
+
+bool TFrmNmContr::AbrirGestionDocumental() {
+  bool result = true;
+  try {
+    suite::SClientDataSet& contract = dtm_.QryNmContr();
+    std::string url, service, setting, server, database, user, password, engine;
+    if (!contract.Active() || contract.IsEmpty() ||
+        !dtm_.ExisteWebService(kDocumentService, url, service, setting, server, database, user,
+                               password, engine) ||
+        contracts::CurrentCompanyCode() != contracts::CompanyConstants::kEmpresaGestionDocumental)
+      return result;
+    result = false;
+    TFrmNmGesdo dialog;
+    if (dialog.ShowModal() != ui::mrOk) return result;
+    const int choice = dialog.RadioGroup1.ItemIndex();
+    if (choice != TFrmNmGesdo::kConsultar && choice != TFrmNmGesdo::kAdjuntar) return result;
+    const std::string_view page = choice == TFrmNmGesdo::kConsultar ? kConsultPage : kAttachPage;
+    const std::string address = "http://" + ServiceHost(url) + std::string(page) +
+                                QueryValue(contract.FieldByName("cod_empl").AsString());
+    StartProgram(kWebBrowser, {address});
+  } catch (const std::exception&) {
+    // The documents are a convenience: whatever failed, the result stands.
+  }
+  return result;
 }
 
 void TFrmNmContr::MostrarClausulas(const std::string& clauses) {

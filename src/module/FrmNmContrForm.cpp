@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "module/FrmNmContr.h"
+#include "rt/Process.h"
 #include "rt/Exception.h"
 #include "suite/ZNivel.h"
 #include "suite/ZumbraControls.h"
@@ -592,6 +593,13 @@ void TFrmNmContr::BuildContractForm() {
   BindFieldRules();
   BindLookupButtons();
   BindPageChanges();
+  StartProgram = [](const std::string& program, const std::vector<std::string>& arguments) {
+    try {
+      rt::Process::Start(program, arguments);
+    } catch (const rt::EProcessStart&) {
+      // A program that cannot be started is not reported.
+    }
+  };
   // Only a change of the data set's state runs the editing-state handler
   // (binding the closed contract set is none).
   TfrmFormaMaestro::dtsFrm.OnStateChange = [this](data::TDataSource& sender) {

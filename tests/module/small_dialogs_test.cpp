@@ -95,3 +95,81 @@ TEST(DocumentsDialog, OkStaysDisabledUntilAnItemIsChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The documentation button's document pages: the company, its document
+// service and the person's choice decide what is opened.
+class DocumentPages : public ContractWindowWorld {
+ protected:
+  // Creates the window on `company` with one contract of employee 77 open,
+  // recording the programs it starts.
+  module::TFrmNmContr& OpenOn(int company) {
+    fixtures::InsertRow(*server_, "GN_EMPRE",
+                        {{"COD_EMPR", 402}, {"NOM_EMPR", "Beta S.A."}, {"PAI_EMPR", 1}});
+    fixtures::InsertContract(*server_, company, 77, "1");
+    module::TFrmNmContr& window = Create();
+    ui::Application().SetTag(company);
+    Contract().Open();
+    window.StartProgram = [this](const std::string& program,
+                                 const std::vector<std::string>& arguments) {
+      started_.push_back(program);
+      for (const std::string& argument : arguments) started_.push_back(argument);
+    };
+    return window;
+  }
+  void DocumentService(int company, const char* url) {
+    fixtures::InsertRow(*server_, "GN_WEBSE",
+                        {{"COD_EMPR", company},
+                         {"TIP_SERV", "P"},
+                         {"WES_URLU", url},
+                         {"BDE_PASS", "clave-externa"}});
+  }
+  // Answers the documents dialog by choosing `item` (-1: none) and pressing
+  // `button`.
+  void AnswerDocuments(int item, ui::TModalResult result) {
+    dialogs_.ExpectModal("FrmNmGesdo", [item, result](ui::TForm& form) {
+      if (item >= 0) On<ui::TRadioGroup>(form, "RadioGroup1").Choose(item);
+      form.SetModalResult(result);
+    });
+  }
+  std::vector<std::string> started_;
+};
+
+TEST_F(DocumentPages, TheChosenPageOfTheEmployeeOpensOnTheServicesHost) {
+  const struct {
+    int item;
+    const char* page;
+  } cases[] = {
+      {module::TFrmNmGesdo::kConsultar,
+       "http://docs.example:8080/tarvonix/aplic_ext_hl.asp?cod=77"},
+      {module::TFrmNmGesdo::kAdjuntar, "http://docs.example:8080/tarvonix/aplic_add_hl.asp?cod=77"},
+  };
+  DocumentService(402, " http://docs.example:8080/portal/inicio.asp ");
+  module::TFrmNmContr& window = OpenOn(402);
+  for (const auto& c : cases) {
+    started_.clear();
+    AnswerDocuments(c.item, ui::mrOk);
+    EXPECT_FALSE(window.AbrirGestionDocumental());
+    EXPECT_EQ(started_, (std::vector<std::string>{"xdg-open", c.page}));
+  }
+}
+
+TEST_F(DocumentPages, CancellingTheDialogOpensNothing) {
+  DocumentService(402, "http://docs.example/");
+  module::TFrmNmContr& window = OpenOn(402);
+  AnswerDocuments(-1, ui::mrCancel);
+  EXPECT_FALSE(window.AbrirGestionDocumental());
+  EXPECT_TRUE(started_.empty());
+}
+
+TEST_F(DocumentPages, OtherCompaniesOrNoServiceAskNothing) {
+  DocumentService(1, "http://docs.example/");
+  module::TFrmNmContr& window = OpenOn(1);
+  EXPECT_TRUE(window.AbrirGestionDocumental()) << "company 1 has the service but is not 402";
+  ui::Application().SetTag(402);
+  EXPECT_TRUE(window.AbrirGestionDocumental()) << "company 402 without the service";
+  EXPECT_TRUE(started_.empty());
+}
+
+}  // namespace
