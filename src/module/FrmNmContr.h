@@ -309,6 +309,19 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // then (also when the dialog is cancelled). True when nothing was asked.
   // Never raises: an error leaves the result as it was.
   bool AbrirGestionDocumental();
+  // The documentation button SpdBttnGrafica (hidden; nothing shows it): the
+  // document pages when they apply, otherwise the contract's pictures.
+  void SpdBttnGraficaClick(ui::TControl& sender);
+  // Makes sure the contract has a picture row (a new one holding the default
+  // picture, whose key the contract is posted with) and starts the suite's
+  // image program zGnImage of the module's folder on it with company, key,
+  // `programName`, "Z", `moduleCode` and `userCode` as its arguments. The
+  // password is not handed on: it stays off command lines. Errors of the
+  // picture rows and of the contract's post reach the caller, and nothing is
+  // started then.
+  void MostrarImagenesContrato(data::IAppServer& server, data::TDataSet& dataSet,
+                               const std::string& keyField, const std::string& moduleCode,
+                               const std::string& userCode, const std::string& programName);
   // Starts `program` with `arguments` (an argument vector, no shell) and does
   // not wait; a program that cannot start is not reported. Tests replace it
   // to record what is started.
@@ -461,6 +474,8 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void EnableByRight(std::string_view right, std::initializer_list<std::string_view> controls);
   void ApplyDatesPageRights();
   void ApplyClassificationPageRights();
+  // Documents (private)
+  void BindDocumentButton();
 
   void BuildContractForm();
   void SaveDesignTexts();

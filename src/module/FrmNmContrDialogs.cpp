@@ -9,8 +9,11 @@
 
 #include "contracts/AdHocQuery.h"
 #include "contracts/CompanyConstants.h"
+#include "module/DtmImagen.h"
 #include "module/FrmNmContr.h"
+#include "module/ModuleFolder.h"
 #include "rt/Process.h"
+#include "suite/SharedValues.h"
 
 namespace module {
 namespace {
@@ -28,6 +31,19 @@ constexpr std::string_view kAttachPage = "/tarvonix/aplic_add_hl.asp?cod=";
 constexpr const char* kWebBrowser = "xdg-open";
 // The length of the scheme prefix "http://" of the configured address.
 constexpr size_t kSchemePrefix = 7;
+
+// The suite's image program, in the module's folder, and what it is told.
+constexpr const char* kImageProgram = "zGnImage";
+constexpr const char* kPictureKeyField = "RMT_IMAG";
+constexpr const char* kModuleCode = "NM";
+constexpr const char* kProgramName = "ZNmContr";
+// The default contract picture: a blank PNG of one pixel.
+constexpr unsigned char kDefaultPicture[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+    0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 // `text` with every byte but letters, digits and "-._~" as %XX, for a value
 // inside a query.
@@ -143,6 +159,58 @@ bool TFrmNmContr::AbrirGestionDocumental() {
     // The documents are a convenience: whatever failed, the result stands.
   }
   return result;
+}
+
+TFrmImagenes::TFrmImagenes() : ImgDefault(CreateIn<ui::TImage>("ImgDefault", *this)) {
+  SetName("FrmImagenes");
+  SetCaption("Zumbra - Documentación Gráfica ");
+  ImgDefault.SetPicture(std::string(std::begin(kDefaultPicture), std::end(kDefaultPicture)));
+}
+
+void TFrmNmContr::BindDocumentButton() {
+  auto& button = NamedControl<ui::TSpeedButton>("SpdBttnGrafica");
+  button.SetVisible(false);
+  button.OnClick = [this](ui::TControl& sender) { SpdBttnGraficaClick(sender); };
+  StartProgram = [](const std::string& program, const std::vector<std::string>& arguments) {
+    try {
+      rt::Process::Start(program, arguments);
+    } catch (const rt::EProcessStart&) {
+      // A program that cannot be started is not reported.
+    }
+  };
+}
+
+void TFrmNmContr::SpdBttnGraficaClick(ui::TControl&) {
+  if (!AbrirGestionDocumental()) return;
+  MostrarImagenesContrato(DCOMCnction(), dtm_.QryNmContr(), kPictureKeyField, kModuleCode,
+                          gStCodUsuaImagen, kProgramName);
+}
+
+void TFrmNmContr::MostrarImagenesContrato(data::IAppServer& server, data::TDataSet& dataSet,
+                                          const std::string& keyField,
+                                          const std::string& moduleCode,
+                                          const std::string& userCode,
+                                          const std::string& programName) {
+  TDtmImagen pictures;
+  data::TField& key = dataSet.FieldByName(keyField);
+  pictures.CurrentKey = key.IsNull() ? rt::Variant() : rt::Variant(key.AsInteger());
+  pictures.User = userCode;
+  pictures.AsignarTablaImagenes(server, moduleCode);
+  pictures.AbrirImagenes();
+  if (key.IsNull()) {
+    TFrmImagenes holder;
+    pictures.AgregarImagen(holder.ImgDefault.Picture());
+    dataSet.Edit();
+    key.SetAsInteger(pictures.CurrentKey.AsInteger());
+    dataSet.Post();
+  }
+  pictures.QryImagenes.Close();
+
+  const std::string folder = library_folder_.empty() ? ModuleFolder() : library_folder_;
+  StartProgram(folder + "/" + kImageProgram,
+               {std::to_string(contracts::CurrentCompanyCode()),
+                std::to_string(pictures.CurrentKey.IsNull() ? 0 : pictures.CurrentKey.AsInteger()),
+                programName, "Z", moduleCode, userCode});
 }
 
 void TFrmNmContr::MostrarClausulas(const std::string& clauses) {

@@ -53,4 +53,13 @@ class TFrmNmGesdo : public ui::TForm {
   ui::TButton& Button1;
 };
 
+// "Zumbra - Documentación Gráfica ": here only the holder of the default
+// contract picture ImgDefault.
+class TFrmImagenes : public ui::TForm {
+ public:
+  TFrmImagenes();
+
+  ui::TImage& ImgDefault;
+};
+
 }  // namespace module

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "module/FrmNmContr.h"
-#include "rt/Process.h"
 #include "rt/Exception.h"
 #include "suite/ZNivel.h"
 #include "suite/ZumbraControls.h"
@@ -59,6 +58,7 @@ constexpr TControlEntry kControls[] = {
     {TKind::Edit, "DBEnro_cont", "TbSInformacion", "nro_cont", ""},
     {TKind::Edit, "DBEdit25", "TbSInformacion", "obs_erva", ""},
     {TKind::Button, "BtnDirectorioActivo", "TbSInformacion", "", ""},
+    {TKind::Button, "SpdBttnGrafica", "TbSInformacion", "", "Documentación Grafica"},
     {TKind::RadioGroup, "DBRG3", "TbSInformacion", "ind_acti", "Estado"},
     {TKind::RadioGroup, "DBRG8", "TbSInformacion", "ind_sind", "Sindicato"},
     {TKind::PageControl, "PageControl3", "TbSInformacion", "", ""},
@@ -593,13 +593,7 @@ void TFrmNmContr::BuildContractForm() {
   BindFieldRules();
   BindLookupButtons();
   BindPageChanges();
-  StartProgram = [](const std::string& program, const std::vector<std::string>& arguments) {
-    try {
-      rt::Process::Start(program, arguments);
-    } catch (const rt::EProcessStart&) {
-      // A program that cannot be started is not reported.
-    }
-  };
+  BindDocumentButton();
   // Only a change of the data set's state runs the editing-state handler
   // (binding the closed contract set is none).
   TfrmFormaMaestro::dtsFrm.OnStateChange = [this](data::TDataSource& sender) {

@@ -173,3 +173,62 @@ TEST_F(DocumentPages, OtherCompaniesOrNoServiceAskNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The contract's pictures: the picture row and the image program.
+class ContractPictures : public DocumentPages {
+ protected:
+  // The first value of the first row `sql` reads on the server.
+  rt::Variant ServerValue(const std::string& sql) {
+    return server_->GetRecords("DtsPTemporal", sql, data::TParams()).At(0, 0);
+  }
+  std::vector<std::string> ImageProgram(const std::string& key) {
+    return {std::string(ZN_LIB_DIR) + "/zGnImage",
+            "1",
+            key,
+            "ZNmContr",
+            "Z",
+            "NM",
+            module::gStCodUsuaImagen};
+  }
+};
+
+TEST_F(ContractPictures, AContractWithoutPictureFirstGetsTheDefaultPictureRow) {
+  module::TFrmNmContr& window = OpenOn(1);
+  ASSERT_TRUE(Contract().FieldByName("rmt_imag").IsNull());
+  window.SpdBttnGraficaClick(Control<ui::TSpeedButton>("SpdBttnGrafica"));
+
+  const int64_t key = Contract().FieldByName("rmt_imag").AsInteger();
+  EXPECT_GT(key, 0);
+  EXPECT_EQ(ServerValue("SELECT RMT_IMAG FROM NM_CONTR WHERE COD_EMPL = 77").AsInteger(), key)
+      << "the contract is posted with the new key";
+  EXPECT_EQ(ServerValue("SELECT COUNT(*) FROM BI_IMAGE WHERE COD_EMPR = 1 AND RMT_IMAG = " +
+                        std::to_string(key) +
+                        " AND COD_ARBO = 0 AND RMT_NIVE = 0 AND "
+                        "LENGTH(CON_IMAG) > 0")
+                .AsInteger(),
+            1);
+  EXPECT_EQ(started_, ImageProgram(std::to_string(key)));
+}
+
+TEST_F(ContractPictures, AContractWithAPictureKeepsItAndStartsTheProgramOnIt) {
+  fixtures::InsertContract(*server_, 1, 78, "1", {{"RMT_IMAG", 5}});
+  module::TFrmNmContr& window = OpenOn(1);
+  ASSERT_TRUE(Contract().Locate("cod_empl", 78, {}));
+  window.SpdBttnGraficaClick(Control<ui::TSpeedButton>("SpdBttnGrafica"));
+  EXPECT_EQ(ServerValue("SELECT COUNT(*) FROM BI_IMAGE").AsInteger(), 0);
+  EXPECT_EQ(started_, ImageProgram("5"));
+}
+
+TEST_F(ContractPictures, TheDocumentPagesTakeThePlaceOfThePictures) {
+  DocumentService(402, "http://docs.example/");
+  module::TFrmNmContr& window = OpenOn(402);
+  AnswerDocuments(module::TFrmNmGesdo::kConsultar, ui::mrOk);
+  window.SpdBttnGraficaClick(Control<ui::TSpeedButton>("SpdBttnGrafica"));
+  EXPECT_EQ(started_, (std::vector<std::string>{
+                          "xdg-open", "http://docs.example/tarvonix/aplic_ext_hl.asp?cod=77"}));
+  EXPECT_EQ(ServerValue("SELECT COUNT(*) FROM BI_IMAGE").AsInteger(), 0);
+}
+
+}  // namespace
