@@ -33,7 +33,6 @@ const TRightControls kDateEditors[] = {
 const TRightControls kPaymentEditors[] = {
     {"CAM_CARG", {"DBEcod_carg", "DBEDtfNmbCarg", "ZPFldcod_carg"}},
     {"MOD_CCOS", {"DBEcod_ccos", "DBEDtfNmbCosto", "ZPFldcod_ccos"}},
-    {"ACT_PLAN", {"SpdBttnPlanta"}},
 };
 
 // A date seen by one right and changed by another: its caption, edit and
@@ -86,6 +85,7 @@ void TFrmNmContr::PageControl1Change() {
     case kPaymentPage:
       for (const TRightControls& group : kPaymentEditors)
         EnableByRight(group.Right, group.Controls);
+      SpdBttnPlanta.SetEnabled(MayUseStaffingPlan());
       break;
     case kClassificationPage:
       ApplyClassificationPageRights();
@@ -129,7 +129,7 @@ void TFrmNmContr::ApplyClassificationPageRights() {
     DBEdtRmtPlan.SetEnabled(false);
   else if (gStZ0000006() != "S")
     DBEdtRmtPlan.SetEnabled(true);
-  EnableByRight("ACT_PLAN", {"SpdBttnPlanta"});
+  SpdBttnPlanta.SetEnabled(MayUseStaffingPlan());
 }
 
 void TFrmNmContr::PageControl3Change() {

@@ -54,7 +54,7 @@ TEST_P(EachPageByFlag, EnablesThePagesControlsOnlyForS) {
         "DBEdit15", "ZsFecha6"}},
       {2,
        {"DBEcod_carg", "DBEDtfNmbCarg", "ZPFldcod_carg", "DBEcod_ccos", "DBEDtfNmbCosto",
-        "ZPFldcod_ccos", "SpdBttnPlanta"}},
+        "ZPFldcod_ccos"}},
       {0, {"DBRG3"}},
   };
   for (const auto& page : pages) {
@@ -171,7 +171,6 @@ TEST_P(ClassificationPage, ShowsTheTabAndEnablesTheTree) {
   for (const char* name : {"DBEArbo", "DBLkpCmbArbol", "DBdtrmt_nive", "ZNivel1", "ZPFRmtPlan",
                            "VirtualStringTree1", "DBEcod_niv1", "DBEcod_niv7", "DBEdtRmtPlan"})
     EXPECT_EQ(Enabled(name), c.enabled) << name;
-  EXPECT_TRUE(Enabled("SpdBttnPlanta"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, ClassificationPage,
@@ -182,6 +181,30 @@ INSTANTIATE_TEST_SUITE_P(Flags, ClassificationPage,
                          [](const testing::TestParamInfo<TTreeCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The staffing-plan button needs ACT_PLAN and a user of type "D" (or one who
+// may modify the staffing-plan program) on both pages that show it.
+TEST_F(PagePermissions, TheStaffingPlanButtonNeedsBothOfItsRights) {
+  const struct {
+    const char* userType;
+    const char* actPlan;
+    bool enabled;
+  } cases[] = {{"D", "S", true}, {"U", "S", false}, {"D", "N", false}};
+  for (const auto& c : cases) {
+    server_->Execute("DELETE FROM NM_PECTR");
+    server_->Execute("DELETE FROM GN_USUAR WHERE COD_USUA = 'DIRK'");
+    fixtures::InsertRow(*server_, "GN_USUAR", {{"COD_USUA", "DIRK"}, {"TIP_USUA", c.userType}});
+    RightsRow("DIRK", {{"ACT_PLAN", c.actPlan}, {"VIS_ARNO", "S"}});
+    module::TFrmNmContr& window = Create("DIRK");
+    for (int page : {2, 3}) {
+      window.SpdBttnPlanta.SetEnabled(!c.enabled);
+      ChoosePage(window, page);
+      EXPECT_EQ(window.SpdBttnPlanta.Enabled(), c.enabled)
+          << c.userType << "/" << c.actPlan << " page " << page;
+    }
+    window_.reset();
+  }
+}
 
 TEST_F(PagePermissions, AChangeOfTheInnerPagesReappliesTheOuterPagesRules) {
   RightsRow("ANA", {{"MOD_FEIN", "N"}});
