@@ -294,8 +294,9 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // The page-change handler of PageControl1 and PageControl3: re-applies the
   // user's rights row to the controls of the page shown in PageControl1 (the
   // activity, the contract dates, the position and cost centre, the
-  // organisation tree). Without a rights row no right holds. Errors of the
-  // data module's handlers reach the caller.
+  // organisation tree; the staffing-plan button by both of its rights).
+  // Without a rights row no right holds. Errors of the data module's
+  // handlers reach the caller.
   void PageControl1Change();
   // With the salary-type page of PageControl3 shown: the salary regime shows
   // only with PER_VIRS "S" and is read-only unless PER_MORS is "S". Bound to
