@@ -12,6 +12,8 @@
 // The data module is referred to, never owned, and must outlive the window.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -313,6 +315,45 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // position changed).
   rt::Variant gVrSueldo, gVrConcepto1, gVrConcepto2, gVrConcepto3;
 
+  // --- Page permissions --------------------------------------------------------
+  // The page-change handler of PageControl1 and PageControl3: re-applies the
+  // user's rights row to the controls of the page shown in PageControl1 (the
+  // activity, the contract dates, the position and cost centre, the
+  // organisation tree; the staffing-plan button by both of its rights).
+  // Without a rights row no right holds. Errors of the data module's
+  // handlers reach the caller.
+  void PageControl1Change();
+  // With the salary-type page of PageControl3 shown: the salary regime shows
+  // only with PER_VIRS "S" and is read-only unless PER_MORS is "S". Bound to
+  // no control.
+  void PageControl3Change();
+
+  // --- Documents -------------------------------------------------------------
+  // For a company with the document service "P" configured and the contract
+  // list not empty: asks through TFrmNmGesdo whether to consult or attach the
+  // employee's documents and opens that page of the service's host; false
+  // then (also when the dialog is cancelled). True when nothing was asked.
+  // Never raises: an error leaves the result as it was.
+  bool AbrirGestionDocumental();
+  // The documentation button SpdBttnGrafica (hidden; nothing shows it): the
+  // document pages when they apply, otherwise the contract's pictures.
+  void SpdBttnGraficaClick(ui::TControl& sender);
+  // Makes sure the contract has a picture row (a new one holding the default
+  // picture, whose key the contract is posted with) and starts the suite's
+  // image program zGnImage of the module's folder on it with company, key,
+  // `programName`, "Z", `moduleCode` and `userCode` as its arguments. The
+  // password is not handed on: it stays off command lines. Errors of the
+  // picture rows and of the contract's post reach the caller, and nothing is
+  // started then.
+  void MostrarImagenesContrato(data::IAppServer& server, data::TDataSet& dataSet,
+                               const std::string& keyField, const std::string& moduleCode,
+                               const std::string& userCode, const std::string& programName);
+  // Starts `program` with `arguments` (an argument vector, no shell) and does
+  // not wait; a program that cannot start is not reported. Tests replace it
+  // to record what is started.
+  std::function<void(const std::string& program, const std::vector<std::string>& arguments)>
+      StartProgram;
+
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;
   ui::TPageControl& PageControl2;
@@ -466,6 +507,15 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // Fills the button's statement from its table entry for the current
   // company and runs the capture dialog.
   bool RunPlainLookup(std::string_view name);
+
+  // Page permissions (private)
+  void BindPageChanges();
+  // Enables each of `controls` when `right` holds, disables it otherwise.
+  void EnableByRight(std::string_view right, std::initializer_list<std::string_view> controls);
+  void ApplyDatesPageRights();
+  void ApplyClassificationPageRights();
+  // Documents (private)
+  void BindDocumentButton();
 
   void BuildContractForm();
   void SaveDesignTexts();

@@ -59,6 +59,7 @@ constexpr TControlEntry kControls[] = {
     {TKind::Edit, "DBEnro_cont", "TbSInformacion", "nro_cont", ""},
     {TKind::Edit, "DBEdit25", "TbSInformacion", "obs_erva", ""},
     {TKind::Button, "BtnDirectorioActivo", "TbSInformacion", "", ""},
+    {TKind::Button, "SpdBttnGrafica", "TbSInformacion", "", "Documentación Grafica"},
     {TKind::RadioGroup, "DBRG3", "TbSInformacion", "ind_acti", "Estado"},
     {TKind::RadioGroup, "DBRG8", "TbSInformacion", "ind_sind", "Sindicato"},
     {TKind::PageControl, "PageControl3", "TbSInformacion", "", ""},
@@ -596,6 +597,8 @@ void TFrmNmContr::BuildContractForm() {
   BindFieldRules();
   BindLookupButtons();
   BindVariablesNavigator();
+  BindPageChanges();
+  BindDocumentButton();
   // Only a change of the data set's state runs the editing-state handler
   // (binding the closed contract set is none).
   TfrmFormaMaestro::dtsFrm.OnStateChange = [this](data::TDataSource& sender) {

@@ -131,19 +131,4 @@ bool TFrmNmContr::LocalizaNodoAct() {
   return suite::DtmGnArbol->UbicarNodo(node.AsInteger());
 }
 
-void TFrmNmContr::MostrarClausulas(const std::string& clauses) {
-  ui::TForm dialog;
-  dialog.SetName("FrmNmClaus");
-  dialog.SetCaption("Cláusulas Adicionales de Contrato");
-  dialog.CreateIn<ui::TLabel>("Label1", dialog)
-      .SetCaption("Cláusulas Necesarias para el cargo seleccionado");
-  auto& memo = dialog.CreateIn<ui::TMemo>("MmoClausula", dialog);
-  memo.SetText(clauses);
-  memo.SetReadOnly(true);
-  auto& accept = dialog.CreateIn<ui::TButton>("BtnAceptar", dialog);
-  accept.SetCaption("Aceptar");
-  accept.SetModalResult(ui::mrOk);
-  dialog.ShowModal();
-}
-
 }  // namespace module

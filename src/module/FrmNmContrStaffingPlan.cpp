@@ -1,11 +1,11 @@
 // The staffing-plan button of the contracts window: writes the current
 // contract back into the employee's seat after asking for the seat's labour
 // type and a confirmation.
-#include <array>
 #include <string>
 
 #include "contracts/AdHocQuery.h"
 #include "module/FrmNmContr.h"
+#include "module/FrmNmContrDialogs.h"
 #include "rt/Exception.h"
 #include "suite/SharedValues.h"
 #include "ui/Application.h"
@@ -27,39 +27,6 @@ constexpr const char* kConfirm = "Esta seguro de Realizar esta actualización?";
 constexpr const char* kEmployeeSeatStatement =
     " SELECT COD_EMPL, TIP_MANO FROM AC_PLANT               WHERE (COD_EMPR = :PSM_COD_EMPR) AND "
     " (COD_EMPL = :PCODEMPL)";
-
-// The labour types in the order of the dialog's choices, with their captions.
-constexpr std::array<const char*, 5> kLabourTypes{"G", "D", "I", "V", "O"};
-constexpr std::array<const char*, 5> kLabourTypeCaptions{"Gastos Admon", "MO Directa",
-                                                         "MO Indirecta", "Ventas", "Otros"};
-
-int LabourTypeIndex(const std::string& type) {
-  for (size_t i = 0; i < kLabourTypes.size(); ++i)
-    if (type == kLabourTypes[i]) return static_cast<int>(i);
-  return -1;
-}
-
-// The labour-type dialog TFrmTipMaObr, preset with `current`; returns the
-// chosen type, or empty when nothing is chosen. Closing the dialog in any way
-// takes the choice.
-std::string AskLabourType(const std::string& current) {
-  ui::TForm dialog;
-  dialog.SetName("FrmTipMaObr");
-  dialog.SetCaption("Tipo Mano de Obra");
-  auto& group = dialog.CreateIn<ui::TRadioGroup>("RdGrpTipManoObr", dialog);
-  group.SetCaption("Tipo Mano de Obra");
-  group.SetColumns(2);
-  group.Items().Assign(
-      std::vector<std::string>(kLabourTypeCaptions.begin(), kLabourTypeCaptions.end()));
-  group.SetItemIndex(LabourTypeIndex(current));
-  auto& accept = dialog.CreateIn<ui::TButton>("SpeedButton1", dialog);
-  accept.SetCaption("Aceptar");
-  accept.SetModalResult(ui::mrOk);
-  dialog.ShowModal();
-  const int chosen = group.ItemIndex();
-  if (chosen < 0 || chosen >= static_cast<int>(kLabourTypes.size())) return {};
-  return kLabourTypes[static_cast<size_t>(chosen)];
-}
 
 }  // namespace
 
@@ -87,7 +54,11 @@ void TFrmNmContr::SpdBttnPlantaClick(ui::TControl&) {
     labourType = temporal.FieldByName("TIP_MANO").AsString();
   }
 
-  const std::string chosen = AskLabourType(labourType);
+  // Closing the dialog in any way takes the choice.
+  TFrmTipMaObr dialog;
+  dialog.SetLabourType(labourType);
+  dialog.ShowModal();
+  const std::string chosen = dialog.LabourType();
   if (!chosen.empty()) dtm_.gStTipMObr = chosen;
 
   const char* question =

@@ -1,0 +1,222 @@
+// The contracts window's small dialogs, and the window services that show
+// them.
+#include "module/FrmNmContrDialogs.h"
+
+#include <array>
+#include <cctype>
+#include <exception>
+#include <string_view>
+
+#include "contracts/AdHocQuery.h"
+#include "contracts/CompanyConstants.h"
+#include "module/DtmImagen.h"
+#include "module/FrmNmContr.h"
+#include "module/ModuleFolder.h"
+#include "rt/Process.h"
+#include "suite/SharedValues.h"
+
+namespace module {
+namespace {
+
+// The labour types in the order of the dialog's items, with their captions.
+constexpr std::array<const char*, 5> kLabourTypes{"G", "D", "I", "V", "O"};
+constexpr std::array<const char*, 5> kLabourTypeCaptions{"Gastos Admon", "MO Directa",
+                                                         "MO Indirecta", "Ventas", "Otros"};
+
+// The document service kind and the pages of the service's host.
+constexpr const char* kDocumentService = "P";
+constexpr std::string_view kConsultPage = "/tarvonix/aplic_ext_hl.asp?cod=";
+constexpr std::string_view kAttachPage = "/tarvonix/aplic_add_hl.asp?cod=";
+// The program that opens a web page in the person's browser.
+constexpr const char* kWebBrowser = "xdg-open";
+// The length of the scheme prefix "http://" of the configured address.
+constexpr size_t kSchemePrefix = 7;
+
+// The suite's image program, in the module's folder, and what it is told.
+constexpr const char* kImageProgram = "zGnImage";
+constexpr const char* kPictureKeyField = "RMT_IMAG";
+constexpr const char* kModuleCode = "NM";
+constexpr const char* kProgramName = "ZNmContr";
+// The default contract picture: a blank PNG of one pixel.
+constexpr unsigned char kDefaultPicture[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+    0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+// `text` with every byte but letters, digits and "-._~" as %XX, for a value
+// inside a query.
+std::string QueryValue(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x80 && std::isalnum(byte)) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
+
+// The host of the configured address: what follows its scheme prefix up to
+// the next "/".
+std::string ServiceHost(const std::string& url) {
+  if (url.size() <= kSchemePrefix) return {};
+  const std::string rest = url.substr(kSchemePrefix);
+  return rest.substr(0, rest.find('/'));
+}
+
+}  // namespace
+
+TFrmNmClaus::TFrmNmClaus()
+    : Label1(CreateIn<ui::TLabel>("Label1", *this)),
+      MmoClausula(CreateIn<ui::TMemo>("MmoClausula", *this)),
+      BtnAceptar(CreateIn<ui::TButton>("BtnAceptar", *this)) {
+  SetName("FrmNmClaus");
+  SetCaption("Cláusulas Adicionales de Contrato");
+  Label1.SetCaption("Cláusulas Necesarias para el cargo seleccionado");
+  MmoClausula.SetReadOnly(true);
+  BtnAceptar.SetCaption("Aceptar");
+  BtnAceptar.OnClick = [this](ui::TControl&) { BtnAceptarClick(); };
+}
+
+void TFrmNmClaus::BtnAceptarClick() {
+  SetModalResult(ui::mrOk);
+}
+
+TFrmTipMaObr::TFrmTipMaObr()
+    : RdGrpTipManoObr(CreateIn<ui::TRadioGroup>("RdGrpTipManoObr", *this)),
+      SpeedButton1(CreateIn<ui::TSpeedButton>("SpeedButton1", *this)) {
+  SetName("FrmTipMaObr");
+  SetCaption("Tipo Mano de Obra");
+  SetWidth(245);
+  RdGrpTipManoObr.SetCaption("Tipo Mano de Obra");
+  RdGrpTipManoObr.SetColumns(2);
+  RdGrpTipManoObr.Items().Assign(
+      std::vector<std::string>(kLabourTypeCaptions.begin(), kLabourTypeCaptions.end()));
+  SpeedButton1.SetCaption("Aceptar");
+  SpeedButton1.OnClick = [this](ui::TControl&) { SpeedButton1Click(); };
+}
+
+void TFrmTipMaObr::SpeedButton1Click() {
+  SetModalResult(ui::mrOk);
+}
+
+void TFrmTipMaObr::SetLabourType(const std::string& type) {
+  int index = -1;
+  for (size_t i = 0; i < kLabourTypes.size(); ++i)
+    if (type == kLabourTypes[i]) index = static_cast<int>(i);
+  RdGrpTipManoObr.SetItemIndex(index);
+}
+
+std::string TFrmTipMaObr::LabourType() const {
+  const int chosen = RdGrpTipManoObr.ItemIndex();
+  if (chosen < 0 || chosen >= static_cast<int>(kLabourTypes.size())) return {};
+  return kLabourTypes[static_cast<size_t>(chosen)];
+}
+
+TFrmNmGesdo::TFrmNmGesdo()
+    : RadioGroup1(CreateIn<ui::TRadioGroup>("RadioGroup1", *this)),
+      Button1(CreateIn<ui::TButton>("Button1", *this)) {
+  SetName("FrmNmGesdo");
+  SetCaption("Gestión Documental");
+  RadioGroup1.Items().Assign({"Consultar Documentación", "Adjuntar Documentación"});
+  RadioGroup1.OnClick = [this](ui::TControl&) { RadioGroup1Click(); };
+  Button1.SetCaption("&Aceptar");
+  Button1.SetModalResult(ui::mrOk);
+  Button1.SetEnabled(false);
+}
+
+void TFrmNmGesdo::RadioGroup1Click() {
+  Button1.SetEnabled(RadioGroup1.ItemIndex() >= 0);
+}
+
+bool TFrmNmContr::AbrirGestionDocumental() {
+  bool result = true;
+  try {
+    suite::SClientDataSet& contract = dtm_.QryNmContr();
+    std::string url, service, setting, server, database, user, password, engine;
+    if (!contract.Active() || contract.IsEmpty() ||
+        !dtm_.ExisteWebService(kDocumentService, url, service, setting, server, database, user,
+                               password, engine) ||
+        contracts::CurrentCompanyCode() != contracts::CompanyConstants::kEmpresaGestionDocumental)
+      return result;
+    result = false;
+    TFrmNmGesdo dialog;
+    if (dialog.ShowModal() != ui::mrOk) return result;
+    const int choice = dialog.RadioGroup1.ItemIndex();
+    if (choice != TFrmNmGesdo::kConsultar && choice != TFrmNmGesdo::kAdjuntar) return result;
+    const std::string_view page = choice == TFrmNmGesdo::kConsultar ? kConsultPage : kAttachPage;
+    const std::string address = "http://" + ServiceHost(url) + std::string(page) +
+                                QueryValue(contract.FieldByName("cod_empl").AsString());
+    StartProgram(kWebBrowser, {address});
+  } catch (const std::exception&) {
+    // The documents are a convenience: whatever failed, the result stands.
+  }
+  return result;
+}
+
+TFrmImagenes::TFrmImagenes() : ImgDefault(CreateIn<ui::TImage>("ImgDefault", *this)) {
+  SetName("FrmImagenes");
+  SetCaption("Zumbra - Documentación Gráfica ");
+  ImgDefault.SetPicture(std::string(std::begin(kDefaultPicture), std::end(kDefaultPicture)));
+}
+
+void TFrmNmContr::BindDocumentButton() {
+  auto& button = NamedControl<ui::TSpeedButton>("SpdBttnGrafica");
+  button.SetVisible(false);
+  button.OnClick = [this](ui::TControl& sender) { SpdBttnGraficaClick(sender); };
+  StartProgram = [](const std::string& program, const std::vector<std::string>& arguments) {
+    try {
+      rt::Process::Start(program, arguments);
+    } catch (const rt::EProcessStart&) {
+      // A program that cannot be started is not reported.
+    }
+  };
+}
+
+void TFrmNmContr::SpdBttnGraficaClick(ui::TControl&) {
+  if (!AbrirGestionDocumental()) return;
+  MostrarImagenesContrato(DCOMCnction(), dtm_.QryNmContr(), kPictureKeyField, kModuleCode,
+                          gStCodUsuaImagen, kProgramName);
+}
+
+void TFrmNmContr::MostrarImagenesContrato(data::IAppServer& server, data::TDataSet& dataSet,
+                                          const std::string& keyField,
+                                          const std::string& moduleCode,
+                                          const std::string& userCode,
+                                          const std::string& programName) {
+  TDtmImagen pictures;
+  data::TField& key = dataSet.FieldByName(keyField);
+  pictures.CurrentKey = key.IsNull() ? rt::Variant() : rt::Variant(key.AsInteger());
+  pictures.User = userCode;
+  pictures.AsignarTablaImagenes(server, moduleCode);
+  pictures.AbrirImagenes();
+  if (key.IsNull()) {
+    TFrmImagenes holder;
+    pictures.AgregarImagen(holder.ImgDefault.Picture());
+    dataSet.Edit();
+    key.SetAsInteger(pictures.CurrentKey.AsInteger());
+    dataSet.Post();
+  }
+  pictures.QryImagenes.Close();
+
+  const std::string folder = library_folder_.empty() ? ModuleFolder() : library_folder_;
+  StartProgram(folder + "/" + kImageProgram,
+               {std::to_string(contracts::CurrentCompanyCode()),
+                std::to_string(pictures.CurrentKey.IsNull() ? 0 : pictures.CurrentKey.AsInteger()),
+                programName, "Z", moduleCode, userCode});
+}
+
+void TFrmNmContr::MostrarClausulas(const std::string& clauses) {
+  TFrmNmClaus dialog;
+  dialog.MmoClausula.SetText(clauses);
+  dialog.ShowModal();
+}
+
+}  // namespace module
