@@ -127,7 +127,8 @@ constexpr TDataSetEntry kCatalogue[] = {
     {.Name = "QryNmAusen",
      .Statement = kProtocolAbsencesStatement,
      .Params = "P_COD_EMPR:h;P_COD_EMPL:f;P_NRO_CONT:s;P_COD_PROT:s"},
-    {.Name = "QryNmContrRetPyZ"},
+    {.Name = "QryNmContrRetPyZ",
+     .Params = "PSM_COD_EMPR:h;PFL_COD_EMPL:f;PST_NRO_CONT:s;PST_IND_ACTI:s"},
     {.Name = "CdsTmpContrPyZAnt", .Kind = InMemory},
 
     // 2. Histories and dependent rows written after a save.

@@ -615,6 +615,11 @@ class TDtmNmContr {
   void WriteClearance(data::TDataSet& source, bool conSolicitud);
   // The clearance's detail rows for the header QryNmPazys holds.
   void GenerarDetallePazYSalvo(data::TDataSet& source);
+  // --- Termination clearance (private) ---
+  // The mailboxes of the approvers of the contract in state 1 of `flow`, one
+  // per line; empty when that state does not ask for them (AUT_NIVE "S").
+  std::string ApproversOf(const rt::Variant& company, const rt::Variant& flow,
+                          const rt::Variant& employee, const rt::Variant& number);
 
   void CreateDataSets();
   void DeclareContractFields();

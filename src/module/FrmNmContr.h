@@ -299,6 +299,20 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // does nothing. Starts DtmReportes's GenerarReporte with that mode.
   void spbPreviewClick(ui::TComponent* sender);
 
+  // --- Change-log actions ----------------------------------------------------
+  // The master form's change-log actions, refused (before they run) for a
+  // restricted user while the list holds a contract of his or her own
+  // employee. The second general-log action first warns that the histories
+  // are not updated, keeps a copy of the list in CdsTmpContrPyZAnt and lets
+  // the data module generate the clearances of the contracts it retired.
+  void LogGeneral1Click(ui::TComponent* sender) override;
+  void LogGeneral2Click(ui::TComponent* sender) override;
+  void LogRegistro1Click(ui::TComponent* sender) override;
+  void LogRegistro2Click(ui::TComponent* sender) override;
+  // The master form's query by example, then DtfMotDeja shows the data
+  // module's DtsNmContr.
+  void DBQbe1Click(ui::TComponent* sender) override;
+
   // --- Record display sync ---------------------------------------------------
   // The data-change handler of dtsFrm (after the master form's own): the
   // salary and concept columns by the user's rights, and for a new record the
@@ -401,6 +415,11 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   std::string gStDistriExcel;
 
  private:
+  // Change-log actions (private)
+  // Raises "Usuario no tiene permiso para realizar este movimiento." when the
+  // user is restricted and the list holds a contract of the user's employee.
+  void ValidarMovimientoPropio();
+
   // Company change (private)
   // Closes `dataSet`, gives its first parameter the company code as a small
   // integer and opens it.

@@ -151,6 +151,7 @@ constexpr TControlEntry kControls[] = {
     {TKind::DateButton, "ZsFecha4", "TbSFechas", "fec_deja", ""},
     {TKind::Edit, "DBEcod_mdej", "TbSFechas", "cod_mdej", ""},
     {TKind::Lookup, "ZPFldcod_mdej", "TbSFechas", "", "..."},
+    {TKind::Edit, "DtfMotDeja", "TbSFechas", "DtfMotDeja", ""},
     {TKind::Label, "Label32", "TbSFechas", "", "Resolución Retiro"},
     {TKind::Edit, "DBEres_deja", "TbSFechas", "res_deja", ""},
     {TKind::Label, "Label49", "TbSFechas", "", "Fecha Resolución"},
