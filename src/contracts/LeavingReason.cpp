@@ -161,20 +161,9 @@ std::string TDtmNmContr::RetirementApprovers() {
   data::TClientDataSet& flows = DataSet("QryGnEfluj");
   Reopen(flows, {{"P_TIP_FLUJ", "Y"}});
   if (!flows.IsEmpty()) {
-    const rt::Variant flow = flows.FieldByName("COD_FLUJ").Value();
-    data::TClientDataSet& state = DataSet("QryGnFlujo");
-    Reopen(state, {{"P_COD_EMPR", company}, {"P_COD_FLUJ", flow}, {"P_COD_ESTA", 1}});
-    if (FirstRowText(state, "AUT_NIVE") == "S") {
-      data::TClientDataSet& authorisers = DataSet("QryGnAutni");
-      Reopen(authorisers, {{"P_COD_EMPR", company},
-                           {"P_COD_EMPL", contract.FieldByName("cod_empl").AsFloat()},
-                           {"P_NRO_CONT", contract.FieldByName("nro_cont").AsString()},
-                           {"P_COD_FLUJ", flow},
-                           {"P_COD_ESTA", 1}});
-      const data::TField& mailbox = authorisers.FieldByName("BOX_MAIL");
-      for (authorisers.First(); !authorisers.Eof(); authorisers.Next())
-        approvers += (approvers.empty() ? "" : "\r\n") + mailbox.AsString();
-    }
+    approvers = ApproversOf(company, flows.FieldByName("COD_FLUJ").Value(),
+                            rt::Variant(contract.FieldByName("cod_empl").AsFloat()),
+                            rt::Variant(contract.FieldByName("nro_cont").AsString()));
   }
   GenerarPazYSalvo(contract, !flows.IsEmpty());
   return approvers;
