@@ -258,6 +258,17 @@ class TDtmNmContr {
   void NovedadN08();
   void AsignarPrincipalesRuaf();
 
+  // --- Pension novelties and distribution history ------------------------------
+  // The salary novelty N04 (fec_suel, sue_basi or POR_RUAF changed); no rule
+  // calls it.
+  void NovedadN04();
+  // Appends the distribution row of the contract in `dataSet` to QryNmConar
+  // when a new contract is saved or gBoHisdistr is set, and clears
+  // gBoHisdistr. The row stays pending until the caller applies it. Raises
+  // "Problemas Insertando Registro en Historico Distribución !!!!" followed by
+  // the cause, after dropping every pending row of QryNmConar.
+  void InsertaHistoricoDistribucion(data::TDataSet& dataSet);
+
   // --- Field handlers of the date and trial-period rules -----------------------
   // `fecha` goes in as the start of a period of `dias` days and comes out as
   // its last day, counted in calendar kind `tipo` ("C" 30-day months, "A"
