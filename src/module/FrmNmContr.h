@@ -368,6 +368,24 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   std::function<void(const std::string& program, const std::vector<std::string>& arguments)>
       StartProgram;
 
+  // --- Grid cell editing ------------------------------------------------------
+  // Leaving ind_acti, man_turn or rot_turn while dtsFrm edits or inserts
+  // switches (and empties) the dependent columns.
+  void DBGFrmColExit(ui::TDBGrid& sender);
+  // The ellipsis of a date column opens that date's picker, when the rights
+  // row (if any) grants the date's right.
+  void DBGFrmEditButtonClick(ui::TDBGrid& sender);
+  // CES_CONG and BEN_FLEX take only "S", "N" (any case) and Backspace.
+  void DBGFrmKeyPress(ui::TDBGrid& sender, char& key);
+
+  // --- Incremental search --------------------------------------------------------
+  // A double click on the position, cost-centre or protection-group code
+  // edits: the names of the company's rows (read once per company) in the
+  // search dialog; the chosen name's code goes into the contract.
+  void DBEcod_cargDblClick(ui::TControl& sender);
+  void DBEcod_ccosDblClick(ui::TControl& sender);
+  void DBEcod_gproDblClick(ui::TControl& sender);
+
   // --- Controls the creation and the services use ---------------------------
   ui::TPageControl& PageControl1;
   ui::TPageControl& PageControl2;
@@ -535,6 +553,16 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void ApplyClassificationPageRights();
   // Documents (private)
   void BindDocumentButton();
+
+  // Grid cell editing (private)
+  void BindGridEditing();
+
+  // Incremental search (private)
+  void BindIncrementalSearch();
+  // Loads the lists once (`loaded`), then searches them and stores the code.
+  void BuscarEnLista(const char* field, const char* statement, const char* codeColumn,
+                     const char* nameColumn, rt::TStringList& codes, rt::TStringList& names,
+                     bool& loaded);
 
   void BuildContractForm();
   void SaveDesignTexts();

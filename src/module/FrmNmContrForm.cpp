@@ -600,6 +600,8 @@ void TFrmNmContr::BuildContractForm() {
   BindVariablesNavigator();
   BindPageChanges();
   BindDocumentButton();
+  BindGridEditing();
+  BindIncrementalSearch();
   // Only a change of the data set's state runs the editing-state handler
   // (binding the closed contract set is none).
   TfrmFormaMaestro::dtsFrm.OnStateChange = [this](data::TDataSource& sender) {
