@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,21 @@ struct MailWorld : ContractRuleWorld {
     m.QryNmContr().Open();
     if (!m.QryNmContr().Locate("nro_cont", rt::Variant("C1"))) throw rt::Exception("no C1");
     return m.QryNmContr();
+  }
+
+  // A retirement workflow (kind "Y", flow 8) whose first state asks the
+  // level authorisers; `mailboxes` authorise the employee's contract `number`.
+  void RetirementWorkflow(const std::string& number, std::initializer_list<const char*> mailboxes) {
+    Insert("GN_EFLUJ", {{"COD_FLUJ", 8}, {"TIP_FLUJ", "Y"}});
+    Insert("GN_FLUJO",
+           {{"COD_EMPR", kCompany}, {"COD_FLUJ", 8}, {"COD_ESTA", 1}, {"AUT_NIVE", "S"}});
+    for (const char* mailbox : mailboxes)
+      Insert("GN_AUTNI", {{"COD_EMPR", kCompany},
+                          {"COD_EMPL", kEmployee},
+                          {"NRO_CONT", number},
+                          {"COD_FLUJ", 8},
+                          {"COD_ESTA", 1},
+                          {"BOX_MAIL", mailbox}});
   }
 
   // A template of `kind` for the contracts program, its flags and fixed

@@ -153,17 +153,7 @@ TEST(LeavingReason, AnExitRecordThatCannotBeWrittenKeepsTheOldOne) {
 TEST(LeavingReason, ARetiredContractGetsItsClearanceAndTheMovementMailGoesToTheApprovers) {
   LeavingWorld world;
   world.GenerateClearances();
-  world.Insert("GN_EFLUJ", {{"COD_FLUJ", 8}, {"TIP_FLUJ", "Y"}});
-  world.Insert(
-      "GN_FLUJO",
-      {{"COD_EMPR", MailWorld::kCompany}, {"COD_FLUJ", 8}, {"COD_ESTA", 1}, {"AUT_NIVE", "S"}});
-  for (const char* mailbox : {"a@empresa.co", "b@empresa.co"})
-    world.Insert("GN_AUTNI", {{"COD_EMPR", MailWorld::kCompany},
-                              {"COD_EMPL", MailWorld::kEmployee},
-                              {"NRO_CONT", "C1"},
-                              {"COD_FLUJ", 8},
-                              {"COD_ESTA", 1},
-                              {"BOX_MAIL", mailbox}});
+  world.RetirementWorkflow("C1", {"a@empresa.co", "b@empresa.co"});
   world.Insert("NM_RCNAR", {{"COD_EMPR", MailWorld::kCompany},
                             {"COD_TNOM", 1},
                             {"COD_AREA", 3},

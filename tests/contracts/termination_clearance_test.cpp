@@ -144,17 +144,7 @@ TEST(GeneralLogClearance, EveryContractTheChangeRetiredGetsItsClearanceAndMail) 
 TEST(GeneralLogClearance, TheMailGoesToTheApproversOfTheWorkflow) {
   GeneralLogWorld world;
   world.Contract("C1", "A");
-  world.Insert("GN_EFLUJ", {{"COD_FLUJ", 8}, {"TIP_FLUJ", "Y"}});
-  world.Insert(
-      "GN_FLUJO",
-      {{"COD_EMPR", MailWorld::kCompany}, {"COD_FLUJ", 8}, {"COD_ESTA", 1}, {"AUT_NIVE", "S"}});
-  for (const char* mailbox : {"a@empresa.co", "b@empresa.co"})
-    world.Insert("GN_AUTNI", {{"COD_EMPR", MailWorld::kCompany},
-                              {"COD_EMPL", MailWorld::kEmployee},
-                              {"NRO_CONT", "C1"},
-                              {"COD_FLUJ", 8},
-                              {"COD_ESTA", 1},
-                              {"BOX_MAIL", mailbox}});
+  world.RetirementWorkflow("C1", {"a@empresa.co", "b@empresa.co"});
   world.AddTemplate("RT", "Retiro", "NNN", {"rrhh@empresa.co"});
   world.Run();
 
