@@ -9,6 +9,7 @@
 
 #include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
+#include "contracts/JobProtections.h"
 #include "rt/Exception.h"
 #include "suite/DtmGnArbol.h"
 #include "suite/DtmGnLibre.h"
@@ -81,22 +82,6 @@ constexpr TDistributionEntry kDistribution[] = {
 
 // The width of each level's piece of the level code, levels 2 to 7.
 constexpr std::array<int, 6> kLevelWidths = {2, 3, 2, 2, 3, 3};
-
-struct TImmunityName {
-  std::string_view Code;
-  const char* Name;
-};
-constexpr TImmunityName kImmunities[] = {
-    {"FCI", "Fuero circunstancial"},
-    {"FSA", "Fuero de salud"},
-    {"FPE", "Fuero de pre pensionado"},
-    {"FMA", "Fuero de maternidad"},
-    {"FPP", "Fuero de paternidad"},
-    {"FAL", "Fuero de acoso laboral"},
-    {"FCF", "Fuero de madre cabeza de familia"},
-    {"FOT", "Otro"},
-    {"FNO", "No Aplica"},
-};
 
 // The three name fields of a person (employee or boss).
 struct TPersonFields {
@@ -311,8 +296,10 @@ void TDtmNmContr::QryNmContrCalcFields(data::TDataSet& dataSet) {
   // 9. The labour immunity.
   if (!lookups.Immunity->IsNull()) {
     const std::string code = lookups.Immunity->AsString();
-    for (const TImmunityName& immunity : kImmunities)
-      if (immunity.Code == code) lookups.ImmunityName->SetAsString(immunity.Name);
+    // The calculated name knows every protection but the union's.
+    for (const TJobProtection& protection : kJobProtections)
+      if (protection.Code != kUnionProtection && protection.Code == code)
+        lookups.ImmunityName->SetAsString(std::string(protection.Name));
   }
 }
 

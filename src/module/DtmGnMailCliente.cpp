@@ -108,20 +108,7 @@ std::string DisplayName(std::string_view name) {
 // Bytes other than letters, digits and a few safe marks as %XX, so that a file
 // name cannot break the header it stands in.
 std::string PercentEncoded(std::string_view text) {
-  static constexpr std::string_view kSafe = "-._~!$&+^`|";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if ((byte < 0x80 && std::isalnum(byte)) || kSafe.find(c) != std::string_view::npos) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-  return out;
+  return rt::PercentEncoded(text, "-._~!$&+^`|");
 }
 
 // A file name parameter: quoted when plain, in its UTF-8 extended form else.

@@ -13,6 +13,7 @@
 #include "module/FrmNmContr.h"
 #include "module/ModuleFolder.h"
 #include "rt/Process.h"
+#include "rt/Text.h"
 #include "suite/SharedValues.h"
 
 namespace module {
@@ -48,19 +49,7 @@ constexpr unsigned char kDefaultPicture[] = {
 // `text` with every byte but letters, digits and "-._~" as %XX, for a value
 // inside a query.
 std::string QueryValue(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x80 && std::isalnum(byte)) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-  return out;
+  return rt::PercentEncoded(text, "-._~");
 }
 
 // The host of the configured address: what follows its scheme prefix up to

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contracts/JobProtections.h"
 #include "data/ClientDataSet.h"
 #include "module/FrmNmContr.h"
 #include "rt/Exception.h"
@@ -34,23 +35,6 @@ constexpr struct {
     {"COD_INTE", "DTFCODFREP"},
 };
 
-// The job-protection codes of FUE_LABO and their names, in this order.
-constexpr struct {
-  std::string_view Code;
-  std::string_view Name;
-} kJobProtections[] = {
-    {"FCI", "Fuero circunstancial"},
-    {"FSA", "Fuero de salud"},
-    {"FPE", "Fuero de pre pensionado"},
-    {"FMA", "Fuero de maternidad"},
-    {"FPP", "Fuero de paternidad"},
-    {"FAL", "Fuero de acoso laboral"},
-    {"FCF", "Fuero de madre cabeza de familia"},
-    {"FOT", "Otro"},
-    {"FNO", "No Aplica"},
-    {"FSI", "Fuero sindical"},
-};
-
 std::string SuperiorSelects() {
   std::string text;
   for (const auto& column : kSuperiorColumns) {
@@ -72,13 +56,18 @@ std::string SuperiorSelects() {
 // Other codes match no branch and export NULL.
 std::string JobProtectionCase() {
   std::string text = " CASE ";
-  for (const auto& protection : kJobProtections) {
+  // The union protection is the last branch of the export's CASE.
+  auto branch = [&text](const contracts::TJobProtection& protection) {
     text += "      WHEN C.FUE_LABO = '";
     text += protection.Code;
     text += "' THEN '";
     text += protection.Name;
     text += '\'';
-  }
+  };
+  for (const contracts::TJobProtection& protection : contracts::kJobProtections)
+    if (protection.Code != contracts::kUnionProtection) branch(protection);
+  for (const contracts::TJobProtection& protection : contracts::kJobProtections)
+    if (protection.Code == contracts::kUnionProtection) branch(protection);
   text += " END AS DTFNMBFUELABO, ";
   return text;
 }

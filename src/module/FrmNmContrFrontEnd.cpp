@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "contracts/CompanyConstants.h"
+#include "contracts/JobProtections.h"
 #include "module/FrmNmContr.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
@@ -78,24 +79,6 @@ constexpr const char* kDollarPayment = "PAG_DOLA";
 constexpr const char* kRetirementNotification = "FEC_NOTR";
 constexpr const char* kRegimenCesantias = "Régimen Cesantías";
 constexpr const char* kImpuestoRenta = "Impuesto a la Renta";
-
-struct TFueroLaboral {
-  std::string_view Code;
-  std::string_view Name;
-};
-
-constexpr TFueroLaboral kFuerosLaborales[] = {
-    {"FSI", "Fuero sindical"},
-    {"FCI", "Fuero circunstancial"},
-    {"FSA", "Fuero de salud"},
-    {"FPE", "Fuero de pre pensionado"},
-    {"FMA", "Fuero de maternidad"},
-    {"FPP", "Fuero de paternidad"},
-    {"FAL", "Fuero de acoso laboral"},
-    {"FCF", "Fuero de madre cabeza de familia"},
-    {"FOT", "Otro"},
-    {"FNO", "No Aplica"},
-};
 
 // The contributor types of the social-security lists; some apply to country 1
 // only.
@@ -488,12 +471,12 @@ void TFrmNmContr::LlenarFuerosLaborales() {
   auto& combo = Named<suite::TDBCmbCodigoBox>(*this, "DBCmbFueLabo");
   combo.Clear();
   combo.BeginUpdate();
-  for (const TFueroLaboral& fuero : kFuerosLaborales)
+  for (const contracts::TJobProtection& fuero : contracts::kJobProtections)
     combo.AddItem(std::string(fuero.Name), std::string(fuero.Code));
   combo.EndUpdate();
   std::vector<std::string> entries;
-  entries.reserve(std::size(kFuerosLaborales));
-  for (const TFueroLaboral& fuero : kFuerosLaborales)
+  entries.reserve(std::size(contracts::kJobProtections));
+  for (const contracts::TJobProtection& fuero : contracts::kJobProtections)
     entries.push_back(std::string(fuero.Code) + " - " + std::string(fuero.Name));
   SetPickList("FUE_LABO", entries);
 }

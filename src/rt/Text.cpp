@@ -1,5 +1,6 @@
 #include "rt/Text.h"
 
+#include <cctype>
 #include <cstdint>
 
 namespace rt {
@@ -332,6 +333,23 @@ std::string Utf16ToUtf8(std::u16string_view text) {
       cp = 0xFFFD;
     }
     AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::string PercentEncoded(std::string_view text, std::string_view safe) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x80 && std::isalnum(byte)) || safe.find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
   }
   return out;
 }

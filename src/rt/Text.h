@@ -42,6 +42,10 @@ struct CaseInsensitiveEqual {
 
 // UTF-8 <-> UTF-16 at the boundaries that need it. Invalid UTF-8 bytes become
 // U+FFFD.
+// `text` with every byte but ASCII letters, digits and those of `safe` written
+// as %XX (upper-case hexadecimal).
+std::string PercentEncoded(std::string_view text, std::string_view safe);
+
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 

@@ -65,3 +65,13 @@ TEST(Text, Utf16RoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Text, PercentEncodingKeepsLettersDigitsAndTheSafeMarks) {
+  EXPECT_EQ(rt::PercentEncoded("Año 2024-x/y", "-"), "A%C3%B1o%202024-x%2Fy");
+  EXPECT_EQ(rt::PercentEncoded("a.b~c", "-._~"), "a.b~c");
+  EXPECT_EQ(rt::PercentEncoded("", "-"), "");
+}
+
+}  // namespace
