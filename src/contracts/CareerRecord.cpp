@@ -88,6 +88,8 @@ void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
     const rt::Variant company(CurrentCompanyCode());
     const bool bossMove = lstjefe == "S";
     InServerTransaction(&server, [&] {
+      // One reading of the server's clock stamps both rows.
+      const rt::TDateTime now = BuscarFechaServidor(server);
       // 2. The current row is closed.
       data::TClientDataSet& current = DataSet("QryActHvint");
       OpenWithParams(current, {{"PSMCOD_EMPR", TFieldType::SmallInt, company},
@@ -99,7 +101,7 @@ void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
         current.First();
         current.Edit();
         current.FieldByName("act_usua").SetAsString(Window().CodUsua());
-        current.FieldByName("act_hora").SetAsDateTime(BuscarFechaServidor(server));
+        current.FieldByName("act_hora").SetAsDateTime(now);
         current.FieldByName("act_esta").SetAsString("M");
         current.FieldByName("ind_acti").SetAsString("I");
         current.Post();
@@ -140,7 +142,7 @@ void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
             target.SetAsString(Window().CodUsuaCreacion());
             break;
           case TFill::ServerTime:
-            target.SetAsDateTime(BuscarFechaServidor(server));
+            target.SetAsDateTime(now);
             break;
           case TFill::Inserted:
             target.SetAsString("A");
