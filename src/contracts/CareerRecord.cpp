@@ -1,12 +1,11 @@
-// The internal career record (BI_HVINT): a change of a contract closes the
-// contract's current career row and appends a row copied from the contract.
-// The closing and the new row go together: when the new row cannot be made,
-// the closing is rolled back on the server.
+// The closing of the current career row and the new row go together: when
+// the new row cannot be made, the closing is rolled back on the server.
+#include "contracts/CareerRecord.h"
+
+#include <iterator>
 #include <string>
-#include <vector>
 
 #include "contracts/AdHocQuery.h"
-#include "contracts/DtmNmContr.h"
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
 #include "suite/SDCOMConnection.h"
@@ -77,30 +76,51 @@ constexpr TCareerColumn kCareerColumns[] = {
 
 }  // namespace
 
-void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
-  if (!gBoInsercion && !gBoHojaVida) {
-    gBoHojaVida = false;
+TCareerRecordWriter::TCareerRecordWriter(TDtmNmContr& module, data::TDataSet& source)
+    : module_(module), source_(source) {}
+
+void TCareerRecordWriter::ResolveSources() {
+  employee_ = &source_.FieldByName("cod_empl");
+  contractNumber_ = &source_.FieldByName("nro_cont");
+  sources_.reserve(std::size(kCareerColumns));
+  for (const TCareerColumn& column : kCareerColumns)
+    sources_.push_back(column.Source != nullptr ? &source_.FieldByName(column.Source) : nullptr);
+}
+
+void TCareerRecordWriter::ResolveTargets(data::TDataSet& career) {
+  columns_.clear();
+  columns_.reserve(std::size(kCareerColumns));
+  for (size_t i = 0; i < std::size(kCareerColumns); ++i)
+    columns_.push_back(&career.FieldByName(kCareerColumns[i].Target));
+}
+
+void TCareerRecordWriter::Write() {
+  TDtmNmContr& m = module_;
+  if (!m.gBoInsercion && !m.gBoHojaVida) {
+    m.gBoHojaVida = false;
     return;
   }
-  data::TClientDataSet& career = DataSet("QryBiHvint");
+  data::TClientDataSet& career = m.DataSet("QryBiHvint");
   try {
-    suite::SDCOMConnection& server = Window().DCOMCnction();
+    suite::SDCOMConnection& server = m.Window().DCOMCnction();
     const rt::Variant company(CurrentCompanyCode());
-    const bool bossMove = lstjefe == "S";
+    const bool bossMove = m.lstjefe == "S";
     InServerTransaction(&server, [&] {
       // One reading of the server's clock stamps both rows.
       const rt::TDateTime now = BuscarFechaServidor(server);
+      // The source's columns are looked up inside the transaction, so that
+      // a missing one is reported as the record's failure.
+      if (employee_ == nullptr) ResolveSources();
       // 2. The current row is closed.
-      data::TClientDataSet& current = DataSet("QryActHvint");
-      OpenWithParams(current, {{"PSMCOD_EMPR", TFieldType::SmallInt, company},
-                               {"PFLCOD_EMPL", TFieldType::Float,
-                                rt::Variant(dataSet.FieldByName("cod_empl").AsFloat())},
-                               {"PSTNRO_CONT", TFieldType::String,
-                                rt::Variant(dataSet.FieldByName("nro_cont").AsString())}});
+      data::TClientDataSet& current = m.DataSet("QryActHvint");
+      OpenWithParams(
+          current, {{"PSMCOD_EMPR", TFieldType::SmallInt, company},
+                    {"PFLCOD_EMPL", TFieldType::Float, rt::Variant(employee_->AsFloat())},
+                    {"PSTNRO_CONT", TFieldType::String, rt::Variant(contractNumber_->AsString())}});
       if (!current.IsEmpty()) {
         current.First();
         current.Edit();
-        current.FieldByName("act_usua").SetAsString(Window().CodUsua());
+        current.FieldByName("act_usua").SetAsString(m.Window().CodUsua());
         current.FieldByName("act_hora").SetAsDateTime(now);
         current.FieldByName("act_esta").SetAsString("M");
         current.FieldByName("ind_acti").SetAsString("I");
@@ -108,14 +128,16 @@ void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
       }
 
       // 3. The new row, kept with the rows of earlier calls of this save.
-      if (career.ChangeCount() == 0)
+      if (career.ChangeCount() == 0) {
         OpenWithParams(career, {{"PCODEMPR", TFieldType::SmallInt, company}});
+        columns_.clear();
+      }
+      if (columns_.empty()) ResolveTargets(career);
       career.Append();
-      for (const TCareerColumn& column : kCareerColumns) {
-        data::TField& target = career.FieldByName(column.Target);
-        const data::TField* source =
-            column.Source != nullptr ? &dataSet.FieldByName(column.Source) : nullptr;
-        switch (column.Fill) {
+      for (size_t i = 0; i < columns_.size(); ++i) {
+        data::TField& target = *columns_[i];
+        const data::TField* source = sources_[i];
+        switch (kCareerColumns[i].Fill) {
           case TFill::Company:
             target.SetValue(company);
             break;
@@ -139,7 +161,7 @@ void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
                                                           : source->AsString());
             break;
           case TFill::User:
-            target.SetAsString(Window().CodUsuaCreacion());
+            target.SetAsString(m.Window().CodUsuaCreacion());
             break;
           case TFill::ServerTime:
             target.SetAsDateTime(now);
@@ -148,11 +170,11 @@ void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
             target.SetAsString("A");
             break;
           case TFill::LeavingDate:
-            target.SetAsDateTime(bossMove ? QryNmContr().FieldByName("fec_deja").AsDateTime()
+            target.SetAsDateTime(bossMove ? m.QryNmContr().FieldByName("fec_deja").AsDateTime()
                                           : source->AsDateTime());
             break;
           case TFill::Boss:
-            target.SetAsFloat(bossMove ? lStCodjefe : source->AsFloat());
+            target.SetAsFloat(bossMove ? m.lStCodjefe : source->AsFloat());
             break;
         }
       }
@@ -160,11 +182,19 @@ void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
       career.Post();
     });
   } catch (const std::exception& error) {
-    gBoHojaVida = false;
+    m.gBoHojaVida = false;
     career.CancelUpdates();
     throw rt::Exception(kCareerRecordFailed + std::string(error.what()));
   }
-  gBoHojaVida = false;
+  m.gBoHojaVida = false;
+}
+
+void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
+  if (!gBoInsercion && !gBoHojaVida) {
+    gBoHojaVida = false;
+    return;
+  }
+  TCareerRecordWriter(*this, dataSet).Write();
 }
 
 }  // namespace contracts

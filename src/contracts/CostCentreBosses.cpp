@@ -6,6 +6,7 @@
 #include <string>
 
 #include "contracts/AdHocQuery.h"
+#include "contracts/CareerRecord.h"
 #include "contracts/DtmNmContr.h"
 #include "contracts/SaveRulesCommon.h"
 #include "rt/Exception.h"
@@ -70,27 +71,45 @@ bool FindBossOfCostCentre(TDtmNmContr& m, const rt::Variant& costCentre) {
   return !bosses.IsEmpty();
 }
 
-// The row `set` (a contract) takes `boss`, with `mark` in obs_erv2 when given.
-void GiveBoss(data::TDataSet& set, double boss, const char* mark) {
+// The columns of the contracts a boss move walks, looked up once for the
+// whole walk.
+struct TMovedContract {
+  explicit TMovedContract(data::TDataSet& set)
+      : set(set),
+        company(set.FieldByName("cod_empr")),
+        employee(set.FieldByName("cod_empl")),
+        number(set.FieldByName("nro_cont")),
+        boss(set.FieldByName("COD_FREP")) {}
+  data::TDataSet& set;
+  const data::TField& company;
+  const data::TField& employee;
+  const data::TField& number;
+  data::TField& boss;
+};
+
+// The row of `set` takes `boss` in `bossField`, with `mark` in `markField`
+// when given.
+void GiveBoss(data::TDataSet& set, data::TField& bossField, double boss,
+              data::TField* markField = nullptr, const char* mark = nullptr) {
   set.Edit();
-  if (mark != nullptr) set.FieldByName("obs_erv2").SetAsString(mark);
-  set.FieldByName("COD_FREP").SetAsFloat(boss);
+  if (markField != nullptr) markField->SetAsString(mark);
+  bossField.SetAsFloat(boss);
   set.Post();
 }
 
-// The boss row `dataSetName` of the contract `row` takes `boss`; `statement`
-// finds it.
+// The boss row `dataSetName` of the current contract of `row` takes `boss`;
+// `statement` finds it.
 void UpdateBossRow(TDtmNmContr& m, const char* dataSetName, const char* statement,
-                   const data::TDataSet& row, double boss, const rt::Variant& previousBoss) {
+                   const TMovedContract& row, double boss, const rt::Variant& previousBoss) {
   data::TClientDataSet& update = m.DataSet(dataSetName);
-  std::vector<TBoundValue> values = {
-      {"P_COD_EMPR", TFieldType::SmallInt, row.FieldByName("cod_empr").Value()},
-      {"P_COD_EMPL", TFieldType::Float, row.FieldByName("cod_empl").Value()},
-      {"P_NRO_CONT", TFieldType::Integer, rt::Variant(ContractNumber(row))}};
+  std::vector<TBoundValue> values = {{"P_COD_EMPR", TFieldType::SmallInt, row.company.Value()},
+                                     {"P_COD_EMPL", TFieldType::Float, row.employee.Value()},
+                                     {"P_NRO_CONT", TFieldType::Integer,
+                                      rt::Variant(rt::StrToInt(rt::Trim(row.number.AsString())))}};
   if (!previousBoss.IsNull()) values.push_back({"P_COD_JEFE", TFieldType::Float, previousBoss});
   OpenAdHoc(update, statement, values);
   if (update.IsEmpty()) return;
-  GiveBoss(update, boss, nullptr);
+  GiveBoss(update, update.FieldByName("COD_FREP"), boss);
 }
 
 void ShowMovedCount(int count) {
@@ -157,18 +176,22 @@ bool TDtmNmContr::HandOverSubordinates(bool toOwnBoss) {
   OpenAdHoc(subordinates, kSubordinates,
             {{"P_COD_EMPR", TFieldType::SmallInt, contract.FieldByName("cod_empr").Value()},
              {"P_COD_JEFEANT", TFieldType::Float, leaving}});
+  const TMovedContract subordinate(subordinates);
+  const data::TField& costCentre = subordinates.FieldByName("cod_ccos");
+  data::TField& mark = subordinates.FieldByName("obs_erv2");
+  TCareerRecordWriter careerRecord(*this, subordinates);
   int count = 0;
   for (subordinates.First(); !subordinates.Eof(); subordinates.Next()) {
     double boss = ownBoss;
     if (!toOwnBoss) {
-      if (!FindBossOfCostCentre(*this, subordinates.FieldByName("cod_ccos").Value())) continue;
+      if (!FindBossOfCostCentre(*this, costCentre.Value())) continue;
       boss = DataSet("QryNmJefeCCosto").FieldByName("COD_EMPL").AsFloat();
     }
-    GiveBoss(subordinates, boss, "MODIFICA CAMBIO JEFE");
+    GiveBoss(subordinates, subordinate.boss, boss, &mark, "MODIFICA CAMBIO JEFE");
     lStCodjefe = boss;
-    UpdateBossRow(*this, "QryUpdateJefe", kContractOfBoss, subordinates, boss, leaving);
+    UpdateBossRow(*this, "QryUpdateJefe", kContractOfBoss, subordinate, boss, leaving);
     gBoInsercion = true;
-    InsertaHojaVidaInterna(subordinates);
+    careerRecord.Write();
     ++count;
   }
   if (toOwnBoss && count > 0) ShowMovedCount(count);
@@ -184,18 +207,22 @@ bool TDtmNmContr::TakeBackCostCentres() {
              {"P_COD_EMPL", TFieldType::Float, rt::Variant(returning)},
              {"P_NRO_CONT", TFieldType::Integer, rt::Variant(ContractNumber(contract))}});
   data::TClientDataSet& contracts = DataSet("QryEmplActCC");
+  const data::TField& centreCompany = centres.FieldByName("COD_EMPR");
+  const data::TField& centreCode = centres.FieldByName("COD_CCOS");
   int count = 0;
   for (centres.First(); !centres.Eof(); centres.Next()) {
-    const rt::Variant costCentre = centres.FieldByName("COD_CCOS").Value();
+    const rt::Variant costCentre = centreCode.Value();
     OpenAdHoc(contracts, kActiveContractsOfCostCentre,
-              {{"P_COD_EMPR", TFieldType::SmallInt, centres.FieldByName("COD_EMPR").Value()},
+              {{"P_COD_EMPR", TFieldType::SmallInt, centreCompany.Value()},
                {"P_COD_CCOS", TFieldType::SmallInt, costCentre}});
+    const TMovedContract contract(contracts);
+    TCareerRecordWriter careerRecord(*this, contracts);
     for (contracts.First(); !contracts.Eof(); contracts.Next()) {
-      GiveBoss(contracts, returning, nullptr);
+      GiveBoss(contracts, contract.boss, returning);
       lStCodjefe = returning;
-      UpdateBossRow(*this, "QryRevocaJefeCC", kContract, contracts, returning, rt::Variant::Null());
+      UpdateBossRow(*this, "QryRevocaJefeCC", kContract, contract, returning, rt::Variant::Null());
       gBoInsercion = true;
-      InsertaHojaVidaInterna(contracts);
+      careerRecord.Write();
       ++count;
     }
     CambiarEstadoJefeCC("A", costCentre.AsInteger());

@@ -459,6 +459,17 @@ TEST(SaveRules, BossMovesLandOnlyWithTheContract) {
               saved ? "1" : "0");
     EXPECT_EQ(world.saveWindow->shownErrors.size(),
               outcome == Outcome::RefusedByTheServer ? 1u : 0u);
+    if (saved) {
+      // Each moved subordinate has a career row of its own, waiting for the
+      // post-save apply.
+      data::TClientDataSet& career = world.module->DataSet("QryBiHvint");
+      std::string rows;
+      for (career.First(); !career.Eof(); career.Next()) {
+        rows += std::to_string(static_cast<int>(career.FieldByName("cod_empl").AsFloat())) + ":" +
+                std::to_string(static_cast<int>(career.FieldByName("COD_FREP").AsFloat())) + " ";
+      }
+      EXPECT_EQ(rows, "4004:5005 4005:5005 ");
+    }
   }
 }
 
