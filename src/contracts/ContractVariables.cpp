@@ -3,6 +3,7 @@
 // sub-cost-centre variable, the grid button that offers its lookup and the
 // audit rows of new, changed and deleted variables.
 #include <string>
+#include <utility>
 
 #include "contracts/DtmNmContr.h"
 #include "contracts/ServerMethods.h"
@@ -55,6 +56,10 @@ void TDtmNmContr::BindContractVariables() {
   variables.BeforeEdit = [this](data::TDataSet& d) { QryNmDecon1BeforeEdit(d); };
   variables.AfterEdit = [this](data::TDataSet& d) { QryNmDecon1AfterEdit(d); };
   variables.BeforePost = [this](data::TDataSet& d) { QryNmDecon1BeforePost(d); };
+  variables.AfterPost = [this](data::TDataSet&) {
+    EndVariableTransaction(QryNmDecon1().ChangeCount() == 0);
+  };
+  variables.OnPostError = [this](data::TDataSet&) { EndVariableTransaction(false); };
   variables.BeforeDelete = [this](data::TDataSet& d) { QryNmDecon1BeforeDelete(d); };
   variables.AfterScroll = [this](data::TDataSet& d) { QryNmDecon1AfterScroll(d); };
   variables.FieldByName("COD_VARI").OnValidate = [this](data::TField& f) {
@@ -102,8 +107,30 @@ void TDtmNmContr::QryNmDecon1AfterEdit(data::TDataSet& dataSet) {
 }
 
 void TDtmNmContr::QryNmDecon1BeforePost(data::TDataSet& dataSet) {
-  if (dataSet.State() == data::TDataSetState::Insert)
+  if (dataSet.State() != data::TDataSetState::Insert) return;
+  BeginVariableTransaction();
+  try {
     EscribeLogRegistro(dataSet, QryNmDecon1().SMainTable(), "I");
+  } catch (...) {
+    EndVariableTransaction(false);
+    throw;
+  }
+}
+
+void TDtmNmContr::BeginVariableTransaction() {
+  data::IAppServer* server = QryNmDecon1().RemoteServer();
+  if (server == nullptr || server->InTransaction()) return;
+  server->BeginTransaction();
+  variable_transaction_ = server;
+}
+
+void TDtmNmContr::EndVariableTransaction(bool commit) {
+  data::IAppServer* server = std::exchange(variable_transaction_, nullptr);
+  if (server == nullptr || !server->InTransaction()) return;
+  if (commit)
+    server->Commit();
+  else
+    server->Rollback();
 }
 
 void TDtmNmContr::QryNmDecon1BeforeDelete(data::TDataSet&) {}

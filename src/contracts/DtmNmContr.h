@@ -568,6 +568,13 @@ class TDtmNmContr {
   // Closes and reopens QryGnLogbo and posts one row of kind `logType` with
   // the record text `record` for the table NM_DECON.
   void WriteVariableLog(const std::string& logType, const std::string& record);
+  // The audit row of a new variable lands only with the variable: both go in
+  // one server transaction (unless one is open), begun before the audit row
+  // and ended once the variable's post has applied it, committed only when
+  // the server stored it.
+  void BeginVariableTransaction();
+  void EndVariableTransaction(bool commit);
+  data::IAppServer* variable_transaction_ = nullptr;
 
   // Record life cycle and audit rows (private)
   // Binds QryNmContr's BeforeOpen, BeforeInsert, AfterCancel and BeforeDelete.

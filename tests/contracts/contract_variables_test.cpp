@@ -112,6 +112,30 @@ TEST(ContractVariables, AnEditedContractRefusesANewVariable) {
   EXPECT_EQ(variables.State(), data::TDataSetState::Browse);
 }
 
+// A new variable the server refuses leaves no audit row saying it was added.
+TEST(ContractVariables, ARefusedNewVariableLeavesNoAuditRow) {
+  VariablesWorld world;
+  data::TDataSet& variables = world.OpenVariables();
+  world.server->Execute(
+      "CREATE TRIGGER refuse_variable BEFORE INSERT ON NM_DECON "
+      "BEGIN SELECT RAISE(ABORT, 'variable rechazada'); END");
+
+  variables.Insert();
+  variables.FieldByName("COD_VARI").SetAsString("TALLA");
+  variables.FieldByName("VAL_VARI").SetAsString("L");
+  EXPECT_THROW(variables.Post(), std::exception);
+
+  EXPECT_FALSE(world.server->InTransaction());
+  EXPECT_EQ(world.StoredVariables().RowCount(), 0u);
+  EXPECT_EQ(world.LogRows().RowCount(), 0u);
+
+  // Once the server takes it, the variable and its audit row land together.
+  world.server->Execute("DROP TRIGGER refuse_variable");
+  data::TClientDataSet& set = world.module->QryNmDecon1();
+  set.ApplyUpdates(-1);
+  EXPECT_EQ(world.StoredVariables().RowCount(), 1u);
+}
+
 TEST(ContractVariables, NewAndEditedRowsCarryTheContractKeyAndTheirAuditColumns) {
   VariablesWorld world;
   data::TDataSet& variables = world.OpenVariables();
