@@ -23,7 +23,7 @@ std::string ClassMessage(std::string_view format, const TqpListBaseObject* objec
   return FormatMessage(format, object->ClassName());
 }
 
-void FollowEnd(TqpSharedDoubleList& sub, TqpDoubleList& parent) {
+void FollowEnd(TqpSQLTokenList& sub, TqpDoubleList& parent) {
   TdllNode* cursor = parent.GetCursorNode();
   if (!sub.IsEmpty() && sub.Tail()->dllnPrev == cursor) return;
   sub.SetEndPos(&parent, false);
