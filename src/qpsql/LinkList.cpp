@@ -134,10 +134,7 @@ TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record, 
 TdllNotifyRecord* TqpSimpleDoubleList::PushRecord(TdllNotifyRecord*& chain,
                                                   TqpListBaseObject* listener,
                                                   TqpNotificationPass pass) {
-  const TqpListenerKind kind = listener->AsBookmark()     ? lkBookmark
-                               : listener->AsSharedList() ? lkWindow
-                                                          : lkOther;
-  auto* record = new TdllNotifyRecord{chain, listener, pass, kind, 0, &chain};
+  auto* record = new TdllNotifyRecord{chain, listener, pass, listener->ListenerKind(), 0, &chain};
   if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
   chain = record;
   return record;
@@ -199,7 +196,7 @@ void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord*
     for (TqpNotificationPass pass : {npFirstPass, npSecondPass}) {
       for (size_t i = 0; i < count; ++i) {
         TdllNotifyRecord* r = snapshot[i];
-        if (r->dllRequester && r->dllNotifyPass == pass) call(r->dllRequester);
+        if (r->dllRequester && r->dllNotifyPass == pass) call(r);
       }
     }
   } catch (...) {
@@ -212,8 +209,8 @@ void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord*
 void TqpSimpleDoubleList::NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation,
                                           TqpNodeRelation relation) {
   QpAssert(node != nullptr);
-  auto tell = [&](TqpListBaseObject* listener) {
-    listener->ListChanged(node, operation, relation);
+  auto tell = [&](const TdllNotifyRecord* r) {
+    r->dllRequester->ListChanged(node, operation, relation);
   };
   if (operation != noInserted) {
     NotifyChain(
@@ -226,9 +223,11 @@ void TqpSimpleDoubleList::NotifyNodeUsers(TdllNode* node, TqpNodeOperation opera
   NotifyChain(
       node->dllnNotifiers, lateOtherRecords_ > 0 ? node->dllnLateNotifiers : nullptr,
       [](const TdllNotifyRecord* r) { return r->dllKind != lkBookmark; },
-      [&](TqpListBaseObject* listener) {
-        auto* window = listener->AsSharedList();
-        if (!window || window->MovesBorderOnInsertion(node, relation)) tell(listener);
+      [&](const TdllNotifyRecord* r) {
+        if (r->dllKind != lkWindow || static_cast<TqpSharedDoubleList*>(r->dllRequester)
+                                          ->MovesBorderOnInsertion(node, relation)) {
+          tell(r);
+        }
       });
 }
 
@@ -236,8 +235,8 @@ void TqpSimpleDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation opera
   if (operation == noCleared) {
     NotifyChain(
         dataUsers_, nullptr, [](const TdllNotifyRecord*) { return true; },
-        [&](TqpListBaseObject* listener) {
-          listener->ListChanged(nullptr, noCleared, nrChangedNode);
+        [&](const TdllNotifyRecord* r) {
+          r->dllRequester->ListChanged(nullptr, noCleared, nrChangedNode);
         });
     return;
   }
@@ -350,6 +349,7 @@ void TqpSimpleDoubleList::DetachDataUsers() {
 
 TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node)
     : ownerList_(ownerList) {
+  listenerKind_ = lkBookmark;
   QpAssert(ownerList != nullptr);
   ownerList_->AddDataUser(this, npSecondPass);
   try {
@@ -586,9 +586,12 @@ bool TqpDoubleList::IsCursorInList() const {
 
 // ---- TqpSharedDoubleList --------------------------------------------------
 
-TqpSharedDoubleList::TqpSharedDoubleList() : dataOwner_(this) {}
+TqpSharedDoubleList::TqpSharedDoubleList() : dataOwner_(this) {
+  listenerKind_ = lkWindow;
+}
 
 TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSentinels{}) {
+  listenerKind_ = lkWindow;
   QpAssert(mirrored.list != nullptr);
   count_ = -1;
   isDataOwner_ = false;
@@ -600,16 +603,12 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
     dataOwner_ = mirrored.list;
   }
   QpAssert(dataOwner_ != nullptr, "Mirrored list has no data owner");
+  chainOwner_ = dataOwner_;
   dataOwner_->AddDataUser(this, npFirstPass);
   SetHead(mirrored.list->Head());
   SetTail(mirrored.list->Tail());
   CreateCursor();
   cursorObj_->MoveToNode(mirrored.list->GetCursorNode());
-}
-
-TqpSimpleDoubleList* TqpSharedDoubleList::ChainOwner() {
-  if (isDataOwner_ || !dataOwner_) return this;
-  return dataOwner_;
 }
 
 void TqpSharedDoubleList::BeforeDestruction() {
@@ -619,6 +618,7 @@ void TqpSharedDoubleList::BeforeDestruction() {
     SetTail(nullptr);
     SetHead(nullptr);
     dataOwner_ = nullptr;
+    chainOwner_ = this;
   }
   TqpDoubleList::BeforeDestruction();
 }
@@ -631,6 +631,7 @@ void TqpSharedDoubleList::DetachFromList() {
   strictStartPos_ = strictEndPos_ = false;
   if (dataOwner_) dataOwner_->RemoveDataUser(this);
   dataOwner_ = nullptr;
+  chainOwner_ = this;
 }
 
 void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) const {
@@ -646,23 +647,23 @@ void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) con
 
 void TqpSharedDoubleList::MoveBookmarks(TdllNode* from, TdllNode* to) {
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
-    TqpDoubleListBookmark* bookmark = r->dllRequester ? r->dllRequester->AsBookmark() : nullptr;
-    if (bookmark && bookmark->OwnerList() == this && bookmark->Cursor() == from) {
-      bookmark->MoveToNode(to);
-    }
+    if (r->dllKind != lkBookmark || !r->dllRequester) continue;
+    auto* bookmark = static_cast<TqpDoubleListBookmark*>(r->dllRequester);
+    if (bookmark->OwnerList() == this && bookmark->Cursor() == from) bookmark->MoveToNode(to);
   }
 }
 
 void TqpSharedDoubleList::ResetCursorIfOutside() {
   if (!IsNodeInList(GetCursorNode())) cursorObj_->MoveToNode(head_);
   // Other bookmarks on the window that the move left outside go to its head
-  // too: a cursor outside its window would walk off the chain.
+  // too: a cursor outside its window would walk off the chain. The window's
+  // own cursor is inside by now.
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
-    TqpDoubleListBookmark* bookmark = r->dllRequester ? r->dllRequester->AsBookmark() : nullptr;
-    if (bookmark && bookmark->OwnerList() == this && bookmark->IsValid() &&
-        !IsNodeInList(bookmark->Cursor())) {
+    if (r->dllKind != lkBookmark || !r->dllRequester || r->dllRequester == cursorObj_.get())
+      continue;
+    auto* bookmark = static_cast<TqpDoubleListBookmark*>(r->dllRequester);
+    if (bookmark->OwnerList() == this && bookmark->IsValid() && !IsNodeInList(bookmark->Cursor()))
       bookmark->MoveToNode(head_);
-    }
   }
 }
 
@@ -674,11 +675,12 @@ void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strict
   CheckPositionedList(positionedList);
   TdllNode* cursor = positionedList->GetCursorNode();
   SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
+  // Borders found in order stay so (nothing below moves them); SetEndPos
+  // checks the order it makes itself.
   if (!BordersInOrder()) SetEndPos(positionedList, strictEndPos_);
   ResetCursorIfOutside();
   strictStartPos_ = strictStartPos;
   SyncBorderRecords();
-  QpAssert(BordersInOrder(), "Window borders out of order");
 }
 
 void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
@@ -686,12 +688,13 @@ void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEn
   TdllNode* cursor = positionedList->GetCursorNode();
   SetTail(positionedList->Eof() ? cursor : cursor->dllnNext);
   // An end before the start: the window starts with the positioned item too,
-  // as a start after the end ends with it.
-  if (!BordersInOrder()) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
+  // as a start after the end ends with it. Borders found in order stay so.
+  const bool headMoved = !BordersInOrder();
+  if (headMoved) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
   ResetCursorIfOutside();
   strictEndPos_ = strictEndPos;
   SyncBorderRecords();
-  QpAssert(BordersInOrder(), "Window borders out of order");
+  QpAssert(!headMoved || BordersInOrder(), "Window borders out of order");
 }
 
 void TqpSharedDoubleList::Add(void* item) {

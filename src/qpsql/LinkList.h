@@ -145,6 +145,9 @@ class TqpListBaseObject : public TqpPooled {
   // The object as a shared list or as a bookmark; none when it is not one.
   virtual TqpSharedDoubleList* AsSharedList() { return nullptr; }
   virtual TqpDoubleListBookmark* AsBookmark() { return nullptr; }
+  // lkBookmark for a bookmark, lkWindow for a shared list, lkOther else: what
+  // AsBookmark and AsSharedList tell, kept so that records need no call.
+  TqpListenerKind ListenerKind() const { return listenerKind_; }
 
   // Run by Make after the constructor, and by Owned before the destructor,
   // with the object still its most derived class. Overrides call the base.
@@ -154,6 +157,8 @@ class TqpListBaseObject : public TqpPooled {
  protected:
   virtual ~TqpListBaseObject() = default;
   friend struct TqpDestroyer;
+  // Set by the bookmark and shared list constructors before they register.
+  TqpListenerKind listenerKind_ = lkOther;
 };
 
 // A cursor's interface; TqpDoubleListBookmark is the one implementation.
@@ -237,7 +242,7 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
 
   void CreateHeadTail();
   // The list whose chain holds the nodes: itself, or a mirror's data owner.
-  virtual TqpSimpleDoubleList* ChainOwner() { return this; }
+  TqpSimpleDoubleList* ChainOwner() const { return chainOwner_; }
   void NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
   // A new record first on `chain`.
   static TdllNotifyRecord* PushRecord(TdllNotifyRecord*& chain, TqpListBaseObject* listener,
@@ -249,6 +254,8 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   void FreeNode(TdllNode* node);
 
   TdllNotifyRecord* dataUsers_ = nullptr;
+  // What ChainOwner answers; a mirror keeps it with its data owner.
+  TqpSimpleDoubleList* chainOwner_ = this;
   TdllNode* head_ = nullptr;
   TdllNode* tail_ = nullptr;
   bool ownsSentinels_ = false;
@@ -438,7 +445,6 @@ class TqpSharedDoubleList : public TqpDoubleList {
 
  protected:
   void BeforeDestruction() override;
-  TqpSimpleDoubleList* ChainOwner() override;
 
  private:
   void CheckPositionedList(TqpDoubleList* positionedList) const;
