@@ -110,25 +110,11 @@ void TqpSimpleDoubleList::RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* 
                                                                                             : late);
 }
 
-TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record, TdllNode* to) {
-  QpAssert(record != nullptr && record->dllRequester != nullptr && to != nullptr);
-  TqpSimpleDoubleList* owner = ChainOwner();
-  if (owner->notifying_ > 0) {
-    TqpListBaseObject* listener = record->dllRequester;
-    const TqpNotificationPass pass = record->dllNotifyPass;
-    DropRecord(record);
-    return PushNodeRecord(to, listener, pass);
-  }
-  *record->dllLinkToThis = record->dllNextNotifier;
-  if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
-  TdllNotifyRecord*& chain =
-      record->dllNotifyPass == npFirstPass ? to->dllnNotifiers : to->dllnLateNotifiers;
-  record->dllNextNotifier = chain;
-  record->dllLinkToThis = &chain;
-  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
-  chain = record;
-  record->dllStamp = owner->NextStamp();
-  return record;
+TdllNotifyRecord* TqpSimpleDoubleList::RenewNodeRecord(TdllNotifyRecord* record, TdllNode* to) {
+  TqpListBaseObject* listener = record->dllRequester;
+  const TqpNotificationPass pass = record->dllNotifyPass;
+  DropRecord(record);
+  return PushNodeRecord(to, listener, pass);
 }
 
 TdllNotifyRecord* TqpSimpleDoubleList::PushRecord(TdllNotifyRecord*& chain,
@@ -639,7 +625,9 @@ void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) con
     throw EqpLinkListError(FormatMessage("List is not a mirroring list: %s", kSetPositionsWhat));
   }
   if (positionedList == dataOwner_) return;
-  auto* shared = positionedList ? positionedList->AsSharedList() : nullptr;
+  auto* shared = positionedList && positionedList->ListenerKind() == lkWindow
+                     ? static_cast<TqpSharedDoubleList*>(positionedList)
+                     : nullptr;
   if (!shared || shared->dataOwner_ != dataOwner_) {
     throw EqpLinkListError(FormatMessage("Lists do not share data: %s", kSetPositionsWhat));
   }
@@ -679,8 +667,11 @@ void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strict
   // checks the order it makes itself.
   if (!BordersInOrder()) SetEndPos(positionedList, strictEndPos_);
   ResetCursorIfOutside();
+  // Border records follow every border move with the pinning in force, so
+  // only a change of pinning can leave one to add or drop.
+  const bool pinningChanged = strictStartPos_ != strictStartPos;
   strictStartPos_ = strictStartPos;
-  SyncBorderRecords();
+  if (pinningChanged) SyncBorderRecords();
 }
 
 void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
@@ -692,8 +683,9 @@ void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEn
   const bool headMoved = !BordersInOrder();
   if (headMoved) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
   ResetCursorIfOutside();
+  const bool pinningChanged = strictEndPos_ != strictEndPos;
   strictEndPos_ = strictEndPos;
-  SyncBorderRecords();
+  if (pinningChanged) SyncBorderRecords();
   QpAssert(!headMoved || BordersInOrder(), "Window borders out of order");
 }
 

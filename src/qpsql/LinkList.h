@@ -252,6 +252,8 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
                                    TqpNotificationPass pass);
   // Frees a node and whatever records are still on it.
   void FreeNode(TdllNode* node);
+  // MoveNodeRecord during a notification: drops `record`, pushes a new one.
+  TdllNotifyRecord* RenewNodeRecord(TdllNotifyRecord* record, TdllNode* to);
 
   TdllNotifyRecord* dataUsers_ = nullptr;
   // What ChainOwner answers; a mirror keeps it with its data owner.
@@ -472,5 +474,23 @@ class TqpSharedDoubleList : public TqpDoubleList {
   bool strictEndPos_ = false;
   bool strictStartPos_ = false;
 };
+
+// Inline: every cursor step moves its bookmark's record.
+inline TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record,
+                                                             TdllNode* to) {
+  QpAssert(record != nullptr && record->dllRequester != nullptr && to != nullptr);
+  TqpSimpleDoubleList* owner = ChainOwner();
+  if (owner->notifying_ > 0) return RenewNodeRecord(record, to);
+  *record->dllLinkToThis = record->dllNextNotifier;
+  if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
+  TdllNotifyRecord*& chain =
+      record->dllNotifyPass == npFirstPass ? to->dllnNotifiers : to->dllnLateNotifiers;
+  record->dllNextNotifier = chain;
+  record->dllLinkToThis = &chain;
+  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
+  chain = record;
+  record->dllStamp = owner->NextStamp();
+  return record;
+}
 
 }  // namespace qpsql
