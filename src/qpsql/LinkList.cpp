@@ -64,6 +64,15 @@ void TqpSimpleDoubleList::CreateHeadTail() {
   ownsSentinels_ = true;
 }
 
+inline TdllNotifyRecord* TqpSimpleDoubleList::PushRecord(TdllNotifyRecord*& chain,
+                                                         TqpListBaseObject* listener,
+                                                         TqpNotificationPass pass) {
+  auto* record = new TdllNotifyRecord{chain, listener, pass, listener->ListenerKind(), 0, &chain};
+  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
+  chain = record;
+  return record;
+}
+
 TdllNotifyRecord* TqpSimpleDoubleList::AddDataUser(TqpListBaseObject* listener,
                                                    TqpNotificationPass pass) {
   QpAssert(listener != this, "A list cannot listen to itself");
@@ -115,15 +124,6 @@ TdllNotifyRecord* TqpSimpleDoubleList::RenewNodeRecord(TdllNotifyRecord* record,
   const TqpNotificationPass pass = record->dllNotifyPass;
   DropRecord(record);
   return PushNodeRecord(to, listener, pass);
-}
-
-TdllNotifyRecord* TqpSimpleDoubleList::PushRecord(TdllNotifyRecord*& chain,
-                                                  TqpListBaseObject* listener,
-                                                  TqpNotificationPass pass) {
-  auto* record = new TdllNotifyRecord{chain, listener, pass, listener->ListenerKind(), 0, &chain};
-  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
-  chain = record;
-  return record;
 }
 
 void TqpSimpleDoubleList::DropRecord(TdllNotifyRecord* record) {
@@ -368,7 +368,11 @@ void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
     cursorRecord_ = ownerList_->MoveNodeRecord(cursorRecord_, node);
   } else {
     if (cursorRecord_) ownerList_->DropRecord(cursorRecord_);
-    cursorRecord_ = node ? ownerList_->AddNodeDataUser(node, this, npSecondPass) : nullptr;
+    // The cursor's record goes straight onto the chain, as the list's
+    // AddNodeDataUser would put it; a list without chain takes none.
+    cursorRecord_ = node && ownerList_->HasChain()
+                        ? ownerList_->PushNodeRecord(node, this, npSecondPass)
+                        : nullptr;
   }
   cursor_ = node;
 }

@@ -247,6 +247,9 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // A new record first on `chain`.
   static TdllNotifyRecord* PushRecord(TdllNotifyRecord*& chain, TqpListBaseObject* listener,
                                       TqpNotificationPass pass);
+  // Whether the nodes this list hands out lie on a chain: false only for a
+  // mirror whose data owner is gone.
+  bool HasChain() const { return chainOwner_ != this || ownsSentinels_; }
   // A new record first on `node`'s chain of `pass`.
   TdllNotifyRecord* PushNodeRecord(TdllNode* node, TqpListBaseObject* listener,
                                    TqpNotificationPass pass);
@@ -267,6 +270,8 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // keeps, first pass then second.
   template <typename Wanted, typename Call>
   void NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord* lateChain, Wanted wanted, Call call);
+  // A bookmark puts its cursor record on the chain itself.
+  friend class TqpDoubleListBookmark;
   int notifying_ = 0;
   // Second-pass node records of listeners other than bookmarks and windows
   // on this chain: while there are none, an insertion tells no second-pass
