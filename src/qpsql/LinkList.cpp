@@ -64,6 +64,15 @@ void TqpSimpleDoubleList::CreateHeadTail() {
   ownsSentinels_ = true;
 }
 
+inline TdllNotifyRecord* TqpSimpleDoubleList::PushRecord(TdllNotifyRecord*& chain,
+                                                         TqpListBaseObject* listener,
+                                                         TqpNotificationPass pass) {
+  auto* record = new TdllNotifyRecord{chain, listener, pass, listener->ListenerKind(), 0, &chain};
+  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
+  chain = record;
+  return record;
+}
+
 TdllNotifyRecord* TqpSimpleDoubleList::AddDataUser(TqpListBaseObject* listener,
                                                    TqpNotificationPass pass) {
   QpAssert(listener != this, "A list cannot listen to itself");
@@ -110,34 +119,11 @@ void TqpSimpleDoubleList::RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* 
                                                                                             : late);
 }
 
-TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record, TdllNode* to) {
-  QpAssert(record != nullptr && record->dllRequester != nullptr && to != nullptr);
-  TqpSimpleDoubleList* owner = ChainOwner();
-  if (owner->notifying_ > 0) {
-    TqpListBaseObject* listener = record->dllRequester;
-    const TqpNotificationPass pass = record->dllNotifyPass;
-    DropRecord(record);
-    return PushNodeRecord(to, listener, pass);
-  }
-  *record->dllLinkToThis = record->dllNextNotifier;
-  if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
-  TdllNotifyRecord*& chain =
-      record->dllNotifyPass == npFirstPass ? to->dllnNotifiers : to->dllnLateNotifiers;
-  record->dllNextNotifier = chain;
-  record->dllLinkToThis = &chain;
-  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
-  chain = record;
-  record->dllStamp = owner->NextStamp();
-  return record;
-}
-
-TdllNotifyRecord* TqpSimpleDoubleList::PushRecord(TdllNotifyRecord*& chain,
-                                                  TqpListBaseObject* listener,
-                                                  TqpNotificationPass pass) {
-  auto* record = new TdllNotifyRecord{chain, listener, pass, listener->ListenerKind(), 0, &chain};
-  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
-  chain = record;
-  return record;
+TdllNotifyRecord* TqpSimpleDoubleList::RenewNodeRecord(TdllNotifyRecord* record, TdllNode* to) {
+  TqpListBaseObject* listener = record->dllRequester;
+  const TqpNotificationPass pass = record->dllNotifyPass;
+  DropRecord(record);
+  return PushNodeRecord(to, listener, pass);
 }
 
 void TqpSimpleDoubleList::DropRecord(TdllNotifyRecord* record) {
@@ -382,7 +368,11 @@ void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
     cursorRecord_ = ownerList_->MoveNodeRecord(cursorRecord_, node);
   } else {
     if (cursorRecord_) ownerList_->DropRecord(cursorRecord_);
-    cursorRecord_ = node ? ownerList_->AddNodeDataUser(node, this, npSecondPass) : nullptr;
+    // The cursor's record goes straight onto the chain, as the list's
+    // AddNodeDataUser would put it; a list without chain takes none.
+    cursorRecord_ = node && ownerList_->HasChain()
+                        ? ownerList_->PushNodeRecord(node, this, npSecondPass)
+                        : nullptr;
   }
   cursor_ = node;
 }
@@ -639,7 +629,9 @@ void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) con
     throw EqpLinkListError(FormatMessage("List is not a mirroring list: %s", kSetPositionsWhat));
   }
   if (positionedList == dataOwner_) return;
-  auto* shared = positionedList ? positionedList->AsSharedList() : nullptr;
+  auto* shared = positionedList && positionedList->ListenerKind() == lkWindow
+                     ? static_cast<TqpSharedDoubleList*>(positionedList)
+                     : nullptr;
   if (!shared || shared->dataOwner_ != dataOwner_) {
     throw EqpLinkListError(FormatMessage("Lists do not share data: %s", kSetPositionsWhat));
   }
@@ -679,8 +671,11 @@ void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strict
   // checks the order it makes itself.
   if (!BordersInOrder()) SetEndPos(positionedList, strictEndPos_);
   ResetCursorIfOutside();
+  // Border records follow every border move with the pinning in force, so
+  // only a change of pinning can leave one to add or drop.
+  const bool pinningChanged = strictStartPos_ != strictStartPos;
   strictStartPos_ = strictStartPos;
-  SyncBorderRecords();
+  if (pinningChanged) SyncBorderRecords();
 }
 
 void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
@@ -692,8 +687,9 @@ void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEn
   const bool headMoved = !BordersInOrder();
   if (headMoved) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
   ResetCursorIfOutside();
+  const bool pinningChanged = strictEndPos_ != strictEndPos;
   strictEndPos_ = strictEndPos;
-  SyncBorderRecords();
+  if (pinningChanged) SyncBorderRecords();
   QpAssert(!headMoved || BordersInOrder(), "Window borders out of order");
 }
 

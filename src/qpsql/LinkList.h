@@ -247,11 +247,16 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // A new record first on `chain`.
   static TdllNotifyRecord* PushRecord(TdllNotifyRecord*& chain, TqpListBaseObject* listener,
                                       TqpNotificationPass pass);
+  // Whether the nodes this list hands out lie on a chain: false only for a
+  // mirror whose data owner is gone.
+  bool HasChain() const { return chainOwner_ != this || ownsSentinels_; }
   // A new record first on `node`'s chain of `pass`.
   TdllNotifyRecord* PushNodeRecord(TdllNode* node, TqpListBaseObject* listener,
                                    TqpNotificationPass pass);
   // Frees a node and whatever records are still on it.
   void FreeNode(TdllNode* node);
+  // MoveNodeRecord during a notification: drops `record`, pushes a new one.
+  TdllNotifyRecord* RenewNodeRecord(TdllNotifyRecord* record, TdllNode* to);
 
   TdllNotifyRecord* dataUsers_ = nullptr;
   // What ChainOwner answers; a mirror keeps it with its data owner.
@@ -265,6 +270,8 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // keeps, first pass then second.
   template <typename Wanted, typename Call>
   void NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord* lateChain, Wanted wanted, Call call);
+  // A bookmark puts its cursor record on the chain itself.
+  friend class TqpDoubleListBookmark;
   int notifying_ = 0;
   // Second-pass node records of listeners other than bookmarks and windows
   // on this chain: while there are none, an insertion tells no second-pass
@@ -472,5 +479,23 @@ class TqpSharedDoubleList : public TqpDoubleList {
   bool strictEndPos_ = false;
   bool strictStartPos_ = false;
 };
+
+// Inline: every cursor step moves its bookmark's record.
+inline TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record,
+                                                             TdllNode* to) {
+  QpAssert(record != nullptr && record->dllRequester != nullptr && to != nullptr);
+  TqpSimpleDoubleList* owner = ChainOwner();
+  if (owner->notifying_ > 0) return RenewNodeRecord(record, to);
+  *record->dllLinkToThis = record->dllNextNotifier;
+  if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
+  TdllNotifyRecord*& chain =
+      record->dllNotifyPass == npFirstPass ? to->dllnNotifiers : to->dllnLateNotifiers;
+  record->dllNextNotifier = chain;
+  record->dllLinkToThis = &chain;
+  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
+  chain = record;
+  record->dllStamp = owner->NextStamp();
+  return record;
+}
 
 }  // namespace qpsql
