@@ -112,7 +112,8 @@ class TqpSQLTokenList : public TqpSharedDoubleList {
 
   // As TqpSharedDoubleList's, and a move that leaves the border on its node
   // with its pin as it was changes nothing (parts set the same border several
-  // times while a token is fed).
+  // times while a token is fed). Called through a TqpSharedDoubleList, the
+  // base's move runs, to the same end.
   void SetStartPos(TqpDoubleList* positionedList, bool strictStartPos);
   void SetEndPos(TqpDoubleList* positionedList, bool strictEndPos);
 
