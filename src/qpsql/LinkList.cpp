@@ -64,6 +64,15 @@ void TqpSimpleDoubleList::CreateHeadTail() {
   ownsSentinels_ = true;
 }
 
+inline TdllNotifyRecord* TqpSimpleDoubleList::PushRecord(TdllNotifyRecord*& chain,
+                                                         TqpListBaseObject* listener,
+                                                         TqpNotificationPass pass) {
+  auto* record = new TdllNotifyRecord{chain, listener, pass, listener->ListenerKind(), 0, &chain};
+  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
+  chain = record;
+  return record;
+}
+
 TdllNotifyRecord* TqpSimpleDoubleList::AddDataUser(TqpListBaseObject* listener,
                                                    TqpNotificationPass pass) {
   QpAssert(listener != this, "A list cannot listen to itself");
@@ -110,37 +119,11 @@ void TqpSimpleDoubleList::RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* 
                                                                                             : late);
 }
 
-TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record, TdllNode* to) {
-  QpAssert(record != nullptr && record->dllRequester != nullptr && to != nullptr);
-  TqpSimpleDoubleList* owner = ChainOwner();
-  if (owner->notifying_ > 0) {
-    TqpListBaseObject* listener = record->dllRequester;
-    const TqpNotificationPass pass = record->dllNotifyPass;
-    DropRecord(record);
-    return PushNodeRecord(to, listener, pass);
-  }
-  *record->dllLinkToThis = record->dllNextNotifier;
-  if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
-  TdllNotifyRecord*& chain =
-      record->dllNotifyPass == npFirstPass ? to->dllnNotifiers : to->dllnLateNotifiers;
-  record->dllNextNotifier = chain;
-  record->dllLinkToThis = &chain;
-  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
-  chain = record;
-  record->dllStamp = owner->NextStamp();
-  return record;
-}
-
-TdllNotifyRecord* TqpSimpleDoubleList::PushRecord(TdllNotifyRecord*& chain,
-                                                  TqpListBaseObject* listener,
-                                                  TqpNotificationPass pass) {
-  const TqpListenerKind kind = listener->AsBookmark()     ? lkBookmark
-                               : listener->AsSharedList() ? lkWindow
-                                                          : lkOther;
-  auto* record = new TdllNotifyRecord{chain, listener, pass, kind, 0, &chain};
-  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
-  chain = record;
-  return record;
+TdllNotifyRecord* TqpSimpleDoubleList::RenewNodeRecord(TdllNotifyRecord* record, TdllNode* to) {
+  TqpListBaseObject* listener = record->dllRequester;
+  const TqpNotificationPass pass = record->dllNotifyPass;
+  DropRecord(record);
+  return PushNodeRecord(to, listener, pass);
 }
 
 void TqpSimpleDoubleList::DropRecord(TdllNotifyRecord* record) {
@@ -199,7 +182,7 @@ void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord*
     for (TqpNotificationPass pass : {npFirstPass, npSecondPass}) {
       for (size_t i = 0; i < count; ++i) {
         TdllNotifyRecord* r = snapshot[i];
-        if (r->dllRequester && r->dllNotifyPass == pass) call(r->dllRequester);
+        if (r->dllRequester && r->dllNotifyPass == pass) call(r);
       }
     }
   } catch (...) {
@@ -212,8 +195,8 @@ void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord*
 void TqpSimpleDoubleList::NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation,
                                           TqpNodeRelation relation) {
   QpAssert(node != nullptr);
-  auto tell = [&](TqpListBaseObject* listener) {
-    listener->ListChanged(node, operation, relation);
+  auto tell = [&](const TdllNotifyRecord* r) {
+    r->dllRequester->ListChanged(node, operation, relation);
   };
   if (operation != noInserted) {
     NotifyChain(
@@ -226,9 +209,11 @@ void TqpSimpleDoubleList::NotifyNodeUsers(TdllNode* node, TqpNodeOperation opera
   NotifyChain(
       node->dllnNotifiers, lateOtherRecords_ > 0 ? node->dllnLateNotifiers : nullptr,
       [](const TdllNotifyRecord* r) { return r->dllKind != lkBookmark; },
-      [&](TqpListBaseObject* listener) {
-        auto* window = listener->AsSharedList();
-        if (!window || window->MovesBorderOnInsertion(node, relation)) tell(listener);
+      [&](const TdllNotifyRecord* r) {
+        if (r->dllKind != lkWindow || static_cast<TqpSharedDoubleList*>(r->dllRequester)
+                                          ->MovesBorderOnInsertion(node, relation)) {
+          tell(r);
+        }
       });
 }
 
@@ -236,8 +221,8 @@ void TqpSimpleDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation opera
   if (operation == noCleared) {
     NotifyChain(
         dataUsers_, nullptr, [](const TdllNotifyRecord*) { return true; },
-        [&](TqpListBaseObject* listener) {
-          listener->ListChanged(nullptr, noCleared, nrChangedNode);
+        [&](const TdllNotifyRecord* r) {
+          r->dllRequester->ListChanged(nullptr, noCleared, nrChangedNode);
         });
     return;
   }
@@ -350,6 +335,7 @@ void TqpSimpleDoubleList::DetachDataUsers() {
 
 TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node)
     : ownerList_(ownerList) {
+  listenerKind_ = lkBookmark;
   QpAssert(ownerList != nullptr);
   ownerList_->AddDataUser(this, npSecondPass);
   try {
@@ -382,7 +368,11 @@ void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
     cursorRecord_ = ownerList_->MoveNodeRecord(cursorRecord_, node);
   } else {
     if (cursorRecord_) ownerList_->DropRecord(cursorRecord_);
-    cursorRecord_ = node ? ownerList_->AddNodeDataUser(node, this, npSecondPass) : nullptr;
+    // The cursor's record goes straight onto the chain, as the list's
+    // AddNodeDataUser would put it; a list without chain takes none.
+    cursorRecord_ = node && ownerList_->HasChain()
+                        ? ownerList_->PushNodeRecord(node, this, npSecondPass)
+                        : nullptr;
   }
   cursor_ = node;
 }
@@ -586,9 +576,12 @@ bool TqpDoubleList::IsCursorInList() const {
 
 // ---- TqpSharedDoubleList --------------------------------------------------
 
-TqpSharedDoubleList::TqpSharedDoubleList() : dataOwner_(this) {}
+TqpSharedDoubleList::TqpSharedDoubleList() : dataOwner_(this) {
+  listenerKind_ = lkWindow;
+}
 
 TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSentinels{}) {
+  listenerKind_ = lkWindow;
   QpAssert(mirrored.list != nullptr);
   count_ = -1;
   isDataOwner_ = false;
@@ -600,16 +593,12 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
     dataOwner_ = mirrored.list;
   }
   QpAssert(dataOwner_ != nullptr, "Mirrored list has no data owner");
+  chainOwner_ = dataOwner_;
   dataOwner_->AddDataUser(this, npFirstPass);
   SetHead(mirrored.list->Head());
   SetTail(mirrored.list->Tail());
   CreateCursor();
   cursorObj_->MoveToNode(mirrored.list->GetCursorNode());
-}
-
-TqpSimpleDoubleList* TqpSharedDoubleList::ChainOwner() {
-  if (isDataOwner_ || !dataOwner_) return this;
-  return dataOwner_;
 }
 
 void TqpSharedDoubleList::BeforeDestruction() {
@@ -619,6 +608,7 @@ void TqpSharedDoubleList::BeforeDestruction() {
     SetTail(nullptr);
     SetHead(nullptr);
     dataOwner_ = nullptr;
+    chainOwner_ = this;
   }
   TqpDoubleList::BeforeDestruction();
 }
@@ -631,6 +621,7 @@ void TqpSharedDoubleList::DetachFromList() {
   strictStartPos_ = strictEndPos_ = false;
   if (dataOwner_) dataOwner_->RemoveDataUser(this);
   dataOwner_ = nullptr;
+  chainOwner_ = this;
 }
 
 void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) const {
@@ -638,7 +629,9 @@ void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) con
     throw EqpLinkListError(FormatMessage("List is not a mirroring list: %s", kSetPositionsWhat));
   }
   if (positionedList == dataOwner_) return;
-  auto* shared = positionedList ? positionedList->AsSharedList() : nullptr;
+  auto* shared = positionedList && positionedList->ListenerKind() == lkWindow
+                     ? static_cast<TqpSharedDoubleList*>(positionedList)
+                     : nullptr;
   if (!shared || shared->dataOwner_ != dataOwner_) {
     throw EqpLinkListError(FormatMessage("Lists do not share data: %s", kSetPositionsWhat));
   }
@@ -646,23 +639,23 @@ void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) con
 
 void TqpSharedDoubleList::MoveBookmarks(TdllNode* from, TdllNode* to) {
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
-    TqpDoubleListBookmark* bookmark = r->dllRequester ? r->dllRequester->AsBookmark() : nullptr;
-    if (bookmark && bookmark->OwnerList() == this && bookmark->Cursor() == from) {
-      bookmark->MoveToNode(to);
-    }
+    if (r->dllKind != lkBookmark || !r->dllRequester) continue;
+    auto* bookmark = static_cast<TqpDoubleListBookmark*>(r->dllRequester);
+    if (bookmark->OwnerList() == this && bookmark->Cursor() == from) bookmark->MoveToNode(to);
   }
 }
 
 void TqpSharedDoubleList::ResetCursorIfOutside() {
   if (!IsNodeInList(GetCursorNode())) cursorObj_->MoveToNode(head_);
   // Other bookmarks on the window that the move left outside go to its head
-  // too: a cursor outside its window would walk off the chain.
+  // too: a cursor outside its window would walk off the chain. The window's
+  // own cursor is inside by now.
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
-    TqpDoubleListBookmark* bookmark = r->dllRequester ? r->dllRequester->AsBookmark() : nullptr;
-    if (bookmark && bookmark->OwnerList() == this && bookmark->IsValid() &&
-        !IsNodeInList(bookmark->Cursor())) {
+    if (r->dllKind != lkBookmark || !r->dllRequester || r->dllRequester == cursorObj_.get())
+      continue;
+    auto* bookmark = static_cast<TqpDoubleListBookmark*>(r->dllRequester);
+    if (bookmark->OwnerList() == this && bookmark->IsValid() && !IsNodeInList(bookmark->Cursor()))
       bookmark->MoveToNode(head_);
-    }
   }
 }
 
@@ -674,11 +667,15 @@ void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strict
   CheckPositionedList(positionedList);
   TdllNode* cursor = positionedList->GetCursorNode();
   SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
+  // Borders found in order stay so (nothing below moves them); SetEndPos
+  // checks the order it makes itself.
   if (!BordersInOrder()) SetEndPos(positionedList, strictEndPos_);
   ResetCursorIfOutside();
+  // Border records follow every border move with the pinning in force, so
+  // only a change of pinning can leave one to add or drop.
+  const bool pinningChanged = strictStartPos_ != strictStartPos;
   strictStartPos_ = strictStartPos;
-  SyncBorderRecords();
-  QpAssert(BordersInOrder(), "Window borders out of order");
+  if (pinningChanged) SyncBorderRecords();
 }
 
 void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
@@ -686,12 +683,14 @@ void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEn
   TdllNode* cursor = positionedList->GetCursorNode();
   SetTail(positionedList->Eof() ? cursor : cursor->dllnNext);
   // An end before the start: the window starts with the positioned item too,
-  // as a start after the end ends with it.
-  if (!BordersInOrder()) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
+  // as a start after the end ends with it. Borders found in order stay so.
+  const bool headMoved = !BordersInOrder();
+  if (headMoved) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
   ResetCursorIfOutside();
+  const bool pinningChanged = strictEndPos_ != strictEndPos;
   strictEndPos_ = strictEndPos;
-  SyncBorderRecords();
-  QpAssert(BordersInOrder(), "Window borders out of order");
+  if (pinningChanged) SyncBorderRecords();
+  QpAssert(!headMoved || BordersInOrder(), "Window borders out of order");
 }
 
 void TqpSharedDoubleList::Add(void* item) {

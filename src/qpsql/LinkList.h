@@ -145,6 +145,9 @@ class TqpListBaseObject : public TqpPooled {
   // The object as a shared list or as a bookmark; none when it is not one.
   virtual TqpSharedDoubleList* AsSharedList() { return nullptr; }
   virtual TqpDoubleListBookmark* AsBookmark() { return nullptr; }
+  // lkBookmark for a bookmark, lkWindow for a shared list, lkOther else: what
+  // AsBookmark and AsSharedList tell, kept so that records need no call.
+  TqpListenerKind ListenerKind() const { return listenerKind_; }
 
   // Run by Make after the constructor, and by Owned before the destructor,
   // with the object still its most derived class. Overrides call the base.
@@ -154,6 +157,8 @@ class TqpListBaseObject : public TqpPooled {
  protected:
   virtual ~TqpListBaseObject() = default;
   friend struct TqpDestroyer;
+  // Set by the bookmark and shared list constructors before they register.
+  TqpListenerKind listenerKind_ = lkOther;
 };
 
 // A cursor's interface; TqpDoubleListBookmark is the one implementation.
@@ -237,18 +242,25 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
 
   void CreateHeadTail();
   // The list whose chain holds the nodes: itself, or a mirror's data owner.
-  virtual TqpSimpleDoubleList* ChainOwner() { return this; }
+  TqpSimpleDoubleList* ChainOwner() const { return chainOwner_; }
   void NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
   // A new record first on `chain`.
   static TdllNotifyRecord* PushRecord(TdllNotifyRecord*& chain, TqpListBaseObject* listener,
                                       TqpNotificationPass pass);
+  // Whether the nodes this list hands out lie on a chain: false only for a
+  // mirror whose data owner is gone.
+  bool HasChain() const { return chainOwner_ != this || ownsSentinels_; }
   // A new record first on `node`'s chain of `pass`.
   TdllNotifyRecord* PushNodeRecord(TdllNode* node, TqpListBaseObject* listener,
                                    TqpNotificationPass pass);
   // Frees a node and whatever records are still on it.
   void FreeNode(TdllNode* node);
+  // MoveNodeRecord during a notification: drops `record`, pushes a new one.
+  TdllNotifyRecord* RenewNodeRecord(TdllNotifyRecord* record, TdllNode* to);
 
   TdllNotifyRecord* dataUsers_ = nullptr;
+  // What ChainOwner answers; a mirror keeps it with its data owner.
+  TqpSimpleDoubleList* chainOwner_ = this;
   TdllNode* head_ = nullptr;
   TdllNode* tail_ = nullptr;
   bool ownsSentinels_ = false;
@@ -258,6 +270,8 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // keeps, first pass then second.
   template <typename Wanted, typename Call>
   void NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord* lateChain, Wanted wanted, Call call);
+  // A bookmark puts its cursor record on the chain itself.
+  friend class TqpDoubleListBookmark;
   int notifying_ = 0;
   // Second-pass node records of listeners other than bookmarks and windows
   // on this chain: while there are none, an insertion tells no second-pass
@@ -438,7 +452,6 @@ class TqpSharedDoubleList : public TqpDoubleList {
 
  protected:
   void BeforeDestruction() override;
-  TqpSimpleDoubleList* ChainOwner() override;
 
  private:
   void CheckPositionedList(TqpDoubleList* positionedList) const;
@@ -466,5 +479,23 @@ class TqpSharedDoubleList : public TqpDoubleList {
   bool strictEndPos_ = false;
   bool strictStartPos_ = false;
 };
+
+// Inline: every cursor step moves its bookmark's record.
+inline TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record,
+                                                             TdllNode* to) {
+  QpAssert(record != nullptr && record->dllRequester != nullptr && to != nullptr);
+  TqpSimpleDoubleList* owner = ChainOwner();
+  if (owner->notifying_ > 0) return RenewNodeRecord(record, to);
+  *record->dllLinkToThis = record->dllNextNotifier;
+  if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
+  TdllNotifyRecord*& chain =
+      record->dllNotifyPass == npFirstPass ? to->dllnNotifiers : to->dllnLateNotifiers;
+  record->dllNextNotifier = chain;
+  record->dllLinkToThis = &chain;
+  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
+  chain = record;
+  record->dllStamp = owner->NextStamp();
+  return record;
+}
 
 }  // namespace qpsql

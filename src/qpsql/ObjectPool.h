@@ -17,14 +17,78 @@
 // allocator, so that use after free and leaks stay visible to it.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QP_POOL_BYPASS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QP_POOL_BYPASS 1
+#endif
 
 namespace qpsql {
 
-// Storage of `size` bytes, aligned for any object of that size.
-void* PoolAllocate(std::size_t size);
+namespace pool_detail {
+
+constexpr std::size_t kGranule = alignof(std::max_align_t);
+constexpr std::size_t kClassCount = 32;  // slots up to kGranule * kClassCount bytes
+
+struct FreeSlot {
+  FreeSlot* next;
+};
+
+// This thread's free lists, one per size class. Constant-initialised, so
+// that reaching them from any file takes no initialisation check.
+extern thread_local constinit std::array<FreeSlot*, kClassCount> freeLists;
+
+// A slot of `sizeClass` taken from a new block.
+void* AllocateFromNewBlock(std::size_t sizeClass);
+
+constexpr std::size_t SizeClass(std::size_t size) {
+  return size == 0 ? 0 : (size - 1) / kGranule;
+}
+
+}  // namespace pool_detail
+
+// Storage of `size` bytes, aligned for any object of that size. Inline, as
+// every node and record of a parse comes from here: with the size known where
+// it is called, taking a slot is a load and a store.
+inline void* PoolAllocate(std::size_t size) {
+#ifdef QP_POOL_BYPASS
+  return ::operator new(size);
+#else
+  const std::size_t sizeClass = pool_detail::SizeClass(size);
+  if (sizeClass >= pool_detail::kClassCount) return ::operator new(size);
+  pool_detail::FreeSlot*& head = pool_detail::freeLists[sizeClass];
+  pool_detail::FreeSlot* slot = head;
+  if (!slot) return pool_detail::AllocateFromNewBlock(sizeClass);
+  head = slot->next;
+  return slot;
+#endif
+}
+
 // Gives back storage of PoolAllocate with the same `size`.
-void PoolRelease(void* storage, std::size_t size) noexcept;
+inline void PoolRelease(void* storage, std::size_t size) noexcept {
+#ifdef QP_POOL_BYPASS
+  (void)size;
+  ::operator delete(storage);
+#else
+  if (!storage) return;
+  const std::size_t sizeClass = pool_detail::SizeClass(size);
+  if (sizeClass >= pool_detail::kClassCount) {
+    ::operator delete(storage);
+    return;
+  }
+  auto* slot = static_cast<pool_detail::FreeSlot*>(storage);
+  pool_detail::FreeSlot*& head = pool_detail::freeLists[sizeClass];
+  slot->next = head;
+  head = slot;
+#endif
+}
 
 // A base that makes a class's new and delete use the pool. A class with a
 // virtual destructor passes the size of the most derived class to delete, so

@@ -62,6 +62,9 @@ TqpCustomSQLStatement::TqpCustomSQLStatement(TqpAdvancedSQLParser* owner, FromSt
   allFieldReferences_ = std::move(source.allFieldReferences_);
   currentSQL_ = std::move(source.currentSQL_);
   originalSQL_ = std::move(source.originalSQL_);
+  readText_ = std::move(source.readText_);
+  readTokens_ = std::move(source.readTokens_);
+  originalShown_ = source.originalShown_;
   currentSQL_->SetOwner(this);
   originalSQL_->SetOwner(this);
 }
@@ -72,6 +75,7 @@ TqpCustomSQLStatement::TqpCustomSQLStatement(OwnedBy owned) : ownerStm_(owned.ow
   MakeLists();
   currentSQL_ = Make<TqpSQLTokenHolderList>(this, ownerStm_->CurrentSQL());
   originalSQL_ = Make<TqpSQLTokenHolderList>(this, ownerStm_->CurrentSQL());
+  originalShown_ = true;
 }
 
 void TqpCustomSQLStatement::MakeLists() {
@@ -99,6 +103,25 @@ void TqpCustomSQLStatement::Clear() {
                               static_cast<TqpDoubleList*>(allFieldReferences_.get())}) {
     if (list) list->Clear();
   }
+  readText_.clear();
+  readTokens_.clear();
+}
+
+TqpSQLTokenHolderList* TqpCustomSQLStatement::OriginalSQL() const {
+  if (!originalShown_) ShowOriginalSQL();
+  return originalSQL_.get();
+}
+
+void TqpCustomSQLStatement::ShowOriginalSQL() const {
+  originalShown_ = true;
+  if (!originalSQL_) return;
+  const std::u16string_view texts(readText_);
+  for (const ReadToken& read : readTokens_) {
+    originalSQL_->NewToken()->SetTokenInfo(texts.substr(read.textStart, read.textLength), read.kind,
+                                           read.quoted, read.startQuote, read.endQuote);
+  }
+  readText_ = {};
+  readTokens_ = {};
 }
 
 TqpSQLStatementPart* TqpCustomSQLStatement::TopStatementPart() const {
@@ -182,7 +205,16 @@ void TqpCustomSQLStatement::DoStatementComplete() {
 }
 
 void TqpCustomSQLStatement::DoTokenParsed() {
-  originalSQL_->NewToken()->AssignTokenInfo(*ownerParser_);
+  if (originalShown_) {
+    originalSQL_->NewToken()->AssignTokenInfo(*ownerParser_);
+  } else {
+    const TqpAdvancedSQLParser& parser = *ownerParser_;
+    const std::u16string_view text = parser.TokenString();
+    readTokens_.push_back({static_cast<uint32_t>(readText_.size()),
+                           static_cast<uint32_t>(text.size()), parser.TokenType(),
+                           parser.TokenQuoted(), parser.StartQuote(), parser.EndQuote()});
+    readText_.append(text);
+  }
   currentToken_ = currentSQL_->NewToken();
   currentToken_->AssignTokenInfo(*ownerParser_);
   DoTokenAdded(this, currentToken_);

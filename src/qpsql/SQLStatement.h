@@ -90,7 +90,10 @@ class TqpCustomSQLStatement : public TqpListBaseObject, public TqpSQLStatementBa
   const char* ClassName() const override { return "TqpCustomSQLStatement"; }
 
   TqpSQLTokenHolderList* CurrentSQL() const override { return currentSQL_.get(); }
-  TqpSQLTokenHolderList* OriginalSQL() const override { return originalSQL_.get(); }
+  // The tokens as read. A statement of the parser makes these token objects
+  // when first asked (the same tokens, cursor on the last), and from then on
+  // as each token is read.
+  TqpSQLTokenHolderList* OriginalSQL() const override;
   TqpSQLStatementBase* OwnerStatement() const override { return ownerStm_; }
   TqpCustomSQLStatement* OwnerStm() const { return ownerStm_; }
   TqpAdvancedSQLParser* OwnerParser() const { return ownerParser_; }
@@ -158,6 +161,8 @@ class TqpCustomSQLStatement : public TqpListBaseObject, public TqpSQLStatementBa
 
  private:
   void MakeLists();
+  // Makes OriginalSQL's token objects for the tokens kept as read.
+  void ShowOriginalSQL() const;
   template <typename Member>
   void AddUpwards(Member list, TqpSQLTokenList* item);
   template <typename Member>
@@ -169,6 +174,21 @@ class TqpCustomSQLStatement : public TqpListBaseObject, public TqpSQLStatementBa
   Owned<TqpSQLTokenHolderList> currentSQL_;
   TqpSQLTokenObj* currentToken_ = nullptr;
   Owned<TqpSQLTokenHolderList> originalSQL_;
+  // Until OriginalSQL is first asked for, the tokens read are kept here:
+  // their texts one after the other in readText_, and what else each token
+  // holds in readTokens_. Few callers ever read OriginalSQL, and a token
+  // object on a chain costs far more than its record.
+  struct ReadToken {
+    uint32_t textStart;
+    uint32_t textLength;
+    TqpSQLToken kind;
+    bool quoted;
+    char16_t startQuote;
+    char16_t endQuote;
+  };
+  mutable std::u16string readText_;
+  mutable std::vector<ReadToken> readTokens_;
+  mutable bool originalShown_ = false;
   TqpAdvancedSQLParser* ownerParser_ = nullptr;
   TqpCustomSQLStatement* ownerStm_ = nullptr;
   std::vector<TqpSQLStatementPart*> statementPartStack_;

@@ -23,7 +23,7 @@ std::string ClassMessage(std::string_view format, const TqpListBaseObject* objec
   return FormatMessage(format, object->ClassName());
 }
 
-void FollowEnd(TqpSharedDoubleList& sub, TqpDoubleList& parent) {
+void FollowEnd(TqpSQLTokenList& sub, TqpDoubleList& parent) {
   TdllNode* cursor = parent.GetCursorNode();
   if (!sub.IsEmpty() && sub.Tail()->dllnPrev == cursor) return;
   sub.SetEndPos(&parent, false);
@@ -192,12 +192,18 @@ void TqpSQLStatementPart::FeedSubPart(TqpSQLStatementPart& sub, TqpSQLTokenObj* 
 }
 
 std::vector<TqpSQLTokenObj*> TqpSQLStatementPart::TokensFromCursorTo(const TqpSQLTokenObj* last) {
+  TdllNode* from = GetCursorNode();
+  if (from && from == head_) from = from->dllnNext;
+  // Counted first, so that the list is allocated once.
+  size_t count = 0;
+  for (TdllNode* n = from; n && n != tail_; n = n->dllnNext) {
+    ++count;
+    if (n->dllnData == last) break;
+  }
   std::vector<TqpSQLTokenObj*> tokens;
-  for (TdllNode* n = GetCursorNode(); n && n != tail_; n = n->dllnNext) {
-    if (n == head_) continue;
-    auto* token = static_cast<TqpSQLTokenObj*>(n->dllnData);
-    tokens.push_back(token);
-    if (token == last) break;
+  tokens.reserve(count);
+  for (TdllNode* n = from; tokens.size() < count; n = n->dllnNext) {
+    tokens.push_back(static_cast<TqpSQLTokenObj*>(n->dllnData));
   }
   return tokens;
 }

@@ -201,7 +201,7 @@ class EqpSQLInvalidTokenEncountered : public EqpSQLParserException {
 
 // Makes `sub`'s window end follow `parent`'s cursor (free), unless `sub` is
 // not empty and already ends at that token.
-void FollowEnd(TqpSharedDoubleList& sub, TqpDoubleList& parent);
+void FollowEnd(TqpSQLTokenList& sub, TqpDoubleList& parent);
 
 // Token kind tests the grammar shares.
 inline bool IsBlankToken(const TqpSQLTokenObj* token) {

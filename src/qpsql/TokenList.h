@@ -110,6 +110,13 @@ class TqpSQLTokenList : public TqpSharedDoubleList {
 
   TqpSQLStatementBase* OwnerStatement() const { return ownerStatement_; }
 
+  // As TqpSharedDoubleList's, and a move that leaves the border on its node
+  // with its pin as it was changes nothing (parts set the same border several
+  // times while a token is fed). Called through a TqpSharedDoubleList, the
+  // base's move runs, to the same end.
+  void SetStartPos(TqpDoubleList* positionedList, bool strictStartPos);
+  void SetEndPos(TqpDoubleList* positionedList, bool strictEndPos);
+
   // The token under the cursor; EqpLinkListError at Bof or Eof.
   TqpSQLTokenObj* CurrentItem() const { return static_cast<TqpSQLTokenObj*>(GetCurrentItem()); }
   // The last token; EqpLinkListError on an empty list.

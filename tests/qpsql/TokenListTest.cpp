@@ -347,5 +347,85 @@ TEST(ListOfTokenLists, IndexOfFindsSelectFieldsByName) {
   EXPECT_EQ(bookmark->TokenList(), plain.get());
 }
 
+// What a caller sees of a window: its text, pins, cursor and a bookmark.
+std::string StateOf(TqpSQLTokenList& window, TqpSQLTokenListBookmark& bookmark) {
+  auto at = [&](TqpDoubleListBookmark& cursor) -> std::string {
+    if (cursor.Bof()) return "bof";
+    if (cursor.Eof()) return "eof";
+    return U8(static_cast<TqpSQLTokenObj*>(cursor.GetItem())->TokenAsString());
+  };
+  return U8(window.GetAsString()) + (window.StrictStartPos() ? " [" : " (") +
+         (window.StrictEndPos() ? "] " : ") ") + at(window.Cursor()) + " " + at(bookmark);
+}
+
+struct BorderMove {
+  const char* name;
+  bool start;  // else the end
+  enum { kStatementCursor, kOwnCursor, kListAtEof } at;
+  bool strict;
+};
+
+// Moves a border of `window` through the class `Window` names.
+template <typename Window>
+void Apply(Window& window, const BorderMove& move, TqpDoubleList& current, TqpDoubleList& atEof) {
+  TqpDoubleList* at = move.at == BorderMove::kStatementCursor ? &current
+                      : move.at == BorderMove::kOwnCursor     ? static_cast<TqpDoubleList*>(&window)
+                                                              : &atEof;
+  if (move.start) {
+    window.SetStartPos(at, move.strict);
+  } else {
+    window.SetEndPos(at, move.strict);
+  }
+}
+
+// A token-list window skips a border move that leaves the border where it
+// stands; whatever the move, the window ends as TqpSharedDoubleList's own move
+// leaves a twin window.
+TEST(TokenListWindow, BorderMovesEndAsTheListsOwn) {
+  const BorderMove cases[] = {
+      {"start again, pinned", true, BorderMove::kStatementCursor, true},
+      {"start again, free", true, BorderMove::kStatementCursor, false},
+      {"start at its own cursor", true, BorderMove::kOwnCursor, true},
+      {"end again, free", false, BorderMove::kListAtEof, false},
+      {"end again, pinned", false, BorderMove::kListAtEof, true},
+      {"end at its own cursor", false, BorderMove::kOwnCursor, true},
+      {"end at the statement's cursor", false, BorderMove::kStatementCursor, false},
+  };
+  FakeStatement statement(u"SELECT a, b FROM t");
+  TqpSQLTokenHolderList& current = *statement.CurrentSQL();
+  // A list on the same chain whose cursor stands at Eof: the window's end.
+  auto atEof = Make<TqpSQLTokenList>(&statement, &current);
+  atEof->Last();
+  atEof->Next();
+  for (const BorderMove& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owned<TqpSQLTokenList> windows[2];
+    Owned<TqpSQLTokenListBookmark> bookmarks[2];
+    for (int i = 0; i < 2; ++i) {
+      statement.Goto(u"b");
+      windows[i] = Make<TqpSQLTokenList>(&statement, &current);
+      bookmarks[i] = windows[i]->GetTokenBookmark();
+      windows[i]->Next();
+    }
+    Apply<TqpSQLTokenList>(*windows[0], c, current, *atEof);
+    Apply<TqpSharedDoubleList>(*windows[1], c, current, *atEof);
+    EXPECT_EQ(StateOf(*windows[0], *bookmarks[0]), StateOf(*windows[1], *bookmarks[1]));
+  }
+  // A list of another chain is still refused.
+  FakeStatement other(u"SELECT x");
+  auto window = Make<TqpSQLTokenList>(&statement, &current);
+  for (bool start : {true, false}) {
+    EXPECT_EQ(MessageOf([&] {
+                TqpDoubleList* foreign = other.CurrentSQL();
+                start ? window->SetStartPos(foreign, true) : window->SetEndPos(foreign, false);
+              }),
+              "Lists do not share data: Can't set the start or end postions");
+  }
+  // A data owner has no borders to move, even where its start would stand.
+  current.First();
+  EXPECT_EQ(MessageOf([&] { current.SetStartPos(&current, false); }),
+            "List is not a mirroring list: Can't set the start or end postions");
+}
+
 }  // namespace
 }  // namespace qpsql
