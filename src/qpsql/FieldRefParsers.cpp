@@ -23,6 +23,7 @@ const TqpSQLStatementPartClass kOrderByReferenceClass =
 void TqpSQLFieldReference::InitParse() {
   TqpSQLExpressionPart::InitParse();
   lastWasPeriod_ = true;
+  prefixDeferred_ = false;
 }
 
 bool TqpSQLFieldReference::IsValidStartToken(const TqpSQLTokenObj* token) {
@@ -35,11 +36,49 @@ bool TqpSQLFieldReference::IsValidNextToken(const TqpSQLTokenObj* token) {
   return token->TokenType() == stPeriod;
 }
 
+// The prefix window starts at the first token and ends, free, just after it;
+// the name pins its end at completion. A reference whose first token is the
+// last of the chain (read as the statement grows) would have a window that
+// follows the chain's end until then, so it is made only when first asked
+// for, with those borders (MakeDeferredPrefix); a select list, where most
+// references are read so and many turn out to be expressions, makes no
+// window it never needs. A reference fed from tokens already read gets its
+// window now: its end stays where it was put.
 void TqpSQLFieldReference::InternalParseStart() {
   TqpSQLExpressionPart::InternalParseStart();
-  fieldPrefixies_ = Make<TqpSQLTokenList>(OwnerStm(), this);
-  fieldPrefixies_->SetEndPos(this, false);
+  const TdllNode* first = GetCursorNode();
+  if (first == head_->dllnNext && first->dllnNext == DataOwner()->Tail()) {
+    prefixDeferred_ = true;
+  } else {
+    fieldPrefixies_ = Make<TqpSQLTokenList>(OwnerStm(), this);
+    fieldPrefixies_->SetEndPos(this, false);
+  }
   OwnerStm()->AddFieldReference(this);
+}
+
+// The borders the window made at the start would have now: its start pinned
+// before the first token; its end at the chain's end, free, or, once the
+// name is read, pinned at the name with the cursor before it. A window on
+// this reference holds the name; one on the chain reaches its end.
+Owned<TqpSQLTokenList> TqpSQLFieldReference::MakeDeferredPrefix() const {
+  // Made on a read, so on a const reference; the reference itself is not
+  // changed.
+  auto* self = const_cast<TqpSQLFieldReference*>(this);
+  Owned<TqpSQLTokenList> prefix = Make<TqpSQLTokenList>(
+      OwnerStm(), fieldName_ ? static_cast<TqpDoubleList*>(self) : DataOwner());
+  prefix->Cursor().MoveToNode(head_->dllnNext);
+  prefix->SetStartPos(prefix.get(), true);
+  if (fieldName_) {
+    prefix->Cursor().MoveToNode(fieldName_->Cursor());
+    prefix->Previous();
+    prefix->SetEndPos(prefix.get(), true);
+  }
+  return prefix;
+}
+
+TqpSQLTokenList* TqpSQLFieldReference::FieldPrefixies() const {
+  if (prefixDeferred_ && !fieldPrefixies_) fieldPrefixies_ = MakeDeferredPrefix();
+  return fieldPrefixies_.get();
 }
 
 void TqpSQLFieldReference::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
@@ -73,9 +112,11 @@ void TqpSQLFieldReference::InternalParseComplete() {
     SetIsInvalid(true);
   } else {
     fieldName_ = GetTokenBookmark();
-    fieldPrefixies_->Locate(CurrentItem());
-    fieldPrefixies_->Previous();
-    fieldPrefixies_->SetEndPos(fieldPrefixies_.get(), true);
+    if (fieldPrefixies_) {
+      fieldPrefixies_->Locate(CurrentItem());
+      fieldPrefixies_->Previous();
+      fieldPrefixies_->SetEndPos(fieldPrefixies_.get(), true);
+    }
   }
   TqpSQLExpressionPart::InternalParseComplete();
 }
@@ -83,6 +124,7 @@ void TqpSQLFieldReference::InternalParseComplete() {
 void TqpSQLFieldReference::DetachFromStatement() {
   TqpSQLExpressionPart::DetachFromStatement();
   fieldPrefixies_.reset();
+  prefixDeferred_ = false;
   fieldName_.reset();
   OwnerStm()->RemoveFieldReference(this);
 }
@@ -96,7 +138,8 @@ void TqpSQLFieldReference::SetFieldName(std::u16string_view value) {
 }
 
 std::u16string TqpSQLFieldReference::FieldPrefix() const {
-  return fieldPrefixies_ ? fieldPrefixies_->GetAsString() : std::u16string();
+  const TqpSQLTokenList* prefix = FieldPrefixies();
+  return prefix ? prefix->GetAsString() : std::u16string();
 }
 
 void TqpSQLFieldReference::SetFieldPrefix(std::u16string_view value) {
@@ -108,10 +151,11 @@ void TqpSQLFieldReference::SetFieldPrefix(std::u16string_view value) {
   if (prefix == FieldPrefix()) return;
   CheckOwnerStatement();
   Owned<TqpSQLTokenHolderList> tokens = TrimmedTokensOf(prefix);
-  fieldPrefixies_->Clear();
+  TqpSQLTokenList* window = FieldPrefixies();
+  window->Clear();
   // Tokens leave the temporary list as they join the prefix, so each has one
   // owner at every moment.
-  while (!tokens->IsEmpty()) fieldPrefixies_->Add(TakeFirstToken(*tokens));
+  while (!tokens->IsEmpty()) window->Add(TakeFirstToken(*tokens));
 }
 
 std::string TqpSQLFieldReference::InvalidTokenMessage(const TqpSQLTokenObj*) {

@@ -30,7 +30,8 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
   // Replaces the name token ("Field name").
   void SetFieldName(std::u16string_view value);
   TqpSQLTokenListBookmark* FieldNameToken() const { return fieldName_.get(); }
-  TqpSQLTokenList* FieldPrefixies() const { return fieldPrefixies_.get(); }
+  // The window of the prefix tokens; none before the parse.
+  TqpSQLTokenList* FieldPrefixies() const;
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
   std::string InvalidTokenMessage(const TqpSQLTokenObj* token) override;
 
@@ -47,8 +48,13 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
   TqpSQLExpressionPartType GetExpressionType() const override { return eptFieldRef; }
 
  private:
+  // The window of a reference that starts at the end of the chain.
+  Owned<TqpSQLTokenList> MakeDeferredPrefix() const;
+
   Owned<TqpSQLTokenListBookmark> fieldName_;
-  Owned<TqpSQLTokenList> fieldPrefixies_;
+  mutable Owned<TqpSQLTokenList> fieldPrefixies_;
+  // The prefix window is made when first asked for (see InternalParseStart).
+  bool prefixDeferred_ = false;
   bool lastWasPeriod_ = true;
 };
 
