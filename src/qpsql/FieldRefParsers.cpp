@@ -23,7 +23,8 @@ const TqpSQLStatementPartClass kOrderByReferenceClass =
 void TqpSQLFieldReference::InitParse() {
   TqpSQLExpressionPart::InitParse();
   lastWasPeriod_ = true;
-  prefixDeferred_ = false;
+  prefixBorders_ = PrefixBorders::kNone;
+  prefixEnd_ = nullptr;
 }
 
 bool TqpSQLFieldReference::IsValidStartToken(const TqpSQLTokenObj* token) {
@@ -36,48 +37,67 @@ bool TqpSQLFieldReference::IsValidNextToken(const TqpSQLTokenObj* token) {
   return token->TokenType() == stPeriod;
 }
 
-// The prefix window starts at the first token and ends, free, just after it;
-// the name pins its end at completion. A reference whose first token is the
-// last of the chain (read as the statement grows) would have a window that
-// follows the chain's end until then, so it is made only when first asked
-// for, with those borders (MakeDeferredPrefix); a select list, where most
-// references are read so and many turn out to be expressions, makes no
-// window it never needs. A reference fed from tokens already read gets its
-// window now: its end stays where it was put.
+// The prefix window starts, pinned, at the first token and ends, free, at the
+// token that follows it then (the chain's end, which it follows, when the
+// reference is read as the statement grows); at completion a name inside the
+// window pins its end there, else the window ends pinned at the first token
+// and holds nothing. The window is made when first asked for, with the
+// borders it would have had: most references are never asked, and a select
+// item that turns out to be an expression drops its reference unread.
 void TqpSQLFieldReference::InternalParseStart() {
   TqpSQLExpressionPart::InternalParseStart();
-  const TdllNode* first = GetCursorNode();
-  if (first == head_->dllnNext && first->dllnNext == DataOwner()->Tail()) {
-    prefixDeferred_ = true;
-  } else {
-    fieldPrefixies_ = Make<TqpSQLTokenList>(OwnerStm(), this);
-    fieldPrefixies_->SetEndPos(this, false);
-  }
+  prefixEnd_ = GetCursorNode()->dllnNext;
+  prefixFollowsChainEnd_ = prefixEnd_ == DataOwner()->Tail();
+  prefixBorders_ = PrefixBorders::kOpen;
   OwnerStm()->AddFieldReference(this);
 }
 
-// The borders the window made at the start would have now: its start pinned
-// before the first token; its end at the chain's end, free, or, once the
-// name is read, pinned at the name with the cursor before it. A window on
-// this reference holds the name; one on the chain reaches its end.
-Owned<TqpSQLTokenList> TqpSQLFieldReference::MakeDeferredPrefix() const {
-  // Made on a read, so on a const reference; the reference itself is not
-  // changed.
+// A window starting, pinned, at the first token and ending, free, at
+// `openEnd`, the cursor on the first token. It is made on this reference, so
+// that placing its borders walks no further than they lie, and they are
+// placed through the chain's owner, whose cursor is put back. Made on a read,
+// so on a const reference; the reference is not changed.
+Owned<TqpSQLTokenList> TqpSQLFieldReference::OpenPrefixWindow(TdllNode* openEnd) const {
   auto* self = const_cast<TqpSQLFieldReference*>(this);
-  Owned<TqpSQLTokenList> prefix = Make<TqpSQLTokenList>(
-      OwnerStm(), fieldName_ ? static_cast<TqpDoubleList*>(self) : DataOwner());
-  prefix->Cursor().MoveToNode(head_->dllnNext);
-  prefix->SetStartPos(prefix.get(), true);
-  if (fieldName_) {
-    prefix->Cursor().MoveToNode(fieldName_->Cursor());
-    prefix->Previous();
-    prefix->SetEndPos(prefix.get(), true);
-  }
+  Owned<TqpSQLTokenList> prefix = Make<TqpSQLTokenList>(OwnerStm(), self);
+  TqpDoubleList* chain = DataOwner();
+  TdllNode* const chainCursor = chain->GetCursorNode();
+  TdllNode* first = head_->dllnNext;
+  chain->Cursor().MoveToNode(first);
+  prefix->SetStartPos(chain, true);
+  chain->Cursor().MoveToNode(openEnd->dllnPrev);
+  prefix->SetEndPos(chain, false);
+  chain->Cursor().MoveToNode(chainCursor);
+  prefix->Cursor().MoveToNode(first);
   return prefix;
 }
 
+Owned<TqpSQLTokenList> TqpSQLFieldReference::MakePrefixWindow(TdllNode* openEnd) const {
+  switch (prefixBorders_) {
+    case PrefixBorders::kOpen:
+      return OpenPrefixWindow(openEnd);
+    case PrefixBorders::kToName:
+    case PrefixBorders::kEmpty: {
+      Owned<TqpSQLTokenList> prefix = OpenPrefixWindow(tail_);
+      if (prefixBorders_ == PrefixBorders::kToName)
+        prefix->Cursor().MoveToNode(fieldName_->Cursor());
+      prefix->Previous();
+      prefix->SetEndPos(prefix.get(), true);
+      return prefix;
+    }
+    default:
+      return nullptr;
+  }
+}
+
 TqpSQLTokenList* TqpSQLFieldReference::FieldPrefixies() const {
-  if (prefixDeferred_ && !fieldPrefixies_) fieldPrefixies_ = MakeDeferredPrefix();
+  if (prefixBorders_ != PrefixBorders::kNone && prefixBorders_ != PrefixBorders::kMade) {
+    // An open reference read after the parse: what followed its first token
+    // is its second token now, unless it followed the chain's end.
+    TdllNode* openEnd = prefixFollowsChainEnd_ ? DataOwner()->Tail() : head_->dllnNext->dllnNext;
+    fieldPrefixies_ = MakePrefixWindow(openEnd);
+    prefixBorders_ = PrefixBorders::kMade;
+  }
   return fieldPrefixies_.get();
 }
 
@@ -110,21 +130,36 @@ void TqpSQLFieldReference::InternalParseComplete() {
   while (!Bof() && !Eof() && IsBlankToken(CurrentItem())) Previous();
   if (Bof() || Eof() || CurrentItem()->TokenType() == stPeriod) {
     SetIsInvalid(true);
+    // The open window keeps its end, known now.
+    if (prefixBorders_ == PrefixBorders::kOpen) {
+      fieldPrefixies_ = MakePrefixWindow(prefixEnd_);
+      prefixBorders_ = PrefixBorders::kMade;
+    }
   } else {
     fieldName_ = GetTokenBookmark();
-    if (fieldPrefixies_) {
+    if (prefixBorders_ == PrefixBorders::kOpen) {
+      TdllNode* name = GetCursorNode();
+      bool named = false;
+      for (TdllNode* n = head_->dllnNext; n != prefixEnd_ && n != DataOwner()->Tail() && !named;
+           n = n->dllnNext) {
+        named = n == name;
+      }
+      prefixBorders_ = named ? PrefixBorders::kToName : PrefixBorders::kEmpty;
+    } else if (fieldPrefixies_) {
       fieldPrefixies_->Locate(CurrentItem());
       fieldPrefixies_->Previous();
       fieldPrefixies_->SetEndPos(fieldPrefixies_.get(), true);
     }
   }
+  prefixEnd_ = nullptr;
   TqpSQLExpressionPart::InternalParseComplete();
 }
 
 void TqpSQLFieldReference::DetachFromStatement() {
   TqpSQLExpressionPart::DetachFromStatement();
   fieldPrefixies_.reset();
-  prefixDeferred_ = false;
+  prefixBorders_ = PrefixBorders::kNone;
+  prefixEnd_ = nullptr;
   fieldName_.reset();
   OwnerStm()->RemoveFieldReference(this);
 }

@@ -48,13 +48,25 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
   TqpSQLExpressionPartType GetExpressionType() const override { return eptFieldRef; }
 
  private:
-  // The window of a reference that starts at the end of the chain.
-  Owned<TqpSQLTokenList> MakeDeferredPrefix() const;
+  // What the prefix window, made when first asked for, holds (see
+  // InternalParseStart).
+  enum class PrefixBorders : uint8_t {
+    kNone,    // not started: no window
+    kOpen,    // started: to the token after the first, or the chain's end
+    kToName,  // completed: the tokens before the name
+    kEmpty,   // completed: none, the window ends at the first token
+    kMade,    // fieldPrefixies_ holds it
+  };
+  Owned<TqpSQLTokenList> MakePrefixWindow(TdllNode* openEnd) const;
+  // A window starting at the first token with a free end at `openEnd`.
+  Owned<TqpSQLTokenList> OpenPrefixWindow(TdllNode* openEnd) const;
 
   Owned<TqpSQLTokenListBookmark> fieldName_;
   mutable Owned<TqpSQLTokenList> fieldPrefixies_;
-  // The prefix window is made when first asked for (see InternalParseStart).
-  bool prefixDeferred_ = false;
+  mutable PrefixBorders prefixBorders_ = PrefixBorders::kNone;
+  // While the parse runs: the node the open window ends at.
+  TdllNode* prefixEnd_ = nullptr;
+  bool prefixFollowsChainEnd_ = false;
   bool lastWasPeriod_ = true;
 };
 
