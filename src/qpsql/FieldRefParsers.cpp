@@ -92,9 +92,14 @@ Owned<TqpSQLTokenList> TqpSQLFieldReference::MakePrefixWindow(TdllNode* openEnd)
 
 TqpSQLTokenList* TqpSQLFieldReference::FieldPrefixies() const {
   if (prefixBorders_ != PrefixBorders::kNone && prefixBorders_ != PrefixBorders::kMade) {
-    // An open reference read after the parse: what followed its first token
-    // is its second token now, unless it followed the chain's end.
-    TdllNode* openEnd = prefixFollowsChainEnd_ ? DataOwner()->Tail() : head_->dllnNext->dllnNext;
+    // An open reference: what followed its first token is its second token
+    // by now, unless it followed the chain's end.
+    TdllNode* openEnd = tail_;
+    if (prefixFollowsChainEnd_) {
+      openEnd = DataOwner()->Tail();
+    } else if (head_->dllnNext != tail_) {
+      openEnd = head_->dllnNext->dllnNext;
+    }
     fieldPrefixies_ = MakePrefixWindow(openEnd);
     prefixBorders_ = PrefixBorders::kMade;
   }
@@ -146,6 +151,7 @@ void TqpSQLFieldReference::InternalParseComplete() {
       }
       prefixBorders_ = named ? PrefixBorders::kToName : PrefixBorders::kEmpty;
     } else if (fieldPrefixies_) {
+      // Read while open: the window pins its end as it always did.
       fieldPrefixies_->Locate(CurrentItem());
       fieldPrefixies_->Previous();
       fieldPrefixies_->SetEndPos(fieldPrefixies_.get(), true);

@@ -446,8 +446,8 @@ struct PrefixCase {
 };
 
 // Column references of the select list, GROUP BY and ORDER BY: the prefix
-// window holds the tokens before the name, a reference ending on a period
-// keeps what follows it and no name.
+// window holds the tokens before the name; a reference ending on a period,
+// or left open where the text ends, keeps what follows it and no name.
 const PrefixCase kPrefixes[] = {
     {"SELECT T.A, B FROM T", 0, "T.", "A"},
     {"SELECT T.A, B FROM T", 1, "", "B"},
@@ -457,6 +457,7 @@ const PrefixCase kPrefixes[] = {
     {"SELECT A FROM T GROUP BY T.A, U . B", 2, "U.", "B"},
     {"SELECT A FROM T ORDER BY T.A, 2", 1, "T.", "A"},
     {"SELECT A FROM T ORDER BY T.", 1, "T.", ""},
+    {"SELECT A FROM T WHERE X IN (SELECT T.B", 2, "T.B", ""},
 };
 
 TEST(Grammar, ReferencesReadTheirPrefixWindow) {
