@@ -663,14 +663,21 @@ bool TqpSharedDoubleList::BordersInOrder() const {
   return head_ != tail_ && IsValidList(head_, tail_);
 }
 
+// Every operation keeps a mirror's borders in order and its bookmarks between
+// them (both borders included). So a border that stays, or moves outwards by
+// one node, leaves nothing to check: the window only widens.
 void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strictStartPos) {
   CheckPositionedList(positionedList);
   TdllNode* cursor = positionedList->GetCursorNode();
-  SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
-  // Borders found in order stay so (nothing below moves them); SetEndPos
-  // checks the order it makes itself.
-  if (!BordersInOrder()) SetEndPos(positionedList, strictEndPos_);
-  ResetCursorIfOutside();
+  TdllNode* start = positionedList->Bof() ? cursor : cursor->dllnPrev;
+  const bool widens = start == head_ || start == head_->dllnPrev;
+  SetHead(start);
+  if (!widens) {
+    // Borders found in order stay so (nothing below moves them); SetEndPos
+    // checks the order it makes itself.
+    if (!BordersInOrder()) SetEndPos(positionedList, strictEndPos_);
+    ResetCursorIfOutside();
+  }
   // Border records follow every border move with the pinning in force, so
   // only a change of pinning can leave one to add or drop.
   const bool pinningChanged = strictStartPos_ != strictStartPos;
@@ -681,12 +688,18 @@ void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strict
 void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
   CheckPositionedList(positionedList);
   TdllNode* cursor = positionedList->GetCursorNode();
-  SetTail(positionedList->Eof() ? cursor : cursor->dllnNext);
-  // An end before the start: the window starts with the positioned item too,
-  // as a start after the end ends with it. Borders found in order stay so.
-  const bool headMoved = !BordersInOrder();
-  if (headMoved) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
-  ResetCursorIfOutside();
+  TdllNode* end = positionedList->Eof() ? cursor : cursor->dllnNext;
+  const bool widens = end == tail_ || end == tail_->dllnNext;
+  SetTail(end);
+  bool headMoved = false;
+  if (!widens) {
+    // An end before the start: the window starts with the positioned item
+    // too, as a start after the end ends with it. Borders found in order
+    // stay so.
+    headMoved = !BordersInOrder();
+    if (headMoved) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
+    ResetCursorIfOutside();
+  }
   const bool pinningChanged = strictEndPos_ != strictEndPos;
   strictEndPos_ = strictEndPos;
   if (pinningChanged) SyncBorderRecords();
