@@ -804,7 +804,8 @@ TdllNotifyRecord* TqpSharedDoubleList::MovedBorderRecord(TdllNotifyRecord* recor
     return nullptr;
   }
   if (record) return dataOwner_->MoveNodeRecord(record, to);
-  return dataOwner_->AddNodeDataUser(to, this, npFirstPass);
+  // Straight onto the chain, where the data owner's AddNodeDataUser puts it.
+  return PushNodeRecord(to, this, npFirstPass);
 }
 
 void TqpSharedDoubleList::SyncBorderRecords() {
