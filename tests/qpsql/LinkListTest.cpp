@@ -407,6 +407,24 @@ struct RandomLists {
     }
   }
 
+  // Each window still runs from its head to its tail, every bookmark stands
+  // in its list and the owner's count is right.
+  void CheckSound() const {
+    int count = 0;
+    for (const TdllNode* n = list->Head()->dllnNext; n != list->Tail(); n = n->dllnNext) ++count;
+    ASSERT_EQ(list->Count(), count);
+    for (const auto& w : windows) {
+      ASSERT_NE(w->Head(), w->Tail());
+      ASSERT_TRUE(TqpSimpleDoubleList::IsValidList(w->Head(), w->Tail()));
+      ASSERT_TRUE(list->IsNodeInList(w->Head()) && list->IsNodeInList(w->Tail()));
+      ASSERT_TRUE(w->IsNodeInList(w->GetCursorNode()));
+    }
+    for (const auto& b : bookmarks) {
+      ASSERT_TRUE(b->IsValid());
+      ASSERT_TRUE(b->OwnerList()->IsNodeInList(b->Cursor()));
+    }
+  }
+
   std::mt19937 random;
   std::vector<int> pool;
   size_t nextItem = 0;
@@ -426,19 +444,7 @@ TEST_P(LinkListRandom, OperationsKeepWindowsAndBookmarksSound) {
     SCOPED_TRACE(step);
     TqpDoubleList* target = run.AnyList();
     run.Step(run.Pick(11), target, 8);
-    int count = 0;
-    for (const TdllNode* n = list->Head()->dllnNext; n != list->Tail(); n = n->dllnNext) ++count;
-    ASSERT_EQ(list->Count(), count);
-    for (const auto& w : run.windows) {
-      ASSERT_NE(w->Head(), w->Tail());
-      ASSERT_TRUE(TqpSimpleDoubleList::IsValidList(w->Head(), w->Tail()));
-      ASSERT_TRUE(list->IsNodeInList(w->Head()) && list->IsNodeInList(w->Tail()));
-      ASSERT_TRUE(w->IsNodeInList(w->GetCursorNode()));
-    }
-    for (const auto& b : run.bookmarks) {
-      ASSERT_TRUE(b->IsValid());
-      ASSERT_TRUE(b->OwnerList()->IsNodeInList(b->Cursor()));
-    }
+    ASSERT_NO_FATAL_FAILURE(run.CheckSound());
   }
   list.reset();
   for (const auto& w : run.windows) EXPECT_EQ(w->DataOwner(), nullptr);
@@ -446,6 +452,13 @@ TEST_P(LinkListRandom, OperationsKeepWindowsAndBookmarksSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LinkListRandom, testing::Values(1u, 7u, 20261226u));
+
+// The FNV-1a digest of a run's log.
+uint64_t Digest(const std::string& log) {
+  uint64_t digest = 1469598103934665603ull;
+  for (unsigned char c : log) digest = (digest ^ c) * 1099511628211ull;
+  return digest;
+}
 
 // Logs every notification it gets, as the item of the node it was told about.
 class RecordingListener : public TqpListBaseObject {
@@ -557,9 +570,7 @@ TEST_P(LinkListObservable, RandomRunsLogWhatTheyAlwaysLogged) {
   for (TdllNode* node : registered)
     for (auto& l : listeners) list->RemoveNodeDataUser(node, l.get());
   for (auto& l : listeners) list->RemoveDataUser(l.get());
-  uint64_t digest = 1469598103934665603ull;
-  for (unsigned char c : log) digest = (digest ^ c) * 1099511628211ull;
-  EXPECT_EQ(digest, GetParam().second);
+  EXPECT_EQ(Digest(log), GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LinkListObservable,
@@ -647,29 +658,19 @@ TEST_P(LinkListWindowMoves, RandomBorderMovesLogWhatTheyAlwaysLogged) {
         log += "n";
       }
     }
-    int count = 0;
-    for (const TdllNode* n = list->Head()->dllnNext; n != list->Tail(); n = n->dllnNext) ++count;
-    ASSERT_EQ(list->Count(), count);
+    ASSERT_NO_FATAL_FAILURE(run.CheckSound());
     for (const auto& w : run.windows) {
-      ASSERT_NE(w->Head(), w->Tail());
-      ASSERT_TRUE(TqpSimpleDoubleList::IsValidList(w->Head(), w->Tail()));
-      ASSERT_TRUE(w->IsNodeInList(w->GetCursorNode()));
       log += "w" + itemText(w->Head()) + "<";
       for (const TdllNode* n = w->Head()->dllnNext; n != w->Tail(); n = n->dllnNext)
         log += itemText(n) + ",";
       log += ">" + itemText(w->Tail()) + (w->StrictStartPos() ? "S" : "") +
              (w->StrictEndPos() ? "E" : "") + "c" + itemText(w->GetCursorNode());
     }
-    for (const auto& b : run.bookmarks) {
-      ASSERT_TRUE(b->OwnerList()->IsNodeInList(b->Cursor()));
-      log += "b" + itemText(b->Cursor());
-    }
+    for (const auto& b : run.bookmarks) log += "b" + itemText(b->Cursor());
   }
   list.reset();
   for (const auto& w : run.windows) EXPECT_EQ(w->DataOwner(), nullptr);
-  uint64_t digest = 1469598103934665603ull;
-  for (unsigned char c : log) digest = (digest ^ c) * 1099511628211ull;
-  EXPECT_EQ(digest, GetParam().second);
+  EXPECT_EQ(Digest(log), GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LinkListWindowMoves,
