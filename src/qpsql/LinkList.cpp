@@ -335,9 +335,19 @@ void TqpSimpleDoubleList::DetachDataUsers() {
 
 TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node)
     : ownerList_(ownerList) {
-  listenerKind_ = lkBookmark;
   QpAssert(ownerList != nullptr);
-  ownerList_->AddDataUser(this, npSecondPass);
+  Register(ownerList, node);
+}
+
+TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node,
+                                             WindowCursor)
+    : ownerList_(window) {
+  Register(window->DataOwner(), node);
+}
+
+void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node) {
+  listenerKind_ = lkBookmark;
+  listenOn->AddDataUser(this, npSecondPass);
   try {
     SetCursor(node);
   } catch (...) {
@@ -597,13 +607,13 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
   dataOwner_->AddDataUser(this, npFirstPass);
   SetHead(mirrored.list->Head());
   SetTail(mirrored.list->Tail());
-  CreateCursor();
+  cursorObj_ = Make<TqpDoubleListBookmark>(this, head_, TqpDoubleListBookmark::WindowCursor{});
   cursorObj_->MoveToNode(mirrored.list->GetCursorNode());
 }
 
 void TqpSharedDoubleList::BeforeDestruction() {
   if (!isDataOwner_) {
-    DetachDataUsers();
+    DetachListeners();
     if (dataOwner_) dataOwner_->RemoveDataUser(this);
     SetTail(nullptr);
     SetHead(nullptr);
@@ -615,7 +625,7 @@ void TqpSharedDoubleList::BeforeDestruction() {
 
 void TqpSharedDoubleList::DetachFromList() {
   if (isDataOwner_) return;
-  DetachDataUsers();
+  DetachListeners();
   SetHead(nullptr);
   SetTail(nullptr);
   strictStartPos_ = strictEndPos_ = false;
@@ -637,22 +647,28 @@ void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) con
   }
 }
 
+void TqpSharedDoubleList::DetachListeners() {
+  DetachDataUsers();
+  // The cursor, listed on the data owner only, stood last among them.
+  if (cursorObj_) cursorObj_->DetachFromList();
+}
+
 void TqpSharedDoubleList::MoveBookmarks(TdllNode* from, TdllNode* to) {
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
     if (r->dllKind != lkBookmark || !r->dllRequester) continue;
     auto* bookmark = static_cast<TqpDoubleListBookmark*>(r->dllRequester);
     if (bookmark->OwnerList() == this && bookmark->Cursor() == from) bookmark->MoveToNode(to);
   }
+  // The cursor, the window's first bookmark, comes last.
+  if (cursorObj_->OwnerList() == this && cursorObj_->Cursor() == from) cursorObj_->MoveToNode(to);
 }
 
 void TqpSharedDoubleList::ResetCursorIfOutside() {
   if (!IsNodeInList(GetCursorNode())) cursorObj_->MoveToNode(head_);
   // Other bookmarks on the window that the move left outside go to its head
-  // too: a cursor outside its window would walk off the chain. The window's
-  // own cursor is inside by now.
+  // too: a cursor outside its window would walk off the chain.
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
-    if (r->dllKind != lkBookmark || !r->dllRequester || r->dllRequester == cursorObj_.get())
-      continue;
+    if (r->dllKind != lkBookmark || !r->dllRequester) continue;
     auto* bookmark = static_cast<TqpDoubleListBookmark*>(r->dllRequester);
     if (bookmark->OwnerList() == this && bookmark->IsValid() && !IsNodeInList(bookmark->Cursor()))
       bookmark->MoveToNode(head_);
