@@ -787,6 +787,21 @@ void TqpSharedDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation opera
   }
 }
 
+inline bool TqpSharedDoubleList::BorderHeeds(const TdllNode* node, bool strict) const {
+  return node && (strict || (node != dataOwner_->Head() && node != dataOwner_->Tail()));
+}
+
+inline TdllNotifyRecord* TqpSharedDoubleList::MovedBorderRecord(TdllNotifyRecord* record,
+                                                                TdllNode* to, bool strict) {
+  if (!BorderHeeds(to, strict)) {
+    if (record) dataOwner_->DropRecord(record);
+    return nullptr;
+  }
+  if (record) return dataOwner_->MoveNodeRecord(record, to);
+  // Straight onto the chain, where the data owner's AddNodeDataUser puts it.
+  return PushNodeRecord(to, this, npFirstPass);
+}
+
 void TqpSharedDoubleList::SetHead(TdllNode* node) {
   if (isDataOwner_) {
     TqpDoubleList::SetHead(node);
@@ -807,21 +822,6 @@ void TqpSharedDoubleList::SetTail(TdllNode* node) {
   QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
   tailRecord_ = MovedBorderRecord(tailRecord_, node, strictEndPos_);
   tail_ = node;
-}
-
-bool TqpSharedDoubleList::BorderHeeds(const TdllNode* node, bool strict) const {
-  return node && (strict || (node != dataOwner_->Head() && node != dataOwner_->Tail()));
-}
-
-TdllNotifyRecord* TqpSharedDoubleList::MovedBorderRecord(TdllNotifyRecord* record, TdllNode* to,
-                                                         bool strict) {
-  if (!BorderHeeds(to, strict)) {
-    if (record) dataOwner_->DropRecord(record);
-    return nullptr;
-  }
-  if (record) return dataOwner_->MoveNodeRecord(record, to);
-  // Straight onto the chain, where the data owner's AddNodeDataUser puts it.
-  return PushNodeRecord(to, this, npFirstPass);
 }
 
 void TqpSharedDoubleList::SyncBorderRecords() {
