@@ -13,22 +13,17 @@
 // the process and are reused by later statements, so the memory of the
 // largest statement parsed stays reserved.
 //
-// Under AddressSanitizer the pool hands every request to the general
-// allocator, so that use after free and leaks stay visible to it.
+// Where the pool itself is built under AddressSanitizer it hands every
+// request to the general allocator, so that use after free and leaks stay
+// visible to it. The pool's own file decides, so every file agrees on it
+// however that file is built (a fuzz target built with the sanitizer links a
+// library built without).
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <new>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QP_POOL_BYPASS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QP_POOL_BYPASS 1
-#endif
 
 namespace qpsql {
 
@@ -41,12 +36,16 @@ struct FreeSlot {
   FreeSlot* next;
 };
 
+// A free list's head: the address of its first slot, 0 when it is empty,
+// or kNotPooled in every class when the pool hands requests on.
+constexpr std::uintptr_t kNotPooled = 1;
+
 // This thread's free lists, one per size class. Constant-initialised, so
 // that reaching them from any file takes no initialisation check.
-extern thread_local constinit std::array<FreeSlot*, kClassCount> freeLists;
+extern thread_local constinit std::array<std::uintptr_t, kClassCount> freeLists;
 
-// A slot of `sizeClass` taken from a new block.
-void* AllocateFromNewBlock(std::size_t sizeClass);
+// PoolAllocate when the class's free list is empty or not pooled.
+void* AllocateSlow(std::size_t sizeClass, std::size_t size);
 
 constexpr std::size_t SizeClass(std::size_t size) {
   return size == 0 ? 0 : (size - 1) / kGranule;
@@ -58,36 +57,28 @@ constexpr std::size_t SizeClass(std::size_t size) {
 // every node and record of a parse comes from here: with the size known where
 // it is called, taking a slot is a load and a store.
 inline void* PoolAllocate(std::size_t size) {
-#ifdef QP_POOL_BYPASS
-  return ::operator new(size);
-#else
   const std::size_t sizeClass = pool_detail::SizeClass(size);
   if (sizeClass >= pool_detail::kClassCount) return ::operator new(size);
-  pool_detail::FreeSlot*& head = pool_detail::freeLists[sizeClass];
-  pool_detail::FreeSlot* slot = head;
-  if (!slot) return pool_detail::AllocateFromNewBlock(sizeClass);
-  head = slot->next;
+  std::uintptr_t& head = pool_detail::freeLists[sizeClass];
+  if (head <= pool_detail::kNotPooled) return pool_detail::AllocateSlow(sizeClass, size);
+  auto* slot = reinterpret_cast<pool_detail::FreeSlot*>(head);
+  head = reinterpret_cast<std::uintptr_t>(slot->next);
   return slot;
-#endif
 }
 
 // Gives back storage of PoolAllocate with the same `size`.
 inline void PoolRelease(void* storage, std::size_t size) noexcept {
-#ifdef QP_POOL_BYPASS
-  (void)size;
-  ::operator delete(storage);
-#else
   if (!storage) return;
   const std::size_t sizeClass = pool_detail::SizeClass(size);
-  if (sizeClass >= pool_detail::kClassCount) {
+  std::uintptr_t* head =
+      sizeClass < pool_detail::kClassCount ? &pool_detail::freeLists[sizeClass] : nullptr;
+  if (!head || *head == pool_detail::kNotPooled) {
     ::operator delete(storage);
     return;
   }
   auto* slot = static_cast<pool_detail::FreeSlot*>(storage);
-  pool_detail::FreeSlot*& head = pool_detail::freeLists[sizeClass];
-  slot->next = head;
-  head = slot;
-#endif
+  slot->next = reinterpret_cast<pool_detail::FreeSlot*>(*head);
+  *head = reinterpret_cast<std::uintptr_t>(slot);
 }
 
 // A base that makes a class's new and delete use the pool. A class with a
