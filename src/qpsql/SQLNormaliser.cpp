@@ -5,7 +5,6 @@
 // change it.
 #include <algorithm>
 #include <array>
-#include <bitset>
 
 #include "qpsql/BasicSQLParser.h"
 #include "rt/Regex.h"
@@ -308,13 +307,6 @@ bool HasBreakAfterLineFeed(std::u16string_view text) {
   return false;
 }
 
-// The layout steps as walks over a text without surrogates, each finding the
-// matches of its pattern from the left without overlap as the expression
-// does. Every pattern holds punctuation (the step's `needs`), which the walk
-// finds and then looks around; the text between matches is copied as it
-// stands. In such a text every pattern character is one code unit, and a
-// pattern's parts cannot give way to each other (a run of blanks never holds
-// the punctuation after it), so each match is found without backtracking.
 // Calls `visit(start)` for the start of every run of three or more blanks
 // that follows another character, from the left, while it returns true.
 template <typename Visit>
@@ -331,6 +323,19 @@ void ForEachLongBlank(std::u16string_view text, Visit visit) {
   }
 }
 
+// The layout steps as walks over a text without surrogates, each finding the
+// matches of its pattern from the left without overlap as the expression
+// does. Every pattern holds punctuation (the step's `needs`), and the walk
+// looks around each place of it. In such a text every pattern character is
+// one code unit, and a pattern's parts cannot give way to each other (a run
+// of blanks never holds the punctuation after it), so each match is found
+// without backtracking.
+//
+// A step only inserts blanks next to its punctuation and takes blanks out,
+// so every step keeps every piece of punctuation, and "<" next to ">": the
+// places of the punctuation are found once for all the steps, and after a
+// step that changes the text they move by what its edits put in or took out
+// before them. A step whose walk finds no match leaves the text untouched.
 namespace walk {
 
 constexpr size_t npos = std::u16string_view::npos;
@@ -339,29 +344,96 @@ bool Other(char16_t c) {
   return !IsSpaceUnit(c);
 }
 
+// The punctuation the layout steps look around: "<" stands for "<>".
+enum Mark : uint8_t { kComma, kEquals, kNotEqual, kOpenBrace, kCloseBrace, kOpen, kClose, kPeriod };
+constexpr size_t kMarkCount = 8;
+
+constexpr std::array<int8_t, 128> kMarkOf = [] {
+  std::array<int8_t, 128> table{};
+  table.fill(-1);
+  table[u','] = kComma;
+  table[u'='] = kEquals;
+  table[u'<'] = kNotEqual;
+  table[u'{'] = kOpenBrace;
+  table[u'}'] = kCloseBrace;
+  table[u'('] = kOpen;
+  table[u')'] = kClose;
+  table[u'.'] = kPeriod;
+  return table;
+}();
+
+// Where each piece of punctuation stands, in order.
+using MarkPlaces = std::array<std::vector<size_t>, kMarkCount>;
+
+MarkPlaces PlacesOfMarks(std::u16string_view text) {
+  MarkPlaces places;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 128 || kMarkOf[c] < 0) continue;
+    if (c == u'<' && (i + 1 >= text.size() || text[i + 1] != u'>')) continue;
+    places[kMarkOf[c]].push_back(i);
+  }
+  return places;
+}
+
+// The text from `begin` to `end` replaced by `insert`; a step's edits come
+// in order and apart.
+struct Edit {
+  size_t begin;
+  size_t end;
+  std::u16string_view insert;
+};
+using Edits = std::vector<Edit>;
+
+void ApplyEdits(std::u16string& text, const Edits& edits, std::u16string& spare) {
+  spare.clear();
+  size_t copied = 0;
+  for (const Edit& edit : edits) {
+    spare.append(text, copied, edit.begin - copied);
+    spare.append(edit.insert);
+    copied = edit.end;
+  }
+  spare.append(text, copied);
+  text.swap(spare);
+}
+
+// The places after the edits: an edit moves what stands at its end or after
+// it. No edit holds punctuation.
+void MovePlaces(MarkPlaces& places, const Edits& edits) {
+  for (std::vector<size_t>& list : places) {
+    ptrdiff_t shift = 0;
+    size_t next = 0;
+    for (size_t& at : list) {
+      for (; next < edits.size() && edits[next].end <= at; ++next) {
+        shift += static_cast<ptrdiff_t>(edits[next].insert.size()) -
+                 static_cast<ptrdiff_t>(edits[next].end - edits[next].begin);
+      }
+      at = static_cast<size_t>(static_cast<ptrdiff_t>(at) + shift);
+    }
+  }
+}
+
 // Every match of a step, found around each place of the step's punctuation
-// from the left. `match(at, copied, out)` tells whether a match holds the
-// punctuation at `at` and begins at `copied` or later; when it does, it puts
-// the text from `copied` to the match's beginning and the match's
-// replacement into `out`, and returns the match's end. The search goes on
-// after the match, or after `at` when there is none.
+// from the left. `match(at, copied, edits)` tells whether a match holds the
+// punctuation at `at` and begins at `copied` or later; when it does, it adds
+// the edits that make the match's replacement, and returns the match's end.
+// The search goes on after the match, or after `at` when there is none.
 template <typename Match>
-std::u16string ReplaceAround(std::u16string_view text, std::u16string_view punctuation,
-                             Match match) {
-  std::u16string out;
-  out.reserve(text.size() + 16);
+void FindAround(const std::vector<size_t>& places, Edits& edits, Match match) {
   size_t copied = 0;
   size_t from = 0;
-  for (size_t at = text.find(punctuation); at != npos; at = text.find(punctuation, from)) {
+  for (size_t at : places) {
+    if (at < from) continue;
     from = at + 1;
-    const size_t end = match(at, copied, out);
+    const size_t end = match(at, copied, edits);
     if (end == npos) continue;
     copied = end;
     from = std::max(from, end);
   }
-  out.append(text.substr(copied));
-  return out;
 }
+
+using Walk = void (*)(std::u16string_view text, std::u16string_view punctuation,
+                      const std::vector<size_t>& places, Edits& edits);
 
 // Where the one character of a class stands to the punctuation, and what the
 // match is replaced by: "$1 $2", or the punctuation alone.
@@ -370,35 +442,39 @@ enum class Keep : uint8_t { both, punctuation };
 
 // "(punctuation)(class)" or "(class)(punctuation)".
 template <Side side, bool (*Class)(char16_t), Keep keep>
-std::u16string Pair(std::u16string_view text, std::u16string_view punctuation) {
-  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
+void Pair(std::u16string_view text, std::u16string_view punctuation,
+          const std::vector<size_t>& places, Edits& edits) {
+  FindAround(places, edits, [&](size_t at, size_t copied, Edits& out) {
     if (side == Side::after) {
       const size_t other = at + punctuation.size();
       if (other >= text.size() || !Class(text[other])) return npos;
-      out.append(text.substr(copied, other - copied));
       if (keep == Keep::both) {
-        out += u' ';
-        out += text[other];
+        out.push_back({other, other, u" "});
+      } else {
+        out.push_back({other, other + 1, u""});
       }
       return other + 1;
     }
     // The character before must not belong to the previous match.
     if (at <= copied || !Class(text[at - 1])) return npos;
-    out.append(text.substr(copied, at - (keep == Keep::both ? 0 : 1) - copied));
-    if (keep == Keep::both) out += u' ';
-    out.append(punctuation);
+    if (keep == Keep::both) {
+      out.push_back({at, at, u" "});
+    } else {
+      out.push_back({at - 1, at, u""});
+    }
     return at + punctuation.size();
   });
 }
 
 // "(\\s+)(\\,)" replaced by "$2": a run of blanks before a comma goes (the
 // comma stays for the text after the match).
-std::u16string BlanksBeforeComma(std::u16string_view text, std::u16string_view punctuation) {
-  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
+void BlanksBeforeComma(std::u16string_view text, std::u16string_view,
+                       const std::vector<size_t>& places, Edits& edits) {
+  FindAround(places, edits, [&](size_t at, size_t copied, Edits& out) {
     size_t run = at;
     while (run > copied && IsSpaceUnit(text[run - 1])) --run;
     if (run == at) return npos;
-    out.append(text.substr(copied, run - copied));
+    out.push_back({run, at, u""});
     return at;
   });
 }
@@ -407,24 +483,24 @@ std::u16string BlanksBeforeComma(std::u16string_view text, std::u16string_view p
 // of blanks and never gives a blank back to "\\S" (the compiled pattern
 // treats the two classes as apart), so the run must end before a character
 // of "\\S".
-std::u16string HorizontalBlanksAfterComma(std::u16string_view text,
-                                          std::u16string_view punctuation) {
-  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
+void HorizontalBlanksAfterComma(std::u16string_view text, std::u16string_view,
+                                const std::vector<size_t>& places, Edits& edits) {
+  FindAround(places, edits, [&](size_t at, size_t, Edits& out) {
     size_t end = at + 1;
     while (end < text.size() && IsHorizontalBlank(text[end])) ++end;
     if (end - at - 1 < 2 || end >= text.size() || !Other(text[end])) return npos;
-    out.append(text.substr(copied, at + 1 - copied));
-    out += u' ';
-    out += text[end];
+    out.push_back({at + 1, end, u" "});
     return end + 1;
   });
 }
 
 // "(\\w+)\\s*(\\.)\\s*(\\w+)" replaced by "$1$2$3": the blanks around a period
 // between two words go. A match's first word ends at the blanks before its
-// period, and never reaches back into the previous match.
-std::u16string BlanksAroundPeriod(std::u16string_view text, std::u16string_view punctuation) {
-  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
+// period, and never reaches back into the previous match. A match without
+// blanks is replaced by itself.
+void BlanksAroundPeriod(std::u16string_view text, std::u16string_view,
+                        const std::vector<size_t>& places, Edits& edits) {
+  FindAround(places, edits, [&](size_t at, size_t copied, Edits& out) {
     size_t firstEnd = at;
     while (firstEnd > copied && IsSpaceUnit(text[firstEnd - 1])) --firstEnd;
     if (firstEnd == copied || !IsWordUnit(text[firstEnd - 1])) return npos;
@@ -433,9 +509,8 @@ std::u16string BlanksAroundPeriod(std::u16string_view text, std::u16string_view 
     size_t secondEnd = second;
     while (secondEnd < text.size() && IsWordUnit(text[secondEnd])) ++secondEnd;
     if (secondEnd == second) return npos;
-    out.append(text.substr(copied, firstEnd - copied));
-    out += u'.';
-    out.append(text.substr(second, secondEnd - second));
+    if (firstEnd < at) out.push_back({firstEnd, at, u""});
+    if (second > at + 1) out.push_back({at + 1, second, u""});
     return secondEnd;
   });
 }
@@ -458,25 +533,13 @@ std::u16string BreakLongBlanks(std::u16string_view text) {
 
 }  // namespace walk
 
-// The ASCII characters that `text` holds, "<" only where ">" follows it (the
-// layout steps need "<>", never "<" alone).
-std::bitset<128> LayoutPunctuation(std::u16string_view text) {
-  std::bitset<128> present;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 128) continue;
-    if (c != u'<' || (i + 1 < text.size() && text[i + 1] == u'>')) present.set(c);
-  }
-  return present;
-}
-
 // One replacement step of FixSQLtext; it can match only where `needs` occurs.
 // `walk` finds what `pattern` finds in a text without surrogates.
 struct Step {
   TRegex16 pattern;
   std::u16string_view replacement;
   std::u16string_view needs;
-  std::u16string (*walk)(std::u16string_view text, std::u16string_view punctuation);
+  walk::Walk walk;
 };
 
 struct Patterns {
@@ -623,10 +686,21 @@ bool SettledBeforeLayout(std::u16string_view text, const Patterns& p) {
 std::u16string LayOut(std::u16string text, bool byWalks, const Patterns& p) {
   // The steps insert blanks and line breaks and take blanks out, and never
   // make punctuation, so one look before them tells which steps can match.
-  const std::bitset<128> punctuation = LayoutPunctuation(text);
+  walk::MarkPlaces places = walk::PlacesOfMarks(text);
+  walk::Edits edits;
+  std::u16string spare;
   for (const Step& step : p.layout) {
-    if (!punctuation[step.needs[0]]) continue;
-    text = byWalks ? step.walk(text, step.needs) : step.pattern.Replace(text, step.replacement);
+    const std::vector<size_t>& marks = places[walk::kMarkOf[step.needs[0]]];
+    if (marks.empty()) continue;
+    if (!byWalks) {
+      text = step.pattern.Replace(text, step.replacement);
+      continue;
+    }
+    edits.clear();
+    step.walk(text, step.needs, marks, edits);
+    if (edits.empty()) continue;
+    walk::ApplyEdits(text, edits, spare);
+    walk::MovePlaces(places, edits);
   }
   text = TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(text);
   text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
