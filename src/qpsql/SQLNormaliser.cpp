@@ -74,6 +74,13 @@ bool IsHorizontalBlank(char16_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// Whether a long s or a Kelvin sign stands in the text: they fold into ASCII
+// letters of a caseless pattern.
+bool HasFoldingIntoAscii(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char16_t c) { return c == 0x017F || c == 0x212A; });
+}
+
 bool HasSurrogate(std::u16string_view text) {
   return std::any_of(text.begin(), text.end(),
                      [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
@@ -681,9 +688,14 @@ bool SettledBeforeLayout(std::u16string_view text, const Patterns& p) {
   return NoBlankLines(text) && LongBlanksAreIndents(text) && NoKeywordBreaks(text, p.clauseBreaks);
 }
 
+// Whether the upper-casing step is to run, or is known to leave the text as
+// it is.
+enum class Keywords : uint8_t { upperCase, alreadyUpper };
+
 // The steps of FixSQLtext from the layout on: the layout steps, blank lines,
 // line breaks at the ends, keywords in upper case.
-std::u16string LayOut(std::u16string text, bool byWalks, const Patterns& p) {
+std::u16string LayOut(std::u16string text, bool byWalks, const Patterns& p,
+                      Keywords keywords = Keywords::upperCase) {
   // The steps insert blanks and line breaks and take blanks out, and never
   // make punctuation, so one look before them tells which steps can match.
   walk::MarkPlaces places = walk::PlacesOfMarks(text);
@@ -704,7 +716,31 @@ std::u16string LayOut(std::u16string text, bool byWalks, const Patterns& p) {
   }
   text = TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(text);
   text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
+  if (keywords == Keywords::alreadyUpper) return text;
   return TqpBasicSQLParser::IdentificadoresEnMayusculas(text);
+}
+
+// The lines normalised as FixSQLtextOfLines does it; with
+// Keywords::alreadyUpper for lines where the upper-casing step can change
+// nothing.
+std::u16string NormaliseLines(std::u16string_view lines, Keywords keywords) {
+  // The text of lines ends with a line end. When the text before it is
+  // trimmed (the blank-line judgement checks it), the steps treat that end as
+  // they treat the end of the text before it (no long blank follows the last
+  // character, no keyword line ends with it, the blank-line step trims it), so
+  // the lines normalise as the text before it does. When the layout steps
+  // cannot match either, only the upper-casing is left to do.
+  const Patterns& p = Compiled();
+  const size_t size = lines.size();
+  if (size > 2 && lines.substr(size - 2) == u"\r\n") {
+    const std::u16string_view before = lines.substr(0, size - 2);
+    if (SettledBeforeLayout(before, p)) {
+      if (!NoLayoutMatch(before)) return LayOut(std::u16string(before), true, p, keywords);
+      if (keywords == Keywords::alreadyUpper) return std::u16string(before);
+      return TqpBasicSQLParser::IdentificadoresEnMayusculas(before);
+    }
+  }
+  return TqpBasicSQLParser::FixSQLtext(lines);
 }
 
 }  // namespace
@@ -745,7 +781,7 @@ std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_
 }
 
 std::u16string TqpBasicSQLParser::IdentificadoresEnMayusculas(std::u16string_view value) {
-  if (value.find_first_of(u"\u017F\u212A") == std::u16string_view::npos) {
+  if (!HasFoldingIntoAscii(value)) {
     return UpperCaseAtWordStarts(value, Compiled().upperCaseByFirstLetter);
   }
   const std::u16string folded = FoldedText(value);
@@ -800,22 +836,19 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {
-  // The text of lines ends with a line end. When the text before it is
-  // trimmed (the blank-line judgement checks it), the steps treat that end as
-  // they treat the end of the text before it (no long blank follows the last
-  // character, no keyword line ends with it, the blank-line step trims it), so
-  // the lines normalise as the text before it does. When the layout steps
-  // cannot match either, only the upper-casing is left to do.
-  const Patterns& p = Compiled();
-  const size_t size = lines.size();
-  if (size > 2 && lines.substr(size - 2) == u"\r\n") {
-    const std::u16string_view before = lines.substr(0, size - 2);
-    if (SettledBeforeLayout(before, p)) {
-      if (NoLayoutMatch(before)) return IdentificadoresEnMayusculas(before);
-      return LayOut(std::u16string(before), true, p);
-    }
-  }
-  return FixSQLtext(lines);
+  return NormaliseLines(lines, Keywords::upperCase);
+}
+
+std::u16string TqpBasicSQLParser::FixSQLtextOfOwnLines(std::u16string_view lines) {
+  // The lines hold FixSQLtext's result with its line ends made CR LF. Its
+  // last step upper-cased every whole-word keyword, and without a long s or
+  // a Kelvin sign upper-casing again finds the same words. Line ends are no
+  // word characters, and the layout steps change only blanks next to
+  // punctuation or line breaks: they change no letter, no word boundary and
+  // make no blank between two words, so they bring no keyword to light that
+  // was not there in upper case.
+  return NormaliseLines(lines,
+                        HasFoldingIntoAscii(lines) ? Keywords::upperCase : Keywords::alreadyUpper);
 }
 
 }  // namespace qpsql
