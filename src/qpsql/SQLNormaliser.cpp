@@ -405,8 +405,9 @@ void ApplyEdits(std::u16string& text, const Edits& edits, std::u16string& spare)
 }
 
 // The places after the edits: an edit moves what stands at its end or after
-// it. No edit holds punctuation.
-void MovePlaces(MarkPlaces& places, const Edits& edits) {
+// it. No edit holds a place.
+template <typename Places>
+void MovePlaces(Places& places, const Edits& edits) {
   for (std::vector<size_t>& list : places) {
     ptrdiff_t shift = 0;
     size_t next = 0;
@@ -539,6 +540,38 @@ std::u16string BreakLongBlanks(std::u16string_view text) {
 }
 
 }  // namespace walk
+
+// The edits of a keyword pass, as BreakBeforeKeyword makes them, for a text
+// without surrogates: `occurrences` are where the keyword of `length`
+// characters stands, `spans` the matches of its line pattern. A span is left
+// as it is when a "--" stands before its last keyword with a blank between
+// (the comment pattern); otherwise every keyword of the span that follows
+// blanks after another character of the span, from the left and past the
+// previous match, gets its blanks turned into CR LF (the blanks pattern).
+void KeywordBreakEdits(std::u16string_view text, const std::vector<size_t>& occurrences,
+                       size_t length, const std::vector<Span>& spans, walk::Edits& edits) {
+  size_t next = 0;
+  for (const Span& span : spans) {
+    const size_t last = span.end - length;
+    const size_t dashes = text.substr(span.offset, last - span.offset).find(u"--");
+    while (occurrences[next] < span.offset) ++next;
+    if (dashes != walk::npos && span.offset + dashes + 3 <= last) continue;
+    size_t from = span.offset;
+    for (; next < occurrences.size() && occurrences[next] <= last; ++next) {
+      const size_t at = occurrences[next];
+      size_t blanks = at;
+      while (blanks > from && IsHorizontalBlank(text[blanks - 1])) --blanks;
+      if (blanks == at) continue;
+      if (blanks == from) {
+        // The match starts with a blank: the others follow it.
+        if (at - from < 2) continue;
+        blanks = from + 1;
+      }
+      edits.push_back({blanks, at, u"\r\n"});
+      from = at + length;
+    }
+  }
+}
 
 // One replacement step of FixSQLtext; it can match only where `needs` occurs.
 // `walk` finds what `pattern` finds in a text without surrogates.
@@ -814,10 +847,12 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   const bool byWalks = !HasSurrogate(value);
   std::u16string text =
       byWalks ? walk::BreakLongBlanks(value) : p.longBlank.Replace(value, u"$1\r\n$2");
-  // Each pass changes only blanks, but moves the text after its breaks, so
-  // the keywords are found again after a pass that breaks a line.
+  // Each pass turns blanks into line breaks and changes no letter, so the
+  // keywords found before the passes stay, moved by the edits of each pass.
   std::u16string folded = byWalks ? std::u16string() : FoldedText(text);
   ClauseKeywordPlaces places = byWalks ? ClauseKeywordsIn(text) : ClauseKeywordPlaces{};
+  walk::Edits edits;
+  std::u16string spare;
   for (size_t k = 0; k < p.clauseBreaks.size(); ++k) {
     const KeywordBreakPatterns& keyword = p.clauseBreaks[k];
     if (!byWalks && !MayContainWord(folded, keyword.lowerKeyword)) continue;
@@ -825,12 +860,16 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
                                         ? KeywordLines(text, places[k], keyword.lowerKeyword.size())
                                         : RegexLines(text, keyword);
     if (spans.empty()) continue;
-    text = BreakBeforeKeyword(text, keyword, spans);
-    if (byWalks) {
-      places = ClauseKeywordsIn(text);
-    } else {
+    if (!byWalks) {
+      text = BreakBeforeKeyword(text, keyword, spans);
       folded = FoldedText(text);
+      continue;
     }
+    edits.clear();
+    KeywordBreakEdits(text, places[k], keyword.lowerKeyword.size(), spans, edits);
+    if (edits.empty()) continue;
+    walk::ApplyEdits(text, edits, spare);
+    walk::MovePlaces(places, edits);
   }
   return LayOut(LimpiarSaltosDeLineaContinuos(text), byWalks, p);
 }

@@ -226,6 +226,33 @@ TEST(Normaliser, LayoutStepsResumeAfterEachMatch) {
   }
 }
 
+// Texts where a clause keyword's break depends on the blanks and the "--"
+// before it, on the line's first character and on a break just made.
+TEST(Normaliser, KeywordBreaksFollowTheirExpressions) {
+  const char16_t* const texts[] = {
+      u"  from a",
+      u"\t from a",
+      u" \tfrom a",
+      u"x  from a from b\tfrom c",
+      u"x fromfrom from",
+      u"-- from a",
+      u"--  from a",
+      u"x -- y from a",
+      u"x --from a from b",
+      u"a from b -- c\nd from e",
+      u"a\u3000where b left c\u00A0right d",
+      u"a inner join b left join c where d order by e group by f having g",
+      u"a  \r\n  from b",
+      u"where where  where",
+      u"a from from b",
+      u"a\rfrom b from c",
+      u"x\u3000\u3000from"};
+  for (const char16_t* text : texts) {
+    SCOPED_TRACE(U8(text));
+    EXPECT_EQ(U8(P::FixSQLtext(text)), U8(ReferenceFixSQLtext(text)));
+  }
+}
+
 // The blank-line steps find what their expressions find, also around line
 // feeds followed by carriage returns and blanks between breaks.
 TEST(Normaliser, BlankLineStepsFollowTheirExpressions) {
