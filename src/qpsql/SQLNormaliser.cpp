@@ -617,9 +617,6 @@ struct Patterns {
        walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
       {TRegex16(u"(\\w+)\\s*(\\.)\\s*(\\w+)", kTestSet), u"$1$2$3", u".", walk::BlanksAroundPeriod},
   }};
-  TRegex16 crlfRun{u"\\r\\n\\s*\\r\\n", kReplaceSet};
-  TRegex16 crRun{u"\\r\\s*\\r", kReplaceSet};
-  TRegex16 lfRun{u"\\n\\s*\\n", kReplaceSet};
   TRegex16 leadingBreak{u"^(\\n|\\r|\\r\\n|\\n\\r)", kReplaceSet};
   TRegex16 trailingBreak{u"(\\n|\\r|\\r\\n|\\n\\r)\\z", kReplaceSet};
   std::vector<UpperCaseWord> upperCaseWords;
@@ -776,6 +773,28 @@ std::u16string NormaliseLines(std::u16string_view lines, Keywords keywords) {
   return TqpBasicSQLParser::FixSQLtext(lines);
 }
 
+// "\\r\\n\\s*\\r\\n", "\\r\\s*\\r" or "\\n\\s*\\n" in a run of blanks: the blanks from
+// the first break to the last one become one break. In a run a match goes
+// to the run's last break, so there is at most one.
+void JoinBreaks(std::u16string& run, std::u16string_view lineBreak) {
+  const size_t first = run.find(lineBreak);
+  if (first == std::u16string::npos) return;
+  const size_t last = run.rfind(lineBreak);
+  if (last < first + lineBreak.size()) return;
+  run.replace(first, last + lineBreak.size() - first, lineBreak);
+}
+
+// A run of blanks after the blank-line steps.
+std::u16string WithoutBlankLines(std::u16string_view blanks) {
+  std::u16string run(blanks);
+  while (HasBlankLine(run)) {
+    JoinBreaks(run, u"\r\n");
+    JoinBreaks(run, u"\r");
+    JoinBreaks(run, u"\n");
+  }
+  return run;
+}
+
 }  // namespace
 
 bool TqpBasicSQLParser::regexMatch(std::u16string_view value, std::u16string_view pattern) {
@@ -795,13 +814,40 @@ std::u16string TqpBasicSQLParser::regexUpperCase(std::u16string_view value,
 }
 
 std::u16string TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(std::u16string_view value) {
-  const Patterns& p = Compiled();
-  std::u16string result(TrimControl(value));
-  while (HasBlankLine(result)) {
-    result = p.crlfRun.Replace(result, u"\r\n");
-    result = p.crRun.Replace(result, u"\r");
-    result = p.lfRun.Replace(result, u"\n");
+  // The three expressions match only blanks and put blanks in their place,
+  // so each run of blanks goes through the steps on its own, and a run
+  // without a blank line comes out of them as it went in.
+  const std::u16string_view text = TrimControl(value);
+  std::u16string result;
+  size_t copied = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    const char16_t c = text[at];
+    if (c > u'\r' || (c != u'\n' && c != u'\r')) {
+      ++at;
+      continue;
+    }
+    // A line break and the blanks after it; every match starts at a break.
+    const size_t start = at;
+    bool lineFeed = false;
+    bool carriageReturn = false;
+    bool blankLine = false;
+    for (; at < text.size() && IsSpaceUnit(text[at]); ++at) {
+      if (text[at] == u'\n') {
+        blankLine |= lineFeed;
+        lineFeed = true;
+      } else if (text[at] == u'\r') {
+        blankLine |= carriageReturn;
+        carriageReturn = true;
+      }
+    }
+    if (!blankLine) continue;
+    result.append(text.substr(copied, start - copied));
+    result += WithoutBlankLines(text.substr(start, at - start));
+    copied = at;
   }
+  if (copied == 0) return std::u16string(text);
+  result.append(text.substr(copied));
   return result;
 }
 

@@ -256,8 +256,11 @@ TEST(Normaliser, KeywordBreaksFollowTheirExpressions) {
 // The blank-line steps find what their expressions find, also around line
 // feeds followed by carriage returns and blanks between breaks.
 TEST(Normaliser, BlankLineStepsFollowTheirExpressions) {
-  const char16_t* const texts[] = {u"a\n\rb",    u"a\r\n\rb",  u"a\n\n",  u"\n\r a \r\n",
-                                   u"a\r \n\tb", u"a\n \r\nb", u"a\rb\r", u"a\r\n\n\r\nb"};
+  const char16_t* const texts[] = {u"a\n\rb", u"a\r\n\rb", u"a\n\n", u"\n\r a \r\n", u"a\r \n\tb",
+                                   u"a\n \r\nb", u"a\rb\r", u"a\r\n\n\r\nb",
+                                   // Blanks before the first break, several runs, a run
+                                   // whose breaks join in more than one round.
+                                   u"a \t\n \n b \r\r c", u"a\r\n\r\r\n\n\r\nb", u"a\n\r\n\r\n\rb"};
   for (const char16_t* text : texts) {
     SCOPED_TRACE(U8(text));
     EXPECT_EQ(U8(P::LimpiarSaltosDeLineaContinuos(text)), U8(ReferenceSaltosContinuos(text)));
