@@ -69,7 +69,8 @@ struct KeywordBreakPatterns {
 };
 
 // A horizontal blank as "\\h" knows it.
-bool IsHorizontalBlank(char16_t c) {
+inline bool IsHorizontalBlank(char16_t c) {
+  if (c > u' ' && c < 0x00A0) return false;
   return c == u'\t' || c == u' ' || c == 0x00A0 || c == 0x1680 || c == 0x180E ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
 }
@@ -95,7 +96,8 @@ struct Span {
 // in a text without surrogates: a line matches from its first character to
 // the end of its last keyword that stands after a blank and after the line's
 // first character. `occurrences` are where the keyword stands in the folded
-// text, in order; the walk sorts them into lines as it meets them.
+// text, in order, at least those after a blank; the walk sorts them into
+// lines as it meets them.
 std::vector<Span> KeywordLines(std::u16string_view text, const std::vector<size_t>& occurrences,
                                size_t length) {
   std::vector<Span> spans;
@@ -233,10 +235,12 @@ constexpr bool FirstLettersDiffer(const std::array<std::u16string_view, 8>& word
 }
 static_assert(FirstLettersDiffer(kClauseKeywords), "a clause keyword is told by its first letter");
 
-// Where each clause keyword stands in `text`, its characters folded by
-// FoldAscii, by the keyword's place in kClauseKeywords (and in
-// Patterns::clauseBreaks), found in one walk: the keywords start with letters
-// of their own.
+// Where each clause keyword stands in `text` after a horizontal blank, its
+// characters folded by FoldAscii, by the keyword's place in kClauseKeywords
+// (and in Patterns::clauseBreaks), found in one walk: the keywords start with
+// letters of their own. Only a keyword after a blank can end a line pattern's
+// match or get a break, and a keyword pass leaves no keyword newly after a
+// blank (it turns blanks into line breaks).
 using ClauseKeywordPlaces = std::array<std::vector<size_t>, kClauseKeywords.size()>;
 
 ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view text) {
@@ -250,8 +254,10 @@ ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view text) {
     return table;
   }();
   ClauseKeywordPlaces places;
-  for (size_t at = 0; at < text.size(); ++at) {
+  for (size_t blank = 0; blank + 1 < text.size(); ++blank) {
+    if (!IsHorizontalBlank(text[blank])) continue;
     // No keyword starts with S or K, the letters that fold from outside ASCII.
+    const size_t at = blank + 1;
     const char16_t c = text[at];
     if (c >= 128 || byFirstLetter[c] < 0) continue;
     const std::u16string_view keyword = kClauseKeywords[byFirstLetter[c]];
