@@ -75,16 +75,26 @@ inline bool IsHorizontalBlank(char16_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// Whether a long s or a Kelvin sign stands in the text: they fold into ASCII
-// letters of a caseless pattern.
-bool HasFoldingIntoAscii(std::u16string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char16_t c) { return c == 0x017F || c == 0x212A; });
-}
+// What the steps need to know of the characters outside ASCII: whether the
+// text holds surrogates, and a long s or a Kelvin sign (they fold into ASCII
+// letters of a caseless pattern). No step before the upper-casing makes or
+// takes out such a character.
+struct NonAscii {
+  bool surrogates = false;
+  bool foldsIntoAscii = false;
+};
 
-bool HasSurrogate(std::u16string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+NonAscii NonAsciiIn(std::u16string_view text) {
+  NonAscii facts;
+  for (char16_t c : text) {
+    if (c < 0x017F) continue;
+    if (c == 0x017F || c == 0x212A) {
+      facts.foldsIntoAscii = true;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      facts.surrogates = true;
+    }
+  }
+  return facts;
 }
 
 struct Span {
@@ -652,8 +662,9 @@ bool LongBlanksAreIndents(std::u16string_view text) {
 // No keyword pass changes a line: no line holds a clause keyword after a
 // blank and after its first character, or a "--" stands before it. A text
 // with surrogates is not judged (false).
-bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPatterns>& breaks) {
-  if (HasSurrogate(text)) return false;
+bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPatterns>& breaks,
+                     NonAscii facts) {
+  if (facts.surrogates) return false;
   const ClauseKeywordPlaces places = ClauseKeywordsIn(text);
   for (size_t k = 0; k < breaks.size(); ++k) {
     const KeywordBreakPatterns& keyword = breaks[k];
@@ -720,8 +731,22 @@ bool NoLayoutMatch(std::u16string_view text) {
 // Then the layout steps get `text` itself. In that form a line break first or
 // last, or after a line feed, would make a blank line or an untrimmed end, so
 // the step that removes such breaks after the layout has nothing to do.
-bool SettledBeforeLayout(std::u16string_view text, const Patterns& p) {
-  return NoBlankLines(text) && LongBlanksAreIndents(text) && NoKeywordBreaks(text, p.clauseBreaks);
+bool SettledBeforeLayout(std::u16string_view text, const Patterns& p, NonAscii facts) {
+  return NoBlankLines(text) && LongBlanksAreIndents(text) &&
+         NoKeywordBreaks(text, p.clauseBreaks, facts);
+}
+
+// The upper-casing step; `foldsIntoAscii` tells whether `value` holds a long
+// s or a Kelvin sign.
+std::u16string UpperCaseKeywords(std::u16string_view value, bool foldsIntoAscii) {
+  if (!foldsIntoAscii) return UpperCaseAtWordStarts(value, Compiled().upperCaseByFirstLetter);
+  const std::u16string folded = FoldedText(value);
+  std::u16string result(value);
+  std::vector<size_t> found;
+  for (const UpperCaseWord& word : Compiled().upperCaseWords) {
+    UpperCaseWholeWord(result, folded, word, found);
+  }
+  return result;
 }
 
 // Whether the upper-casing step is to run, or is known to leave the text as
@@ -730,8 +755,11 @@ enum class Keywords : uint8_t { upperCase, alreadyUpper };
 
 // The steps of FixSQLtext from the layout on: the layout steps, blank lines,
 // line breaks at the ends, keywords in upper case.
-std::u16string LayOut(std::u16string text, bool byWalks, const Patterns& p,
+std::u16string LayOut(std::u16string text, NonAscii facts, const Patterns& p,
                       Keywords keywords = Keywords::upperCase) {
+  // Surrogates stand for one character in the expressions, so texts holding
+  // them take the expressions, and the others the walks.
+  const bool byWalks = !facts.surrogates;
   // The steps insert blanks and line breaks and take blanks out, and never
   // make punctuation, so one look before them tells which steps can match.
   walk::MarkPlaces places = walk::PlacesOfMarks(text);
@@ -753,13 +781,12 @@ std::u16string LayOut(std::u16string text, bool byWalks, const Patterns& p,
   text = TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(text);
   text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
   if (keywords == Keywords::alreadyUpper) return text;
-  return TqpBasicSQLParser::IdentificadoresEnMayusculas(text);
+  return UpperCaseKeywords(text, facts.foldsIntoAscii);
 }
 
-// The lines normalised as FixSQLtextOfLines does it; with
-// Keywords::alreadyUpper for lines where the upper-casing step can change
-// nothing.
-std::u16string NormaliseLines(std::u16string_view lines, Keywords keywords) {
+// The lines normalised as FixSQLtextOfLines does it; for `ownLines` (see
+// FixSQLtextOfOwnLines) without the upper-casing where it can change nothing.
+std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
   // The text of lines ends with a line end. When the text before it is
   // trimmed (the blank-line judgement checks it), the steps treat that end as
   // they treat the end of the text before it (no long blank follows the last
@@ -770,10 +797,13 @@ std::u16string NormaliseLines(std::u16string_view lines, Keywords keywords) {
   const size_t size = lines.size();
   if (size > 2 && lines.substr(size - 2) == u"\r\n") {
     const std::u16string_view before = lines.substr(0, size - 2);
-    if (SettledBeforeLayout(before, p)) {
-      if (!NoLayoutMatch(before)) return LayOut(std::u16string(before), true, p, keywords);
+    const NonAscii facts = NonAsciiIn(before);
+    const Keywords keywords =
+        ownLines && !facts.foldsIntoAscii ? Keywords::alreadyUpper : Keywords::upperCase;
+    if (SettledBeforeLayout(before, p, facts)) {
+      if (!NoLayoutMatch(before)) return LayOut(std::u16string(before), facts, p, keywords);
       if (keywords == Keywords::alreadyUpper) return std::u16string(before);
-      return TqpBasicSQLParser::IdentificadoresEnMayusculas(before);
+      return UpperCaseKeywords(before, facts.foldsIntoAscii);
     }
   }
   return TqpBasicSQLParser::FixSQLtext(lines);
@@ -866,16 +896,7 @@ std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_
 }
 
 std::u16string TqpBasicSQLParser::IdentificadoresEnMayusculas(std::u16string_view value) {
-  if (!HasFoldingIntoAscii(value)) {
-    return UpperCaseAtWordStarts(value, Compiled().upperCaseByFirstLetter);
-  }
-  const std::u16string folded = FoldedText(value);
-  std::u16string result(value);
-  std::vector<size_t> found;
-  for (const UpperCaseWord& word : Compiled().upperCaseWords) {
-    UpperCaseWholeWord(result, folded, word, found);
-  }
-  return result;
+  return UpperCaseKeywords(value, NonAsciiIn(value).foldsIntoAscii);
 }
 
 std::u16string TqpBasicSQLParser::AgregarSaltoLineaEnToken(std::u16string_view value,
@@ -896,7 +917,8 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   const Patterns& p = Compiled();
   // Surrogates stand for one character in the expressions, so texts holding
   // them take the expressions, and the others the walks.
-  const bool byWalks = !HasSurrogate(value);
+  const NonAscii facts = NonAsciiIn(value);
+  const bool byWalks = !facts.surrogates;
   std::u16string text =
       byWalks ? walk::BreakLongBlanks(value) : p.longBlank.Replace(value, u"$1\r\n$2");
   // Each pass turns blanks into line breaks and changes no letter, so the
@@ -923,11 +945,11 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
     walk::ApplyEdits(text, edits, spare);
     walk::MovePlaces(places, edits);
   }
-  return LayOut(LimpiarSaltosDeLineaContinuos(text), byWalks, p);
+  return LayOut(LimpiarSaltosDeLineaContinuos(text), facts, p);
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {
-  return NormaliseLines(lines, Keywords::upperCase);
+  return NormaliseLines(lines, false);
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextOfOwnLines(std::u16string_view lines) {
@@ -938,8 +960,7 @@ std::u16string TqpBasicSQLParser::FixSQLtextOfOwnLines(std::u16string_view lines
   // punctuation or line breaks: they change no letter, no word boundary and
   // make no blank between two words, so they bring no keyword to light that
   // was not there in upper case.
-  return NormaliseLines(lines,
-                        HasFoldingIntoAscii(lines) ? Keywords::upperCase : Keywords::alreadyUpper);
+  return NormaliseLines(lines, true);
 }
 
 }  // namespace qpsql
