@@ -736,6 +736,80 @@ bool SettledBeforeLayout(std::u16string_view text, const Patterns& p, NonAscii f
          NoKeywordBreaks(text, p.clauseBreaks, facts);
 }
 
+// to the run's last break, so there is at most one.
+void JoinBreaks(std::u16string& run, std::u16string_view lineBreak) {
+  const size_t first = run.find(lineBreak);
+  if (first == std::u16string::npos) return;
+  const size_t last = run.rfind(lineBreak);
+  if (last < first + lineBreak.size()) return;
+  run.replace(first, last + lineBreak.size() - first, lineBreak);
+}
+
+// A run of blanks after the blank-line steps.
+std::u16string WithoutBlankLines(std::u16string_view blanks) {
+  std::u16string run(blanks);
+  while (HasBlankLine(run)) {
+    JoinBreaks(run, u"\r\n");
+    JoinBreaks(run, u"\r");
+    JoinBreaks(run, u"\n");
+  }
+  return run;
+}
+
+// Whether a line break follows a line feed in a run of blanks.
+bool BreakAfterLineFeedIn(std::u16string_view run) {
+  for (size_t at = 1; at < run.size(); ++at) {
+    if (run[at - 1] == u'\n' && (run[at] == u'\n' || run[at] == u'\r')) return true;
+  }
+  return false;
+}
+
+// LimpiarSaltosDeLineaContinuos, telling also whether a line break follows a
+// line feed in the result (always within a run of blanks).
+std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFeed) {
+  // The three expressions match only blanks and put blanks in their place,
+  // so each run of blanks goes through the steps on its own, and a run
+  // without a blank line comes out of them as it went in.
+  const std::u16string_view text = TrimControl(value);
+  std::u16string result;
+  size_t copied = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    const char16_t c = text[at];
+    if (c > u'\r' || (c != u'\n' && c != u'\r')) {
+      ++at;
+      continue;
+    }
+    // A line break and the blanks after it; every match starts at a break.
+    const size_t start = at;
+    bool lineFeed = false;
+    bool carriageReturn = false;
+    bool blankLine = false;
+    for (; at < text.size() && IsSpaceUnit(text[at]); ++at) {
+      if (text[at] == u'\n') {
+        blankLine |= lineFeed;
+        lineFeed = true;
+      } else if (text[at] == u'\r') {
+        blankLine |= carriageReturn;
+        carriageReturn = true;
+      }
+    }
+    const std::u16string_view run = text.substr(start, at - start);
+    if (!blankLine) {
+      breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(run);
+      continue;
+    }
+    const std::u16string joined = WithoutBlankLines(run);
+    breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(joined);
+    result.append(text.substr(copied, start - copied));
+    result += joined;
+    copied = at;
+  }
+  if (copied == 0) return std::u16string(text);
+  result.append(text.substr(copied));
+  return result;
+}
+
 // The upper-casing step; `foldsIntoAscii` tells whether `value` holds a long
 // s or a Kelvin sign.
 std::u16string UpperCaseKeywords(std::u16string_view value, bool foldsIntoAscii) {
@@ -778,8 +852,11 @@ std::u16string LayOut(std::u16string text, NonAscii facts, const Patterns& p,
     walk::ApplyEdits(text, edits, spare);
     walk::MovePlaces(places, edits);
   }
-  text = TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(text);
-  text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
+  // The blank-line step leaves the text trimmed, so the step for the breaks
+  // at the ends has work only where a break follows a line feed.
+  bool breakAfterLineFeed = false;
+  text = JoinBlankLines(text, breakAfterLineFeed);
+  if (breakAfterLineFeed) text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
   if (keywords == Keywords::alreadyUpper) return text;
   return UpperCaseKeywords(text, facts.foldsIntoAscii);
 }
@@ -811,25 +888,6 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
 
 // "\\r\\n\\s*\\r\\n", "\\r\\s*\\r" or "\\n\\s*\\n" in a run of blanks: the blanks from
 // the first break to the last one become one break. In a run a match goes
-// to the run's last break, so there is at most one.
-void JoinBreaks(std::u16string& run, std::u16string_view lineBreak) {
-  const size_t first = run.find(lineBreak);
-  if (first == std::u16string::npos) return;
-  const size_t last = run.rfind(lineBreak);
-  if (last < first + lineBreak.size()) return;
-  run.replace(first, last + lineBreak.size() - first, lineBreak);
-}
-
-// A run of blanks after the blank-line steps.
-std::u16string WithoutBlankLines(std::u16string_view blanks) {
-  std::u16string run(blanks);
-  while (HasBlankLine(run)) {
-    JoinBreaks(run, u"\r\n");
-    JoinBreaks(run, u"\r");
-    JoinBreaks(run, u"\n");
-  }
-  return run;
-}
 
 }  // namespace
 
@@ -850,41 +908,8 @@ std::u16string TqpBasicSQLParser::regexUpperCase(std::u16string_view value,
 }
 
 std::u16string TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(std::u16string_view value) {
-  // The three expressions match only blanks and put blanks in their place,
-  // so each run of blanks goes through the steps on its own, and a run
-  // without a blank line comes out of them as it went in.
-  const std::u16string_view text = TrimControl(value);
-  std::u16string result;
-  size_t copied = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    const char16_t c = text[at];
-    if (c > u'\r' || (c != u'\n' && c != u'\r')) {
-      ++at;
-      continue;
-    }
-    // A line break and the blanks after it; every match starts at a break.
-    const size_t start = at;
-    bool lineFeed = false;
-    bool carriageReturn = false;
-    bool blankLine = false;
-    for (; at < text.size() && IsSpaceUnit(text[at]); ++at) {
-      if (text[at] == u'\n') {
-        blankLine |= lineFeed;
-        lineFeed = true;
-      } else if (text[at] == u'\r') {
-        blankLine |= carriageReturn;
-        carriageReturn = true;
-      }
-    }
-    if (!blankLine) continue;
-    result.append(text.substr(copied, start - copied));
-    result += WithoutBlankLines(text.substr(start, at - start));
-    copied = at;
-  }
-  if (copied == 0) return std::u16string(text);
-  result.append(text.substr(copied));
-  return result;
+  bool breakAfterLineFeed = false;
+  return JoinBlankLines(value, breakAfterLineFeed);
 }
 
 std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_view value) {

@@ -265,6 +265,9 @@ TEST(Normaliser, BlankLineStepsFollowTheirExpressions) {
     SCOPED_TRACE(U8(text));
     EXPECT_EQ(U8(P::LimpiarSaltosDeLineaContinuos(text)), U8(ReferenceSaltosContinuos(text)));
     EXPECT_EQ(U8(P::LimpiarSaltoDeLineaInicioFinal(text)), U8(ReferenceSaltoInicioFinal(text)));
+    // FixSQLtext runs the end step only where the blank-line step leaves a
+    // break after a line feed.
+    EXPECT_EQ(U8(P::FixSQLtext(text)), U8(ReferenceFixSQLtext(text)));
   }
   std::mt19937 random(7);
   for (int round = 0; round < 4000; ++round) {
