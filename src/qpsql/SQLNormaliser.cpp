@@ -644,21 +644,6 @@ const Patterns& Compiled() {
   return patterns;
 }
 
-// Every run of three or more blanks after another character starts with a
-// CR LF, so in lines joined by CR LF without blank lines it is a line end and
-// the blanks that indent the next line. The first step then gives each such
-// run an empty line before it, which no keyword pass sees (it reads lines
-// that hold a keyword) and the blank-line step takes out again, so the text
-// reaches the later steps as it was.
-bool LongBlanksAreIndents(std::u16string_view text) {
-  bool indents = true;
-  ForEachLongBlank(text, [&](size_t start) {
-    indents = text[start] == u'\r' && text[start + 1] == u'\n';
-    return indents;
-  });
-  return indents;
-}
-
 // No keyword pass changes a line: no line holds a clause keyword after a
 // blank and after its first character, or a "--" stands before it. A text
 // with surrogates is not judged (false).
@@ -675,67 +660,104 @@ bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPat
   return true;
 }
 
-// Trimmed, and no two line feeds (or two carriage returns) with only blanks
-// between them: the blank-line step leaves the text as it is.
-bool NoBlankLines(std::u16string_view text) {
-  return TrimControl(text).size() == text.size() && !HasBlankLine(text);
-}
+// What one walk over a text in the form of lines joined by CR LF tells of
+// the steps of FixSQLtext.
+struct LinesWalk {
+  // Trimmed, no two line feeds (or two carriage returns) with only blanks
+  // between them, and every long blank an indent: the long-blank and the
+  // blank-line steps leave the text as it is (see below). In that form a line
+  // break first or last, or after a line feed, would make a blank line or an
+  // untrimmed end, so the step that removes such breaks after the layout has
+  // nothing to do either.
+  bool settled = true;
+  // A layout step's pattern can match, unless (for the period step) the
+  // match holds no blank and is replaced by itself. A neighbour that is no
+  // blank counts as a character of "\\S", also a surrogate, so the judgement
+  // errs only towards running the steps.
+  bool layoutMatch = false;
+  NonAscii facts;
+};
 
-// No layout step's pattern matches, or (for the period step) a match holds
-// no blank and is replaced by itself. A neighbour that is no blank counts as
-// a character of "\\S", also a surrogate, so the judgement errs only towards
-// running the steps.
-bool NoLayoutMatch(std::u16string_view text) {
+// A long blank (three or more blanks after another character) is an indent
+// when it starts with a CR LF: in lines joined by CR LF without blank lines
+// it is a line end and the blanks that indent the next line. The first step
+// then gives each such run an empty line before it, which no keyword pass
+// sees (it reads lines that hold a keyword) and the blank-line step takes
+// out again, so the text reaches the later steps as it was.
+LinesWalk WalkLines(std::u16string_view text) {
+  LinesWalk found;
   const size_t n = text.size();
+  if (n > 0 && (text.front() <= 32 || text.back() <= 32)) {
+    found.settled = false;
+    return found;
+  }
   const auto space = [&](size_t i) { return i < n && IsSpaceUnit(text[i]); };
   const auto other = [&](size_t i) { return i < n && !IsSpaceUnit(text[i]); };
   for (size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (IsSpaceUnit(c)) {
+      const size_t start = i;
+      bool lineFeed = false;
+      bool carriageReturn = false;
+      for (; i < n && IsSpaceUnit(text[i]); ++i) {
+        if (text[i] == u'\n') {
+          found.settled = found.settled && !lineFeed;
+          lineFeed = true;
+        } else if (text[i] == u'\r') {
+          found.settled = found.settled && !carriageReturn;
+          carriageReturn = true;
+        }
+      }
+      if (i - start >= 3 && !(text[start] == u'\r' && text[start + 1] == u'\n')) {
+        found.settled = false;
+      }
+      if (!found.settled) return found;
+      --i;  // the loop steps onto the character after the run
+      continue;
+    }
     const size_t before = i - 1;  // wraps past the end for i == 0
-    switch (text[i]) {
+    switch (c) {
       case u',':
-        if (space(before) || other(i + 1)) return false;
-        if (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]))
-          return false;
+        found.layoutMatch =
+            found.layoutMatch || space(before) || other(i + 1) ||
+            (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]));
         break;
       case u'=':
-        if (other(before) || other(i + 1)) return false;
+        found.layoutMatch = found.layoutMatch || other(before) || other(i + 1);
         break;
       case u'<':
-        if (i + 1 < n && text[i + 1] == u'>' && (other(before) || other(i + 2))) return false;
+        found.layoutMatch = found.layoutMatch ||
+                            (i + 1 < n && text[i + 1] == u'>' && (other(before) || other(i + 2)));
         break;
       case u'{':
-        if (other(before)) return false;
+        found.layoutMatch = found.layoutMatch || other(before);
         break;
       case u'}':
-        if (other(i + 1)) return false;
+        found.layoutMatch = found.layoutMatch || other(i + 1);
         break;
       case u'(':
-        if (space(i + 1)) return false;
+        found.layoutMatch = found.layoutMatch || space(i + 1);
         break;
       case u')':
-        if (space(before) || other(i + 1)) return false;
+        found.layoutMatch = found.layoutMatch || space(before) || other(i + 1);
         break;
       case u'.':
-        if (space(before) || space(i + 1)) return false;
+        found.layoutMatch = found.layoutMatch || space(before) || space(i + 1);
         break;
       default:
+        if (c == 0x017F || c == 0x212A) {
+          found.facts.foldsIntoAscii = true;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+          found.facts.surrogates = true;
+        }
         break;
     }
   }
-  return true;
+  return found;
 }
 
-// Whether the steps of FixSQLtext before the layout (long blanks, clause
-// keywords, blank lines) are sure to leave `text` as it is, judged from what
-// each step needs to match, for `text` in the form of lines joined by CR LF.
-// Then the layout steps get `text` itself. In that form a line break first or
-// last, or after a line feed, would make a blank line or an untrimmed end, so
-// the step that removes such breaks after the layout has nothing to do.
-bool SettledBeforeLayout(std::u16string_view text, const Patterns& p, NonAscii facts) {
-  return NoBlankLines(text) && LongBlanksAreIndents(text) &&
-         NoKeywordBreaks(text, p.clauseBreaks, facts);
-}
-
+// "\\r\\n\\s*\\r\\n", "\\r\\s*\\r" or "\\n\\s*\\n" in a run of blanks: the blanks from
+// the first break to the last one become one break. In a run a match goes
 // to the run's last break, so there is at most one.
 void JoinBreaks(std::u16string& run, std::u16string_view lineBreak) {
   const size_t first = run.find(lineBreak);
@@ -874,20 +896,20 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
   const size_t size = lines.size();
   if (size > 2 && lines.substr(size - 2) == u"\r\n") {
     const std::u16string_view before = lines.substr(0, size - 2);
-    const NonAscii facts = NonAsciiIn(before);
-    const Keywords keywords =
-        ownLines && !facts.foldsIntoAscii ? Keywords::alreadyUpper : Keywords::upperCase;
-    if (SettledBeforeLayout(before, p, facts)) {
-      if (!NoLayoutMatch(before)) return LayOut(std::u16string(before), facts, p, keywords);
+    const LinesWalk walked = WalkLines(before);
+    if (walked.settled && NoKeywordBreaks(before, p.clauseBreaks, walked.facts)) {
+      // The steps before the layout leave the text as it is; the layout
+      // steps get the text itself.
+      const NonAscii facts = walked.facts;
+      const Keywords keywords =
+          ownLines && !facts.foldsIntoAscii ? Keywords::alreadyUpper : Keywords::upperCase;
+      if (walked.layoutMatch) return LayOut(std::u16string(before), facts, p, keywords);
       if (keywords == Keywords::alreadyUpper) return std::u16string(before);
       return UpperCaseKeywords(before, facts.foldsIntoAscii);
     }
   }
   return TqpBasicSQLParser::FixSQLtext(lines);
 }
-
-// "\\r\\n\\s*\\r\\n", "\\r\\s*\\r" or "\\n\\s*\\n" in a run of blanks: the blanks from
-// the first break to the last one become one break. In a run a match goes
 
 }  // namespace
 
