@@ -664,11 +664,10 @@ bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPat
 // the steps of FixSQLtext.
 struct LinesWalk {
   // Trimmed, no two line feeds (or two carriage returns) with only blanks
-  // between them, and every long blank an indent: the long-blank and the
-  // blank-line steps leave the text as it is (see below). In that form a line
-  // break first or last, or after a line feed, would make a blank line or an
-  // untrimmed end, so the step that removes such breaks after the layout has
-  // nothing to do either.
+  // between them, no carriage return right after a line feed, and every long
+  // blank an indent: the long-blank and the blank-line steps leave the text
+  // as it is (see below), and so does the step that removes line breaks at
+  // the start, the end or after a line feed.
   bool settled = true;
   // A layout step's pattern can match, unless (for the period step) the
   // match holds no blank and is replaced by itself. A neighbour that is no
@@ -704,7 +703,9 @@ LinesWalk WalkLines(std::u16string_view text) {
           found.settled = found.settled && !lineFeed;
           lineFeed = true;
         } else if (text[i] == u'\r') {
-          found.settled = found.settled && !carriageReturn;
+          // A line written with a line feed of its own may hold a carriage
+          // return right after it, which the end step takes out.
+          found.settled = found.settled && !carriageReturn && text[i - 1] != u'\n';
           carriageReturn = true;
         }
       }
@@ -849,10 +850,20 @@ std::u16string UpperCaseKeywords(std::u16string_view value, bool foldsIntoAscii)
 // it is.
 enum class Keywords : uint8_t { upperCase, alreadyUpper };
 
-// The steps of FixSQLtext from the layout on: the layout steps, blank lines,
-// line breaks at the ends, keywords in upper case.
-std::u16string LayOut(std::u16string text, NonAscii facts, const Patterns& p,
-                      Keywords keywords = Keywords::upperCase) {
+// The steps of FixSQLtext from the layout on, for a text the blank-line step
+// leaves as it is (trimmed, without blank lines): the layout steps, blank
+// lines, line breaks at the ends, keywords in upper case.
+//
+// A layout step inserts a blank only between its punctuation and a character
+// of "\\S", and takes out or shortens only runs of blanks that touch its
+// punctuation, which stays. So it never makes two blanks neighbours that
+// were not, nor touches the ends: the text stays trimmed, without blank
+// lines, and gets no line break after a line feed that it did not hold. The
+// blank-line step then leaves the text as it is, and the step for the breaks
+// at the ends has work only when `breakAfterLineFeed` tells that the text
+// holds a break after a line feed.
+std::u16string LayOut(std::u16string text, NonAscii facts, bool breakAfterLineFeed,
+                      const Patterns& p, Keywords keywords = Keywords::upperCase) {
   // Surrogates stand for one character in the expressions, so texts holding
   // them take the expressions, and the others the walks.
   const bool byWalks = !facts.surrogates;
@@ -874,10 +885,6 @@ std::u16string LayOut(std::u16string text, NonAscii facts, const Patterns& p,
     walk::ApplyEdits(text, edits, spare);
     walk::MovePlaces(places, edits);
   }
-  // The blank-line step leaves the text trimmed, so the step for the breaks
-  // at the ends has work only where a break follows a line feed.
-  bool breakAfterLineFeed = false;
-  text = JoinBlankLines(text, breakAfterLineFeed);
   if (breakAfterLineFeed) text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
   if (keywords == Keywords::alreadyUpper) return text;
   return UpperCaseKeywords(text, facts.foldsIntoAscii);
@@ -903,7 +910,9 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
       const NonAscii facts = walked.facts;
       const Keywords keywords =
           ownLines && !facts.foldsIntoAscii ? Keywords::alreadyUpper : Keywords::upperCase;
-      if (walked.layoutMatch) return LayOut(std::u16string(before), facts, p, keywords);
+      if (walked.layoutMatch) {
+        return LayOut(std::u16string(before), facts, false, p, keywords);
+      }
       if (keywords == Keywords::alreadyUpper) return std::u16string(before);
       return UpperCaseKeywords(before, facts.foldsIntoAscii);
     }
@@ -992,7 +1001,9 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
     walk::ApplyEdits(text, edits, spare);
     walk::MovePlaces(places, edits);
   }
-  return LayOut(LimpiarSaltosDeLineaContinuos(text), facts, p);
+  bool breakAfterLineFeed = false;
+  std::u16string joined = JoinBlankLines(text, breakAfterLineFeed);
+  return LayOut(std::move(joined), facts, breakAfterLineFeed, p);
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {

@@ -310,10 +310,14 @@ TEST(Normaliser, SetTextGivesBothPassesOnRandomTexts) {
         // An unclosed quote fails the first token; the text is set before.
       }
       ASSERT_EQ(U8(parser.Text()), U8(expected)) << "seed " << seed << " text " << U8(text);
-      // Lines a caller writes are normalised as they are.
+      // Lines a caller writes are normalised as they are, also lines that
+      // hold line breaks of their own.
       parser.SQLText().SetText(text);
       ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
           << "seed " << seed << " lines " << U8(text);
+      parser.SQLText().SetLines({text, u"x"});
+      ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
+          << "seed " << seed << " line " << U8(text);
     }
   }
 }
