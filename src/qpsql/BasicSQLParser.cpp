@@ -235,8 +235,10 @@ void TqpBasicSQLParser::SetSQLText(TqpSQLLines& value) {
 }
 
 void TqpBasicSQLParser::SQLTextChanged() {
+  // The text of lines from SetText is longer than the text by its last line
+  // end: the lengths tell them apart before the characters.
   const std::u16string& lines = sqlText_.Text();
-  if (lines != text_) {
+  if (lines.size() != text_.size() || lines != text_) {
     text_ = writingOwnLines_ ? FixSQLtextOfOwnLines(lines) : FixSQLtextOfLines(lines);
     alnumMemo_[0] = alnumMemo_[1] = AlnumMemo{};
   }

@@ -167,9 +167,17 @@ struct KeywordCase {
 };
 
 // A word character of the patterns (ASCII classes).
-bool IsWordUnit(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-         c == u'_';
+constexpr std::array<bool, 128> kWordUnits = [] {
+  std::array<bool, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    table[c] =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  }
+  return table;
+}();
+
+inline bool IsWordUnit(char16_t c) {
+  return c < 128 && kWordUnits[c];
 }
 
 // An ASCII keyword upper-cased where it stands as a whole word, matched
