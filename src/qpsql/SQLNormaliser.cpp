@@ -393,16 +393,25 @@ constexpr std::array<int8_t, 128> kMarkOf = [] {
   return table;
 }();
 
-// Where each piece of punctuation stands, in order.
-using MarkPlaces = std::array<std::vector<size_t>, kMarkCount>;
+// Where a piece of punctuation stands.
+struct Place {
+  size_t at;
+  Mark mark;
+};
+using Places = std::vector<Place>;
 
-MarkPlaces PlacesOfMarks(std::u16string_view text) {
-  MarkPlaces places;
+// Every piece of punctuation in order; `present` tells which marks occur.
+Places PlacesOfMarks(std::u16string_view text, std::array<bool, kMarkCount>& present) {
+  Places places;
+  places.reserve(text.size() / 8 + 8);
+  present.fill(false);
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c >= 128 || kMarkOf[c] < 0) continue;
     if (c == u'<' && (i + 1 >= text.size() || text[i + 1] != u'>')) continue;
-    places[kMarkOf[c]].push_back(i);
+    const Mark mark = static_cast<Mark>(kMarkOf[c]);
+    places.push_back({i, mark});
+    present[mark] = true;
   }
   return places;
 }
@@ -428,20 +437,20 @@ void ApplyEdits(std::u16string& text, const Edits& edits, std::u16string& spare)
   text.swap(spare);
 }
 
-// The places after the edits: an edit moves what stands at its end or after
-// it. No edit holds a place.
-template <typename Places>
-void MovePlaces(Places& places, const Edits& edits) {
-  for (std::vector<size_t>& list : places) {
-    ptrdiff_t shift = 0;
-    size_t next = 0;
-    for (size_t& at : list) {
-      for (; next < edits.size() && edits[next].end <= at; ++next) {
-        shift += static_cast<ptrdiff_t>(edits[next].insert.size()) -
-                 static_cast<ptrdiff_t>(edits[next].end - edits[next].begin);
-      }
-      at = static_cast<size_t>(static_cast<ptrdiff_t>(at) + shift);
+// The places of `list`, in order, after the edits: an edit moves what stands
+// at its end or after it. No edit holds a place. `place(item)` is the place
+// of an item.
+template <typename List, typename PlaceOf>
+void MovePlaces(List& list, const Edits& edits, PlaceOf place) {
+  ptrdiff_t shift = 0;
+  size_t next = 0;
+  for (auto& item : list) {
+    size_t& at = place(item);
+    for (; next < edits.size() && edits[next].end <= at; ++next) {
+      shift += static_cast<ptrdiff_t>(edits[next].insert.size()) -
+               static_cast<ptrdiff_t>(edits[next].end - edits[next].begin);
     }
+    at = static_cast<size_t>(static_cast<ptrdiff_t>(at) + shift);
   }
 }
 
@@ -451,11 +460,12 @@ void MovePlaces(Places& places, const Edits& edits) {
 // the edits that make the match's replacement, and returns the match's end.
 // The search goes on after the match, or after `at` when there is none.
 template <typename Match>
-void FindAround(const std::vector<size_t>& places, Edits& edits, Match match) {
+void FindAround(const Places& places, Mark mark, Edits& edits, Match match) {
   size_t copied = 0;
   size_t from = 0;
-  for (size_t at : places) {
-    if (at < from) continue;
+  for (const Place& place : places) {
+    const size_t at = place.at;
+    if (place.mark != mark || at < from) continue;
     from = at + 1;
     const size_t end = match(at, copied, edits);
     if (end == npos) continue;
@@ -465,7 +475,7 @@ void FindAround(const std::vector<size_t>& places, Edits& edits, Match match) {
 }
 
 using Walk = void (*)(std::u16string_view text, std::u16string_view punctuation,
-                      const std::vector<size_t>& places, Edits& edits);
+                      const Places& places, Mark mark, Edits& edits);
 
 // Where the one character of a class stands to the punctuation, and what the
 // match is replaced by: "$1 $2", or the punctuation alone.
@@ -474,9 +484,9 @@ enum class Keep : uint8_t { both, punctuation };
 
 // "(punctuation)(class)" or "(class)(punctuation)".
 template <Side side, bool (*Class)(char16_t), Keep keep>
-void Pair(std::u16string_view text, std::u16string_view punctuation,
-          const std::vector<size_t>& places, Edits& edits) {
-  FindAround(places, edits, [&](size_t at, size_t copied, Edits& out) {
+void Pair(std::u16string_view text, std::u16string_view punctuation, const Places& places,
+          Mark mark, Edits& edits) {
+  FindAround(places, mark, edits, [&](size_t at, size_t copied, Edits& out) {
     if (side == Side::after) {
       const size_t other = at + punctuation.size();
       if (other >= text.size() || !Class(text[other])) return npos;
@@ -500,9 +510,9 @@ void Pair(std::u16string_view text, std::u16string_view punctuation,
 
 // "(\\s+)(\\,)" replaced by "$2": a run of blanks before a comma goes (the
 // comma stays for the text after the match).
-void BlanksBeforeComma(std::u16string_view text, std::u16string_view,
-                       const std::vector<size_t>& places, Edits& edits) {
-  FindAround(places, edits, [&](size_t at, size_t copied, Edits& out) {
+void BlanksBeforeComma(std::u16string_view text, std::u16string_view, const Places& places,
+                       Mark mark, Edits& edits) {
+  FindAround(places, mark, edits, [&](size_t at, size_t copied, Edits& out) {
     size_t run = at;
     while (run > copied && IsSpaceUnit(text[run - 1])) --run;
     if (run == at) return npos;
@@ -515,9 +525,9 @@ void BlanksBeforeComma(std::u16string_view text, std::u16string_view,
 // of blanks and never gives a blank back to "\\S" (the compiled pattern
 // treats the two classes as apart), so the run must end before a character
 // of "\\S".
-void HorizontalBlanksAfterComma(std::u16string_view text, std::u16string_view,
-                                const std::vector<size_t>& places, Edits& edits) {
-  FindAround(places, edits, [&](size_t at, size_t, Edits& out) {
+void HorizontalBlanksAfterComma(std::u16string_view text, std::u16string_view, const Places& places,
+                                Mark mark, Edits& edits) {
+  FindAround(places, mark, edits, [&](size_t at, size_t, Edits& out) {
     size_t end = at + 1;
     while (end < text.size() && IsHorizontalBlank(text[end])) ++end;
     if (end - at - 1 < 2 || end >= text.size() || !Other(text[end])) return npos;
@@ -530,9 +540,9 @@ void HorizontalBlanksAfterComma(std::u16string_view text, std::u16string_view,
 // between two words go. A match's first word ends at the blanks before its
 // period, and never reaches back into the previous match. A match without
 // blanks is replaced by itself.
-void BlanksAroundPeriod(std::u16string_view text, std::u16string_view,
-                        const std::vector<size_t>& places, Edits& edits) {
-  FindAround(places, edits, [&](size_t at, size_t copied, Edits& out) {
+void BlanksAroundPeriod(std::u16string_view text, std::u16string_view, const Places& places,
+                        Mark mark, Edits& edits) {
+  FindAround(places, mark, edits, [&](size_t at, size_t copied, Edits& out) {
     size_t firstEnd = at;
     while (firstEnd > copied && IsSpaceUnit(text[firstEnd - 1])) --firstEnd;
     if (firstEnd == copied || !IsWordUnit(text[firstEnd - 1])) return npos;
@@ -877,21 +887,22 @@ std::u16string LayOut(std::u16string text, NonAscii facts, bool breakAfterLineFe
   const bool byWalks = !facts.surrogates;
   // The steps insert blanks and line breaks and take blanks out, and never
   // make punctuation, so one look before them tells which steps can match.
-  walk::MarkPlaces places = walk::PlacesOfMarks(text);
+  std::array<bool, walk::kMarkCount> present;
+  walk::Places places = walk::PlacesOfMarks(text, present);
   walk::Edits edits;
   std::u16string spare;
   for (const Step& step : p.layout) {
-    const std::vector<size_t>& marks = places[walk::kMarkOf[step.needs[0]]];
-    if (marks.empty()) continue;
+    const walk::Mark mark = static_cast<walk::Mark>(walk::kMarkOf[step.needs[0]]);
+    if (!present[mark]) continue;
     if (!byWalks) {
       text = step.pattern.Replace(text, step.replacement);
       continue;
     }
     edits.clear();
-    step.walk(text, step.needs, marks, edits);
+    step.walk(text, step.needs, places, mark, edits);
     if (edits.empty()) continue;
     walk::ApplyEdits(text, edits, spare);
-    walk::MovePlaces(places, edits);
+    walk::MovePlaces(places, edits, [](walk::Place& place) -> size_t& { return place.at; });
   }
   if (breakAfterLineFeed) text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
   if (keywords == Keywords::alreadyUpper) return text;
@@ -1007,7 +1018,9 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
     KeywordBreakEdits(text, places[k], keyword.lowerKeyword.size(), spans, edits);
     if (edits.empty()) continue;
     walk::ApplyEdits(text, edits, spare);
-    walk::MovePlaces(places, edits);
+    for (std::vector<size_t>& list : places) {
+      walk::MovePlaces(list, edits, [](size_t& at) -> size_t& { return at; });
+    }
   }
   bool breakAfterLineFeed = false;
   std::u16string joined = JoinBlankLines(text, breakAfterLineFeed);
