@@ -302,27 +302,43 @@ bool IsSpaceUnit(char16_t c) {
 // Whether "\\n\\s*\\n|\\r\\s*\\r|\\r\\n\\s*\\r\\n|\\n\\r\\s*\\n\\r" matches: two line
 // feeds, or two carriage returns, with only blanks of "\\s" between them (the
 // other two alternatives hold one of these).
+bool IsLineBreak(char16_t c) {
+  return c == u'\n' || c == u'\r';
+}
+
+// The run of blanks of "\\s" from a line break: where it ends, and whether a
+// second break of the same kind in it makes a blank line.
+struct BreakRun {
+  size_t end;
+  bool blankLine;
+};
+
+BreakRun RunFromBreak(std::u16string_view text, size_t at) {
+  bool lineFeed = false;
+  bool carriageReturn = false;
+  bool blankLine = false;
+  for (; at < text.size() && IsSpaceUnit(text[at]); ++at) {
+    if (text[at] == u'\n') {
+      blankLine |= lineFeed;
+      lineFeed = true;
+    } else if (text[at] == u'\r') {
+      blankLine |= carriageReturn;
+      carriageReturn = true;
+    }
+  }
+  return {at, blankLine};
+}
+
 bool HasBlankLine(std::u16string_view text) {
   size_t at = 0;
   while (at < text.size()) {
-    const char16_t c = text[at];
-    if (c > u'\r' || (c != u'\n' && c != u'\r')) {
+    if (text[at] > u'\r' || !IsLineBreak(text[at])) {
       ++at;
       continue;
     }
-    // A run of blanks from a break: a second break of the same kind in it
-    // makes the blank line.
-    bool lineFeed = false;
-    bool carriageReturn = false;
-    for (; at < text.size() && IsSpaceUnit(text[at]); ++at) {
-      if (text[at] == u'\n') {
-        if (lineFeed) return true;
-        lineFeed = true;
-      } else if (text[at] == u'\r') {
-        if (carriageReturn) return true;
-        carriageReturn = true;
-      }
-    }
+    const BreakRun run = RunFromBreak(text, at);
+    if (run.blankLine) return true;
+    at = run.end;
   }
   return false;
 }
@@ -816,27 +832,16 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
   size_t copied = 0;
   size_t at = 0;
   while (at < text.size()) {
-    const char16_t c = text[at];
-    if (c > u'\r' || (c != u'\n' && c != u'\r')) {
+    if (text[at] > u'\r' || !IsLineBreak(text[at])) {
       ++at;
       continue;
     }
     // A line break and the blanks after it; every match starts at a break.
     const size_t start = at;
-    bool lineFeed = false;
-    bool carriageReturn = false;
-    bool blankLine = false;
-    for (; at < text.size() && IsSpaceUnit(text[at]); ++at) {
-      if (text[at] == u'\n') {
-        blankLine |= lineFeed;
-        lineFeed = true;
-      } else if (text[at] == u'\r') {
-        blankLine |= carriageReturn;
-        carriageReturn = true;
-      }
-    }
+    const BreakRun blanks = RunFromBreak(text, at);
+    at = blanks.end;
     const std::u16string_view run = text.substr(start, at - start);
-    if (!blankLine) {
+    if (!blanks.blankLine) {
       breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(run);
       continue;
     }

@@ -203,6 +203,15 @@ std::u16string ReferenceFixSQLtext(std::u16string_view value) {
   return text;
 }
 
+// FixSQLtext gives for each text what the reference normaliser gives.
+template <size_t N>
+void ExpectFollowsReference(const char16_t* const (&texts)[N]) {
+  for (const char16_t* text : texts) {
+    SCOPED_TRACE(U8(text));
+    EXPECT_EQ(U8(P::FixSQLtext(text)), U8(ReferenceFixSQLtext(text)));
+  }
+}
+
 // Texts where one match of a layout step ends on what could start the next.
 TEST(Normaliser, LayoutStepsResumeAfterEachMatch) {
   const char16_t* const texts[] = {u"a,  ,  b",
@@ -220,10 +229,7 @@ TEST(Normaliser, LayoutStepsResumeAfterEachMatch) {
                                    u",\t\u00A0,\t\u00A0y",
                                    u"t . x , u . y",
                                    u"a\t,\n,b"};
-  for (const char16_t* text : texts) {
-    SCOPED_TRACE(U8(text));
-    EXPECT_EQ(U8(P::FixSQLtext(text)), U8(ReferenceFixSQLtext(text)));
-  }
+  ExpectFollowsReference(texts);
 }
 
 // Texts where a clause keyword's break depends on the blanks and the "--"
@@ -247,10 +253,7 @@ TEST(Normaliser, KeywordBreaksFollowTheirExpressions) {
       u"a from from b",
       u"a\rfrom b from c",
       u"x\u3000\u3000from"};
-  for (const char16_t* text : texts) {
-    SCOPED_TRACE(U8(text));
-    EXPECT_EQ(U8(P::FixSQLtext(text)), U8(ReferenceFixSQLtext(text)));
-  }
+  ExpectFollowsReference(texts);
 }
 
 // The blank-line steps find what their expressions find, also around line
