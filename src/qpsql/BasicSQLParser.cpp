@@ -146,31 +146,54 @@ const TqpSQLQuoteInfoItem* TqpSQLQuoteInfoCollection::FindQuoteInfo(char16_t c) 
   return nullptr;
 }
 
+const std::vector<std::u16string>& TqpSQLLines::Lines() const {
+  if (!linesCut_) {
+    // Every line of text_ ends with CR LF and holds no other line end.
+    lines_.clear();
+    size_t start = 0;
+    for (size_t end = text_.find(u'\r'); end != std::u16string::npos;
+         end = text_.find(u'\r', start)) {
+      lines_.emplace_back(text_, start, end - start);
+      start = end + 2;
+    }
+    linesCut_ = true;
+  }
+  return lines_;
+}
+
 void TqpSQLLines::SetLines(std::vector<std::u16string> lines) {
+  std::u16string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += u"\r\n";
+  }
+  text_.swap(text);
   lines_ = std::move(lines);
+  linesCut_ = true;
   if (OnChange) OnChange();
 }
 
-std::u16string TqpSQLLines::Text() const {
-  std::u16string out;
-  for (const auto& line : lines_) {
-    out += line;
-    out += u"\r\n";
-  }
-  return out;
-}
-
 void TqpSQLLines::SetText(std::u16string_view text) {
-  std::vector<std::u16string> lines;
-  size_t start = 0;
+  // The text of the lines cut at CR LF, CR and LF: every line end becomes a
+  // CR LF, and a last line without one gets it.
+  std::u16string joined;
+  joined.reserve(text.size() + 2);
+  size_t copied = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
+    const char16_t c = text[i];
+    if (c > u'\r' || (c != u'\r' && c != u'\n')) continue;
+    const bool crlf = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+    if (crlf) ++i;
+    joined.append(text, copied, i + 1 - copied - (crlf ? 2 : 1));
+    joined += u"\r\n";
+    copied = i + 1;
   }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  SetLines(std::move(lines));
+  joined.append(text, copied);
+  if (!text.empty() && text.back() != u'\r' && text.back() != u'\n') joined += u"\r\n";
+  text_.swap(joined);
+  lines_.clear();
+  linesCut_ = false;
+  if (OnChange) OnChange();
 }
 
 TqpLocaleFacts PlatformLocaleFacts() {
@@ -192,7 +215,14 @@ TqpBasicSQLParser::~TqpBasicSQLParser() {
 void TqpBasicSQLParser::SetText(std::u16string_view value) {
   if (value == text_) return;
   text_ = FixSQLtext(value);
-  sqlText_.SetText(text_);
+  writingOwnLines_ = true;
+  try {
+    sqlText_.SetText(text_);
+  } catch (...) {
+    writingOwnLines_ = false;
+    throw;
+  }
+  writingOwnLines_ = false;
   Reset();
 }
 
@@ -205,9 +235,11 @@ void TqpBasicSQLParser::SetSQLText(TqpSQLLines& value) {
 }
 
 void TqpBasicSQLParser::SQLTextChanged() {
-  std::u16string lines = sqlText_.Text();
-  if (lines != text_) {
-    text_ = FixSQLtextOfLines(lines);
+  // The text of lines from SetText is longer than the text by its last line
+  // end: the lengths tell them apart before the characters.
+  const std::u16string& lines = sqlText_.Text();
+  if (lines.size() != text_.size() || lines != text_) {
+    text_ = writingOwnLines_ ? FixSQLtextOfOwnLines(lines) : FixSQLtextOfLines(lines);
     alnumMemo_[0] = alnumMemo_[1] = AlnumMemo{};
   }
 }

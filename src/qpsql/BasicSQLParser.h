@@ -105,17 +105,21 @@ class TqpSQLQuoteInfoCollection {
 
 // A text held as lines, as the tokenizer's SQLText: its Text() is every line
 // followed by CR LF; SetText splits at CR LF, CR and LF. OnChange fires after
-// every change of the lines.
+// every change of the lines. The reference Text() returns stays valid until
+// the next change.
 class TqpSQLLines {
  public:
-  const std::vector<std::u16string>& Lines() const { return lines_; }
+  const std::vector<std::u16string>& Lines() const;
   void SetLines(std::vector<std::u16string> lines);
-  std::u16string Text() const;
+  const std::u16string& Text() const { return text_; }
   void SetText(std::u16string_view text);
   std::function<void()> OnChange;
 
  private:
-  std::vector<std::u16string> lines_;
+  std::u16string text_;
+  // After SetText the lines are cut from text_ when first asked for.
+  mutable std::vector<std::u16string> lines_;
+  mutable bool linesCut_ = true;
 };
 
 // The locale facts the Far-East symbol rules read. This platform has no
@@ -220,6 +224,9 @@ class TqpBasicSQLParser {
 
  private:
   void SQLTextChanged();
+  // FixSQLtextOfLines for the lines SetText has just written, which hold a
+  // text FixSQLtext gave.
+  static std::u16string FixSQLtextOfOwnLines(std::u16string_view lines);
   void ScanDelimitier();
   void ScanSymbol();
   void ScanNumber();
@@ -238,6 +245,8 @@ class TqpBasicSQLParser {
   char16_t endQuote_ = u' ';
   size_t sourcePtr_ = 0;
   TqpSQLLines sqlText_;
+  // SetText is writing the lines of its normalised text.
+  bool writingOwnLines_ = false;
   char16_t startQuote_ = u' ';
   TqpSQLQuoteInfoCollection symbolQuotes_;
   std::u16string text_;

@@ -5,7 +5,6 @@
 // change it.
 #include <algorithm>
 #include <array>
-#include <bitset>
 
 #include "qpsql/BasicSQLParser.h"
 #include "rt/Regex.h"
@@ -70,14 +69,32 @@ struct KeywordBreakPatterns {
 };
 
 // A horizontal blank as "\\h" knows it.
-bool IsHorizontalBlank(char16_t c) {
+inline bool IsHorizontalBlank(char16_t c) {
+  if (c > u' ' && c < 0x00A0) return false;
   return c == u'\t' || c == u' ' || c == 0x00A0 || c == 0x1680 || c == 0x180E ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-bool HasSurrogate(std::u16string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+// What the steps need to know of the characters outside ASCII: whether the
+// text holds surrogates, and a long s or a Kelvin sign (they fold into ASCII
+// letters of a caseless pattern). No step before the upper-casing makes or
+// takes out such a character.
+struct NonAscii {
+  bool surrogates = false;
+  bool foldsIntoAscii = false;
+};
+
+NonAscii NonAsciiIn(std::u16string_view text) {
+  NonAscii facts;
+  for (char16_t c : text) {
+    if (c < 0x017F) continue;
+    if (c == 0x017F || c == 0x212A) {
+      facts.foldsIntoAscii = true;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      facts.surrogates = true;
+    }
+  }
+  return facts;
 }
 
 struct Span {
@@ -89,7 +106,8 @@ struct Span {
 // in a text without surrogates: a line matches from its first character to
 // the end of its last keyword that stands after a blank and after the line's
 // first character. `occurrences` are where the keyword stands in the folded
-// text, in order; the walk sorts them into lines as it meets them.
+// text, in order, at least those after a blank; the walk sorts them into
+// lines as it meets them.
 std::vector<Span> KeywordLines(std::u16string_view text, const std::vector<size_t>& occurrences,
                                size_t length) {
   std::vector<Span> spans;
@@ -149,9 +167,17 @@ struct KeywordCase {
 };
 
 // A word character of the patterns (ASCII classes).
-bool IsWordUnit(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-         c == u'_';
+constexpr std::array<bool, 128> kWordUnits = [] {
+  std::array<bool, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    table[c] =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  }
+  return table;
+}();
+
+inline bool IsWordUnit(char16_t c) {
+  return c < 128 && kWordUnits[c];
 }
 
 // An ASCII keyword upper-cased where it stands as a whole word, matched
@@ -227,10 +253,12 @@ constexpr bool FirstLettersDiffer(const std::array<std::u16string_view, 8>& word
 }
 static_assert(FirstLettersDiffer(kClauseKeywords), "a clause keyword is told by its first letter");
 
-// Where each clause keyword stands in `text`, its characters folded by
-// FoldAscii, by the keyword's place in kClauseKeywords (and in
-// Patterns::clauseBreaks), found in one walk: the keywords start with letters
-// of their own.
+// Where each clause keyword stands in `text` after a horizontal blank, its
+// characters folded by FoldAscii, by the keyword's place in kClauseKeywords
+// (and in Patterns::clauseBreaks), found in one walk: the keywords start with
+// letters of their own. Only a keyword after a blank can end a line pattern's
+// match or get a break, and a keyword pass leaves no keyword newly after a
+// blank (it turns blanks into line breaks).
 using ClauseKeywordPlaces = std::array<std::vector<size_t>, kClauseKeywords.size()>;
 
 ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view text) {
@@ -244,8 +272,10 @@ ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view text) {
     return table;
   }();
   ClauseKeywordPlaces places;
-  for (size_t at = 0; at < text.size(); ++at) {
+  for (size_t blank = 0; blank + 1 < text.size(); ++blank) {
+    if (!IsHorizontalBlank(text[blank])) continue;
     // No keyword starts with S or K, the letters that fold from outside ASCII.
+    const size_t at = blank + 1;
     const char16_t c = text[at];
     if (c >= 128 || byFirstLetter[c] < 0) continue;
     const std::u16string_view keyword = kClauseKeywords[byFirstLetter[c]];
@@ -272,27 +302,43 @@ bool IsSpaceUnit(char16_t c) {
 // Whether "\\n\\s*\\n|\\r\\s*\\r|\\r\\n\\s*\\r\\n|\\n\\r\\s*\\n\\r" matches: two line
 // feeds, or two carriage returns, with only blanks of "\\s" between them (the
 // other two alternatives hold one of these).
+bool IsLineBreak(char16_t c) {
+  return c == u'\n' || c == u'\r';
+}
+
+// The run of blanks of "\\s" from a line break: where it ends, and whether a
+// second break of the same kind in it makes a blank line.
+struct BreakRun {
+  size_t end;
+  bool blankLine;
+};
+
+BreakRun RunFromBreak(std::u16string_view text, size_t at) {
+  bool lineFeed = false;
+  bool carriageReturn = false;
+  bool blankLine = false;
+  for (; at < text.size() && IsSpaceUnit(text[at]); ++at) {
+    if (text[at] == u'\n') {
+      blankLine |= lineFeed;
+      lineFeed = true;
+    } else if (text[at] == u'\r') {
+      blankLine |= carriageReturn;
+      carriageReturn = true;
+    }
+  }
+  return {at, blankLine};
+}
+
 bool HasBlankLine(std::u16string_view text) {
   size_t at = 0;
   while (at < text.size()) {
-    const char16_t c = text[at];
-    if (c > u'\r' || (c != u'\n' && c != u'\r')) {
+    if (text[at] > u'\r' || !IsLineBreak(text[at])) {
       ++at;
       continue;
     }
-    // A run of blanks from a break: a second break of the same kind in it
-    // makes the blank line.
-    bool lineFeed = false;
-    bool carriageReturn = false;
-    for (; at < text.size() && IsSpaceUnit(text[at]); ++at) {
-      if (text[at] == u'\n') {
-        if (lineFeed) return true;
-        lineFeed = true;
-      } else if (text[at] == u'\r') {
-        if (carriageReturn) return true;
-        carriageReturn = true;
-      }
-    }
+    const BreakRun run = RunFromBreak(text, at);
+    if (run.blankLine) return true;
+    at = run.end;
   }
   return false;
 }
@@ -308,13 +354,6 @@ bool HasBreakAfterLineFeed(std::u16string_view text) {
   return false;
 }
 
-// The layout steps as walks over a text without surrogates, each finding the
-// matches of its pattern from the left without overlap as the expression
-// does. Every pattern holds punctuation (the step's `needs`), which the walk
-// finds and then looks around; the text between matches is copied as it
-// stands. In such a text every pattern character is one code unit, and a
-// pattern's parts cannot give way to each other (a run of blanks never holds
-// the punctuation after it), so each match is found without backtracking.
 // Calls `visit(start)` for the start of every run of three or more blanks
 // that follows another character, from the left, while it returns true.
 template <typename Visit>
@@ -331,6 +370,19 @@ void ForEachLongBlank(std::u16string_view text, Visit visit) {
   }
 }
 
+// The layout steps as walks over a text without surrogates, each finding the
+// matches of its pattern from the left without overlap as the expression
+// does. Every pattern holds punctuation (the step's `needs`), and the walk
+// looks around each place of it. In such a text every pattern character is
+// one code unit, and a pattern's parts cannot give way to each other (a run
+// of blanks never holds the punctuation after it), so each match is found
+// without backtracking.
+//
+// A step only inserts blanks next to its punctuation and takes blanks out,
+// so every step keeps every piece of punctuation, and "<" next to ">": the
+// places of the punctuation are found once for all the steps, and after a
+// step that changes the text they move by what its edits put in or took out
+// before them. A step whose walk finds no match leaves the text untouched.
 namespace walk {
 
 constexpr size_t npos = std::u16string_view::npos;
@@ -339,29 +391,107 @@ bool Other(char16_t c) {
   return !IsSpaceUnit(c);
 }
 
+// The punctuation the layout steps look around: "<" stands for "<>".
+enum Mark : uint8_t { kComma, kEquals, kNotEqual, kOpenBrace, kCloseBrace, kOpen, kClose, kPeriod };
+constexpr size_t kMarkCount = 8;
+
+constexpr std::array<int8_t, 128> kMarkOf = [] {
+  std::array<int8_t, 128> table{};
+  table.fill(-1);
+  table[u','] = kComma;
+  table[u'='] = kEquals;
+  table[u'<'] = kNotEqual;
+  table[u'{'] = kOpenBrace;
+  table[u'}'] = kCloseBrace;
+  table[u'('] = kOpen;
+  table[u')'] = kClose;
+  table[u'.'] = kPeriod;
+  return table;
+}();
+
+// Where a piece of punctuation stands.
+struct Place {
+  size_t at;
+  Mark mark;
+};
+using Places = std::vector<Place>;
+
+// Every piece of punctuation in order; `present` tells which marks occur.
+Places PlacesOfMarks(std::u16string_view text, std::array<bool, kMarkCount>& present) {
+  Places places;
+  places.reserve(text.size() / 8 + 8);
+  present.fill(false);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 128 || kMarkOf[c] < 0) continue;
+    if (c == u'<' && (i + 1 >= text.size() || text[i + 1] != u'>')) continue;
+    const Mark mark = static_cast<Mark>(kMarkOf[c]);
+    places.push_back({i, mark});
+    present[mark] = true;
+  }
+  return places;
+}
+
+// The text from `begin` to `end` replaced by `insert`; a step's edits come
+// in order and apart.
+struct Edit {
+  size_t begin;
+  size_t end;
+  std::u16string_view insert;
+};
+using Edits = std::vector<Edit>;
+
+void ApplyEdits(std::u16string& text, const Edits& edits, std::u16string& spare) {
+  spare.clear();
+  size_t copied = 0;
+  for (const Edit& edit : edits) {
+    spare.append(text, copied, edit.begin - copied);
+    spare.append(edit.insert);
+    copied = edit.end;
+  }
+  spare.append(text, copied);
+  text.swap(spare);
+}
+
+// The places of `list`, in order, after the edits: an edit moves what stands
+// at its end or after it. No edit holds a place. `place(item)` is the place
+// of an item.
+template <typename List, typename PlaceOf>
+void MovePlaces(List& list, const Edits& edits, PlaceOf place) {
+  ptrdiff_t shift = 0;
+  size_t next = 0;
+  for (auto& item : list) {
+    size_t& at = place(item);
+    for (; next < edits.size() && edits[next].end <= at; ++next) {
+      shift += static_cast<ptrdiff_t>(edits[next].insert.size()) -
+               static_cast<ptrdiff_t>(edits[next].end - edits[next].begin);
+    }
+    at = static_cast<size_t>(static_cast<ptrdiff_t>(at) + shift);
+  }
+}
+
 // Every match of a step, found around each place of the step's punctuation
-// from the left. `match(at, copied, out)` tells whether a match holds the
-// punctuation at `at` and begins at `copied` or later; when it does, it puts
-// the text from `copied` to the match's beginning and the match's
-// replacement into `out`, and returns the match's end. The search goes on
-// after the match, or after `at` when there is none.
+// from the left. `match(at, copied, edits)` tells whether a match holds the
+// punctuation at `at` and begins at `copied` or later; when it does, it adds
+// the edits that make the match's replacement, and returns the match's end.
+// The search goes on after the match, or after `at` when there is none.
 template <typename Match>
-std::u16string ReplaceAround(std::u16string_view text, std::u16string_view punctuation,
-                             Match match) {
-  std::u16string out;
-  out.reserve(text.size() + 16);
+void FindAround(const Places& places, Mark mark, Edits& edits, Match match) {
   size_t copied = 0;
   size_t from = 0;
-  for (size_t at = text.find(punctuation); at != npos; at = text.find(punctuation, from)) {
+  for (const Place& place : places) {
+    const size_t at = place.at;
+    if (place.mark != mark || at < from) continue;
     from = at + 1;
-    const size_t end = match(at, copied, out);
+    const size_t end = match(at, copied, edits);
     if (end == npos) continue;
     copied = end;
     from = std::max(from, end);
   }
-  out.append(text.substr(copied));
-  return out;
 }
+
+using Walk = void (*)(std::u16string_view text, std::u16string_view punctuation,
+                      const Places& places, Mark mark, Edits& edits);
 
 // Where the one character of a class stands to the punctuation, and what the
 // match is replaced by: "$1 $2", or the punctuation alone.
@@ -370,35 +500,39 @@ enum class Keep : uint8_t { both, punctuation };
 
 // "(punctuation)(class)" or "(class)(punctuation)".
 template <Side side, bool (*Class)(char16_t), Keep keep>
-std::u16string Pair(std::u16string_view text, std::u16string_view punctuation) {
-  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
+void Pair(std::u16string_view text, std::u16string_view punctuation, const Places& places,
+          Mark mark, Edits& edits) {
+  FindAround(places, mark, edits, [&](size_t at, size_t copied, Edits& out) {
     if (side == Side::after) {
       const size_t other = at + punctuation.size();
       if (other >= text.size() || !Class(text[other])) return npos;
-      out.append(text.substr(copied, other - copied));
       if (keep == Keep::both) {
-        out += u' ';
-        out += text[other];
+        out.push_back({other, other, u" "});
+      } else {
+        out.push_back({other, other + 1, u""});
       }
       return other + 1;
     }
     // The character before must not belong to the previous match.
     if (at <= copied || !Class(text[at - 1])) return npos;
-    out.append(text.substr(copied, at - (keep == Keep::both ? 0 : 1) - copied));
-    if (keep == Keep::both) out += u' ';
-    out.append(punctuation);
+    if (keep == Keep::both) {
+      out.push_back({at, at, u" "});
+    } else {
+      out.push_back({at - 1, at, u""});
+    }
     return at + punctuation.size();
   });
 }
 
 // "(\\s+)(\\,)" replaced by "$2": a run of blanks before a comma goes (the
 // comma stays for the text after the match).
-std::u16string BlanksBeforeComma(std::u16string_view text, std::u16string_view punctuation) {
-  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
+void BlanksBeforeComma(std::u16string_view text, std::u16string_view, const Places& places,
+                       Mark mark, Edits& edits) {
+  FindAround(places, mark, edits, [&](size_t at, size_t copied, Edits& out) {
     size_t run = at;
     while (run > copied && IsSpaceUnit(text[run - 1])) --run;
     if (run == at) return npos;
-    out.append(text.substr(copied, run - copied));
+    out.push_back({run, at, u""});
     return at;
   });
 }
@@ -407,24 +541,24 @@ std::u16string BlanksBeforeComma(std::u16string_view text, std::u16string_view p
 // of blanks and never gives a blank back to "\\S" (the compiled pattern
 // treats the two classes as apart), so the run must end before a character
 // of "\\S".
-std::u16string HorizontalBlanksAfterComma(std::u16string_view text,
-                                          std::u16string_view punctuation) {
-  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
+void HorizontalBlanksAfterComma(std::u16string_view text, std::u16string_view, const Places& places,
+                                Mark mark, Edits& edits) {
+  FindAround(places, mark, edits, [&](size_t at, size_t, Edits& out) {
     size_t end = at + 1;
     while (end < text.size() && IsHorizontalBlank(text[end])) ++end;
     if (end - at - 1 < 2 || end >= text.size() || !Other(text[end])) return npos;
-    out.append(text.substr(copied, at + 1 - copied));
-    out += u' ';
-    out += text[end];
+    out.push_back({at + 1, end, u" "});
     return end + 1;
   });
 }
 
 // "(\\w+)\\s*(\\.)\\s*(\\w+)" replaced by "$1$2$3": the blanks around a period
 // between two words go. A match's first word ends at the blanks before its
-// period, and never reaches back into the previous match.
-std::u16string BlanksAroundPeriod(std::u16string_view text, std::u16string_view punctuation) {
-  return ReplaceAround(text, punctuation, [&](size_t at, size_t copied, std::u16string& out) {
+// period, and never reaches back into the previous match. A match without
+// blanks is replaced by itself.
+void BlanksAroundPeriod(std::u16string_view text, std::u16string_view, const Places& places,
+                        Mark mark, Edits& edits) {
+  FindAround(places, mark, edits, [&](size_t at, size_t copied, Edits& out) {
     size_t firstEnd = at;
     while (firstEnd > copied && IsSpaceUnit(text[firstEnd - 1])) --firstEnd;
     if (firstEnd == copied || !IsWordUnit(text[firstEnd - 1])) return npos;
@@ -433,9 +567,8 @@ std::u16string BlanksAroundPeriod(std::u16string_view text, std::u16string_view 
     size_t secondEnd = second;
     while (secondEnd < text.size() && IsWordUnit(text[secondEnd])) ++secondEnd;
     if (secondEnd == second) return npos;
-    out.append(text.substr(copied, firstEnd - copied));
-    out += u'.';
-    out.append(text.substr(second, secondEnd - second));
+    if (firstEnd < at) out.push_back({firstEnd, at, u""});
+    if (second > at + 1) out.push_back({at + 1, second, u""});
     return secondEnd;
   });
 }
@@ -458,16 +591,36 @@ std::u16string BreakLongBlanks(std::u16string_view text) {
 
 }  // namespace walk
 
-// The ASCII characters that `text` holds, "<" only where ">" follows it (the
-// layout steps need "<>", never "<" alone).
-std::bitset<128> LayoutPunctuation(std::u16string_view text) {
-  std::bitset<128> present;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 128) continue;
-    if (c != u'<' || (i + 1 < text.size() && text[i + 1] == u'>')) present.set(c);
+// The edits of a keyword pass, as BreakBeforeKeyword makes them, for a text
+// without surrogates: `occurrences` are where the keyword of `length`
+// characters stands, `spans` the matches of its line pattern. A span is left
+// as it is when a "--" stands before its last keyword with a blank between
+// (the comment pattern); otherwise every keyword of the span that follows
+// blanks after another character of the span, from the left and past the
+// previous match, gets its blanks turned into CR LF (the blanks pattern).
+void KeywordBreakEdits(std::u16string_view text, const std::vector<size_t>& occurrences,
+                       size_t length, const std::vector<Span>& spans, walk::Edits& edits) {
+  size_t next = 0;
+  for (const Span& span : spans) {
+    const size_t last = span.end - length;
+    const size_t dashes = text.substr(span.offset, last - span.offset).find(u"--");
+    while (occurrences[next] < span.offset) ++next;
+    if (dashes != walk::npos && span.offset + dashes + 3 <= last) continue;
+    size_t from = span.offset;
+    for (; next < occurrences.size() && occurrences[next] <= last; ++next) {
+      const size_t at = occurrences[next];
+      size_t blanks = at;
+      while (blanks > from && IsHorizontalBlank(text[blanks - 1])) --blanks;
+      if (blanks == at) continue;
+      if (blanks == from) {
+        // The match starts with a blank: the others follow it.
+        if (at - from < 2) continue;
+        blanks = from + 1;
+      }
+      edits.push_back({blanks, at, u"\r\n"});
+      from = at + length;
+    }
   }
-  return present;
 }
 
 // One replacement step of FixSQLtext; it can match only where `needs` occurs.
@@ -476,7 +629,7 @@ struct Step {
   TRegex16 pattern;
   std::u16string_view replacement;
   std::u16string_view needs;
-  std::u16string (*walk)(std::u16string_view text, std::u16string_view punctuation);
+  walk::Walk walk;
 };
 
 struct Patterns {
@@ -514,9 +667,6 @@ struct Patterns {
        walk::Pair<walk::Side::after, walk::Other, walk::Keep::both>},
       {TRegex16(u"(\\w+)\\s*(\\.)\\s*(\\w+)", kTestSet), u"$1$2$3", u".", walk::BlanksAroundPeriod},
   }};
-  TRegex16 crlfRun{u"\\r\\n\\s*\\r\\n", kReplaceSet};
-  TRegex16 crRun{u"\\r\\s*\\r", kReplaceSet};
-  TRegex16 lfRun{u"\\n\\s*\\n", kReplaceSet};
   TRegex16 leadingBreak{u"^(\\n|\\r|\\r\\n|\\n\\r)", kReplaceSet};
   TRegex16 trailingBreak{u"(\\n|\\r|\\r\\n|\\n\\r)\\z", kReplaceSet};
   std::vector<UpperCaseWord> upperCaseWords;
@@ -528,26 +678,12 @@ const Patterns& Compiled() {
   return patterns;
 }
 
-// Every run of three or more blanks after another character starts with a
-// CR LF, so in lines joined by CR LF without blank lines it is a line end and
-// the blanks that indent the next line. The first step then gives each such
-// run an empty line before it, which no keyword pass sees (it reads lines
-// that hold a keyword) and the blank-line step takes out again, so the text
-// reaches the later steps as it was.
-bool LongBlanksAreIndents(std::u16string_view text) {
-  bool indents = true;
-  ForEachLongBlank(text, [&](size_t start) {
-    indents = text[start] == u'\r' && text[start + 1] == u'\n';
-    return indents;
-  });
-  return indents;
-}
-
 // No keyword pass changes a line: no line holds a clause keyword after a
 // blank and after its first character, or a "--" stands before it. A text
 // with surrogates is not judged (false).
-bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPatterns>& breaks) {
-  if (HasSurrogate(text)) return false;
+bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPatterns>& breaks,
+                     NonAscii facts) {
+  if (facts.surrogates) return false;
   const ClauseKeywordPlaces places = ClauseKeywordsIn(text);
   for (size_t k = 0; k < breaks.size(); ++k) {
     const KeywordBreakPatterns& keyword = breaks[k];
@@ -558,79 +694,254 @@ bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPat
   return true;
 }
 
-// Trimmed, and no two line feeds (or two carriage returns) with only blanks
-// between them: the blank-line step leaves the text as it is.
-bool NoBlankLines(std::u16string_view text) {
-  return TrimControl(text).size() == text.size() && !HasBlankLine(text);
-}
+// What one walk over a text in the form of lines joined by CR LF tells of
+// the steps of FixSQLtext.
+struct LinesWalk {
+  // Trimmed, no two line feeds (or two carriage returns) with only blanks
+  // between them, no carriage return right after a line feed, and every long
+  // blank an indent: the long-blank and the blank-line steps leave the text
+  // as it is (see below), and so does the step that removes line breaks at
+  // the start, the end or after a line feed.
+  bool settled = true;
+  // A layout step's pattern can match, unless (for the period step) the
+  // match holds no blank and is replaced by itself. A neighbour that is no
+  // blank counts as a character of "\\S", also a surrogate, so the judgement
+  // errs only towards running the steps.
+  bool layoutMatch = false;
+  NonAscii facts;
+};
 
-// No layout step's pattern matches, or (for the period step) a match holds
-// no blank and is replaced by itself. A neighbour that is no blank counts as
-// a character of "\\S", also a surrogate, so the judgement errs only towards
-// running the steps.
-bool NoLayoutMatch(std::u16string_view text) {
+// A long blank (three or more blanks after another character) is an indent
+// when it starts with a CR LF: in lines joined by CR LF without blank lines
+// it is a line end and the blanks that indent the next line. The first step
+// then gives each such run an empty line before it, which no keyword pass
+// sees (it reads lines that hold a keyword) and the blank-line step takes
+// out again, so the text reaches the later steps as it was.
+LinesWalk WalkLines(std::u16string_view text) {
+  LinesWalk found;
   const size_t n = text.size();
+  if (n > 0 && (text.front() <= 32 || text.back() <= 32)) {
+    found.settled = false;
+    return found;
+  }
   const auto space = [&](size_t i) { return i < n && IsSpaceUnit(text[i]); };
   const auto other = [&](size_t i) { return i < n && !IsSpaceUnit(text[i]); };
   for (size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (IsSpaceUnit(c)) {
+      const size_t start = i;
+      bool lineFeed = false;
+      bool carriageReturn = false;
+      for (; i < n && IsSpaceUnit(text[i]); ++i) {
+        if (text[i] == u'\n') {
+          found.settled = found.settled && !lineFeed;
+          lineFeed = true;
+        } else if (text[i] == u'\r') {
+          // A line written with a line feed of its own may hold a carriage
+          // return right after it, which the end step takes out.
+          found.settled = found.settled && !carriageReturn && text[i - 1] != u'\n';
+          carriageReturn = true;
+        }
+      }
+      if (i - start >= 3 && !(text[start] == u'\r' && text[start + 1] == u'\n')) {
+        found.settled = false;
+      }
+      if (!found.settled) return found;
+      --i;  // the loop steps onto the character after the run
+      continue;
+    }
     const size_t before = i - 1;  // wraps past the end for i == 0
-    switch (text[i]) {
+    switch (c) {
       case u',':
-        if (space(before) || other(i + 1)) return false;
-        if (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]))
-          return false;
+        found.layoutMatch =
+            found.layoutMatch || space(before) || other(i + 1) ||
+            (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]));
         break;
       case u'=':
-        if (other(before) || other(i + 1)) return false;
+        found.layoutMatch = found.layoutMatch || other(before) || other(i + 1);
         break;
       case u'<':
-        if (i + 1 < n && text[i + 1] == u'>' && (other(before) || other(i + 2))) return false;
+        found.layoutMatch = found.layoutMatch ||
+                            (i + 1 < n && text[i + 1] == u'>' && (other(before) || other(i + 2)));
         break;
       case u'{':
-        if (other(before)) return false;
+        found.layoutMatch = found.layoutMatch || other(before);
         break;
       case u'}':
-        if (other(i + 1)) return false;
+        found.layoutMatch = found.layoutMatch || other(i + 1);
         break;
       case u'(':
-        if (space(i + 1)) return false;
+        found.layoutMatch = found.layoutMatch || space(i + 1);
         break;
       case u')':
-        if (space(before) || other(i + 1)) return false;
+        found.layoutMatch = found.layoutMatch || space(before) || other(i + 1);
         break;
       case u'.':
-        if (space(before) || space(i + 1)) return false;
+        found.layoutMatch = found.layoutMatch || space(before) || space(i + 1);
         break;
       default:
+        if (c == 0x017F || c == 0x212A) {
+          found.facts.foldsIntoAscii = true;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+          found.facts.surrogates = true;
+        }
         break;
     }
   }
-  return true;
+  return found;
 }
 
-// Whether the steps of FixSQLtext before the layout (long blanks, clause
-// keywords, blank lines) are sure to leave `text` as it is, judged from what
-// each step needs to match, for `text` in the form of lines joined by CR LF.
-// Then the layout steps get `text` itself. In that form a line break first or
-// last, or after a line feed, would make a blank line or an untrimmed end, so
-// the step that removes such breaks after the layout has nothing to do.
-bool SettledBeforeLayout(std::u16string_view text, const Patterns& p) {
-  return NoBlankLines(text) && LongBlanksAreIndents(text) && NoKeywordBreaks(text, p.clauseBreaks);
+// "\\r\\n\\s*\\r\\n", "\\r\\s*\\r" or "\\n\\s*\\n" in a run of blanks: the blanks from
+// the first break to the last one become one break. In a run a match goes
+// to the run's last break, so there is at most one.
+void JoinBreaks(std::u16string& run, std::u16string_view lineBreak) {
+  const size_t first = run.find(lineBreak);
+  if (first == std::u16string::npos) return;
+  const size_t last = run.rfind(lineBreak);
+  if (last < first + lineBreak.size()) return;
+  run.replace(first, last + lineBreak.size() - first, lineBreak);
 }
 
-// The steps of FixSQLtext from the layout on: the layout steps, blank lines,
-// line breaks at the ends, keywords in upper case.
-std::u16string LayOut(std::u16string text, bool byWalks, const Patterns& p) {
+// A run of blanks after the blank-line steps.
+std::u16string WithoutBlankLines(std::u16string_view blanks) {
+  std::u16string run(blanks);
+  while (HasBlankLine(run)) {
+    JoinBreaks(run, u"\r\n");
+    JoinBreaks(run, u"\r");
+    JoinBreaks(run, u"\n");
+  }
+  return run;
+}
+
+// Whether a line break follows a line feed in a run of blanks.
+bool BreakAfterLineFeedIn(std::u16string_view run) {
+  for (size_t at = 1; at < run.size(); ++at) {
+    if (run[at - 1] == u'\n' && (run[at] == u'\n' || run[at] == u'\r')) return true;
+  }
+  return false;
+}
+
+// LimpiarSaltosDeLineaContinuos, telling also whether a line break follows a
+// line feed in the result (always within a run of blanks).
+std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFeed) {
+  // The three expressions match only blanks and put blanks in their place,
+  // so each run of blanks goes through the steps on its own, and a run
+  // without a blank line comes out of them as it went in.
+  const std::u16string_view text = TrimControl(value);
+  std::u16string result;
+  size_t copied = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] > u'\r' || !IsLineBreak(text[at])) {
+      ++at;
+      continue;
+    }
+    // A line break and the blanks after it; every match starts at a break.
+    const size_t start = at;
+    const BreakRun blanks = RunFromBreak(text, at);
+    at = blanks.end;
+    const std::u16string_view run = text.substr(start, at - start);
+    if (!blanks.blankLine) {
+      breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(run);
+      continue;
+    }
+    const std::u16string joined = WithoutBlankLines(run);
+    breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(joined);
+    result.append(text.substr(copied, start - copied));
+    result += joined;
+    copied = at;
+  }
+  if (copied == 0) return std::u16string(text);
+  result.append(text.substr(copied));
+  return result;
+}
+
+// The upper-casing step; `foldsIntoAscii` tells whether `value` holds a long
+// s or a Kelvin sign.
+std::u16string UpperCaseKeywords(std::u16string_view value, bool foldsIntoAscii) {
+  if (!foldsIntoAscii) return UpperCaseAtWordStarts(value, Compiled().upperCaseByFirstLetter);
+  const std::u16string folded = FoldedText(value);
+  std::u16string result(value);
+  std::vector<size_t> found;
+  for (const UpperCaseWord& word : Compiled().upperCaseWords) {
+    UpperCaseWholeWord(result, folded, word, found);
+  }
+  return result;
+}
+
+// Whether the upper-casing step is to run, or is known to leave the text as
+// it is.
+enum class Keywords : uint8_t { upperCase, alreadyUpper };
+
+// The steps of FixSQLtext from the layout on, for a text the blank-line step
+// leaves as it is (trimmed, without blank lines): the layout steps, blank
+// lines, line breaks at the ends, keywords in upper case.
+//
+// A layout step inserts a blank only between its punctuation and a character
+// of "\\S", and takes out or shortens only runs of blanks that touch its
+// punctuation, which stays. So it never makes two blanks neighbours that
+// were not, nor touches the ends: the text stays trimmed, without blank
+// lines, and gets no line break after a line feed that it did not hold. The
+// blank-line step then leaves the text as it is, and the step for the breaks
+// at the ends has work only when `breakAfterLineFeed` tells that the text
+// holds a break after a line feed.
+std::u16string LayOut(std::u16string text, NonAscii facts, bool breakAfterLineFeed,
+                      const Patterns& p, Keywords keywords = Keywords::upperCase) {
+  // Surrogates stand for one character in the expressions, so texts holding
+  // them take the expressions, and the others the walks.
+  const bool byWalks = !facts.surrogates;
   // The steps insert blanks and line breaks and take blanks out, and never
   // make punctuation, so one look before them tells which steps can match.
-  const std::bitset<128> punctuation = LayoutPunctuation(text);
+  std::array<bool, walk::kMarkCount> present;
+  walk::Places places = walk::PlacesOfMarks(text, present);
+  walk::Edits edits;
+  std::u16string spare;
   for (const Step& step : p.layout) {
-    if (!punctuation[step.needs[0]]) continue;
-    text = byWalks ? step.walk(text, step.needs) : step.pattern.Replace(text, step.replacement);
+    const walk::Mark mark = static_cast<walk::Mark>(walk::kMarkOf[step.needs[0]]);
+    if (!present[mark]) continue;
+    if (!byWalks) {
+      text = step.pattern.Replace(text, step.replacement);
+      continue;
+    }
+    edits.clear();
+    step.walk(text, step.needs, places, mark, edits);
+    if (edits.empty()) continue;
+    walk::ApplyEdits(text, edits, spare);
+    walk::MovePlaces(places, edits, [](walk::Place& place) -> size_t& { return place.at; });
   }
-  text = TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(text);
-  text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
-  return TqpBasicSQLParser::IdentificadoresEnMayusculas(text);
+  if (breakAfterLineFeed) text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
+  if (keywords == Keywords::alreadyUpper) return text;
+  return UpperCaseKeywords(text, facts.foldsIntoAscii);
+}
+
+// The lines normalised as FixSQLtextOfLines does it; for `ownLines` (see
+// FixSQLtextOfOwnLines) without the upper-casing where it can change nothing.
+std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
+  // The text of lines ends with a line end. When the text before it is
+  // trimmed (the blank-line judgement checks it), the steps treat that end as
+  // they treat the end of the text before it (no long blank follows the last
+  // character, no keyword line ends with it, the blank-line step trims it), so
+  // the lines normalise as the text before it does. When the layout steps
+  // cannot match either, only the upper-casing is left to do.
+  const Patterns& p = Compiled();
+  const size_t size = lines.size();
+  if (size > 2 && lines.substr(size - 2) == u"\r\n") {
+    const std::u16string_view before = lines.substr(0, size - 2);
+    const LinesWalk walked = WalkLines(before);
+    if (walked.settled && NoKeywordBreaks(before, p.clauseBreaks, walked.facts)) {
+      // The steps before the layout leave the text as it is; the layout
+      // steps get the text itself.
+      const NonAscii facts = walked.facts;
+      const Keywords keywords =
+          ownLines && !facts.foldsIntoAscii ? Keywords::alreadyUpper : Keywords::upperCase;
+      if (walked.layoutMatch) {
+        return LayOut(std::u16string(before), facts, false, p, keywords);
+      }
+      if (keywords == Keywords::alreadyUpper) return std::u16string(before);
+      return UpperCaseKeywords(before, facts.foldsIntoAscii);
+    }
+  }
+  return TqpBasicSQLParser::FixSQLtext(lines);
 }
 
 }  // namespace
@@ -652,14 +963,8 @@ std::u16string TqpBasicSQLParser::regexUpperCase(std::u16string_view value,
 }
 
 std::u16string TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(std::u16string_view value) {
-  const Patterns& p = Compiled();
-  std::u16string result(TrimControl(value));
-  while (HasBlankLine(result)) {
-    result = p.crlfRun.Replace(result, u"\r\n");
-    result = p.crRun.Replace(result, u"\r");
-    result = p.lfRun.Replace(result, u"\n");
-  }
-  return result;
+  bool breakAfterLineFeed = false;
+  return JoinBlankLines(value, breakAfterLineFeed);
 }
 
 std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_view value) {
@@ -671,16 +976,7 @@ std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_
 }
 
 std::u16string TqpBasicSQLParser::IdentificadoresEnMayusculas(std::u16string_view value) {
-  if (value.find_first_of(u"\u017F\u212A") == std::u16string_view::npos) {
-    return UpperCaseAtWordStarts(value, Compiled().upperCaseByFirstLetter);
-  }
-  const std::u16string folded = FoldedText(value);
-  std::u16string result(value);
-  std::vector<size_t> found;
-  for (const UpperCaseWord& word : Compiled().upperCaseWords) {
-    UpperCaseWholeWord(result, folded, word, found);
-  }
-  return result;
+  return UpperCaseKeywords(value, NonAsciiIn(value).foldsIntoAscii);
 }
 
 std::u16string TqpBasicSQLParser::AgregarSaltoLineaEnToken(std::u16string_view value,
@@ -701,13 +997,16 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   const Patterns& p = Compiled();
   // Surrogates stand for one character in the expressions, so texts holding
   // them take the expressions, and the others the walks.
-  const bool byWalks = !HasSurrogate(value);
+  const NonAscii facts = NonAsciiIn(value);
+  const bool byWalks = !facts.surrogates;
   std::u16string text =
       byWalks ? walk::BreakLongBlanks(value) : p.longBlank.Replace(value, u"$1\r\n$2");
-  // Each pass changes only blanks, but moves the text after its breaks, so
-  // the keywords are found again after a pass that breaks a line.
+  // Each pass turns blanks into line breaks and changes no letter, so the
+  // keywords found before the passes stay, moved by the edits of each pass.
   std::u16string folded = byWalks ? std::u16string() : FoldedText(text);
   ClauseKeywordPlaces places = byWalks ? ClauseKeywordsIn(text) : ClauseKeywordPlaces{};
+  walk::Edits edits;
+  std::u16string spare;
   for (size_t k = 0; k < p.clauseBreaks.size(); ++k) {
     const KeywordBreakPatterns& keyword = p.clauseBreaks[k];
     if (!byWalks && !MayContainWord(folded, keyword.lowerKeyword)) continue;
@@ -715,33 +1014,37 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
                                         ? KeywordLines(text, places[k], keyword.lowerKeyword.size())
                                         : RegexLines(text, keyword);
     if (spans.empty()) continue;
-    text = BreakBeforeKeyword(text, keyword, spans);
-    if (byWalks) {
-      places = ClauseKeywordsIn(text);
-    } else {
+    if (!byWalks) {
+      text = BreakBeforeKeyword(text, keyword, spans);
       folded = FoldedText(text);
+      continue;
+    }
+    edits.clear();
+    KeywordBreakEdits(text, places[k], keyword.lowerKeyword.size(), spans, edits);
+    if (edits.empty()) continue;
+    walk::ApplyEdits(text, edits, spare);
+    for (std::vector<size_t>& list : places) {
+      walk::MovePlaces(list, edits, [](size_t& at) -> size_t& { return at; });
     }
   }
-  return LayOut(LimpiarSaltosDeLineaContinuos(text), byWalks, p);
+  bool breakAfterLineFeed = false;
+  std::u16string joined = JoinBlankLines(text, breakAfterLineFeed);
+  return LayOut(std::move(joined), facts, breakAfterLineFeed, p);
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {
-  // The text of lines ends with a line end. When the text before it is
-  // trimmed (the blank-line judgement checks it), the steps treat that end as
-  // they treat the end of the text before it (no long blank follows the last
-  // character, no keyword line ends with it, the blank-line step trims it), so
-  // the lines normalise as the text before it does. When the layout steps
-  // cannot match either, only the upper-casing is left to do.
-  const Patterns& p = Compiled();
-  const size_t size = lines.size();
-  if (size > 2 && lines.substr(size - 2) == u"\r\n") {
-    const std::u16string_view before = lines.substr(0, size - 2);
-    if (SettledBeforeLayout(before, p)) {
-      if (NoLayoutMatch(before)) return IdentificadoresEnMayusculas(before);
-      return LayOut(std::u16string(before), true, p);
-    }
-  }
-  return FixSQLtext(lines);
+  return NormaliseLines(lines, false);
+}
+
+std::u16string TqpBasicSQLParser::FixSQLtextOfOwnLines(std::u16string_view lines) {
+  // The lines hold FixSQLtext's result with its line ends made CR LF. Its
+  // last step upper-cased every whole-word keyword, and without a long s or
+  // a Kelvin sign upper-casing again finds the same words. Line ends are no
+  // word characters, and the layout steps change only blanks next to
+  // punctuation or line breaks: they change no letter, no word boundary and
+  // make no blank between two words, so they bring no keyword to light that
+  // was not there in upper case.
+  return NormaliseLines(lines, true);
 }
 
 }  // namespace qpsql

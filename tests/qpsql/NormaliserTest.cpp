@@ -203,6 +203,15 @@ std::u16string ReferenceFixSQLtext(std::u16string_view value) {
   return text;
 }
 
+// FixSQLtext gives for each text what the reference normaliser gives.
+template <size_t N>
+void ExpectFollowsReference(const char16_t* const (&texts)[N]) {
+  for (const char16_t* text : texts) {
+    SCOPED_TRACE(U8(text));
+    EXPECT_EQ(U8(P::FixSQLtext(text)), U8(ReferenceFixSQLtext(text)));
+  }
+}
+
 // Texts where one match of a layout step ends on what could start the next.
 TEST(Normaliser, LayoutStepsResumeAfterEachMatch) {
   const char16_t* const texts[] = {u"a,  ,  b",
@@ -220,21 +229,48 @@ TEST(Normaliser, LayoutStepsResumeAfterEachMatch) {
                                    u",\t\u00A0,\t\u00A0y",
                                    u"t . x , u . y",
                                    u"a\t,\n,b"};
-  for (const char16_t* text : texts) {
-    SCOPED_TRACE(U8(text));
-    EXPECT_EQ(U8(P::FixSQLtext(text)), U8(ReferenceFixSQLtext(text)));
-  }
+  ExpectFollowsReference(texts);
+}
+
+// Texts where a clause keyword's break depends on the blanks and the "--"
+// before it, on the line's first character and on a break just made.
+TEST(Normaliser, KeywordBreaksFollowTheirExpressions) {
+  const char16_t* const texts[] = {
+      u"  from a",
+      u"\t from a",
+      u" \tfrom a",
+      u"x  from a from b\tfrom c",
+      u"x fromfrom from",
+      u"-- from a",
+      u"--  from a",
+      u"x -- y from a",
+      u"x --from a from b",
+      u"a from b -- c\nd from e",
+      u"a\u3000where b left c\u00A0right d",
+      u"a inner join b left join c where d order by e group by f having g",
+      u"a  \r\n  from b",
+      u"where where  where",
+      u"a from from b",
+      u"a\rfrom b from c",
+      u"x\u3000\u3000from"};
+  ExpectFollowsReference(texts);
 }
 
 // The blank-line steps find what their expressions find, also around line
 // feeds followed by carriage returns and blanks between breaks.
 TEST(Normaliser, BlankLineStepsFollowTheirExpressions) {
-  const char16_t* const texts[] = {u"a\n\rb",    u"a\r\n\rb",  u"a\n\n",  u"\n\r a \r\n",
-                                   u"a\r \n\tb", u"a\n \r\nb", u"a\rb\r", u"a\r\n\n\r\nb"};
+  const char16_t* const texts[] = {u"a\n\rb", u"a\r\n\rb", u"a\n\n", u"\n\r a \r\n", u"a\r \n\tb",
+                                   u"a\n \r\nb", u"a\rb\r", u"a\r\n\n\r\nb",
+                                   // Blanks before the first break, several runs, a run
+                                   // whose breaks join in more than one round.
+                                   u"a \t\n \n b \r\r c", u"a\r\n\r\r\n\n\r\nb", u"a\n\r\n\r\n\rb"};
   for (const char16_t* text : texts) {
     SCOPED_TRACE(U8(text));
     EXPECT_EQ(U8(P::LimpiarSaltosDeLineaContinuos(text)), U8(ReferenceSaltosContinuos(text)));
     EXPECT_EQ(U8(P::LimpiarSaltoDeLineaInicioFinal(text)), U8(ReferenceSaltoInicioFinal(text)));
+    // FixSQLtext runs the end step only where the blank-line step leaves a
+    // break after a line feed.
+    EXPECT_EQ(U8(P::FixSQLtext(text)), U8(ReferenceFixSQLtext(text)));
   }
   std::mt19937 random(7);
   for (int round = 0; round < 4000; ++round) {
@@ -277,10 +313,14 @@ TEST(Normaliser, SetTextGivesBothPassesOnRandomTexts) {
         // An unclosed quote fails the first token; the text is set before.
       }
       ASSERT_EQ(U8(parser.Text()), U8(expected)) << "seed " << seed << " text " << U8(text);
-      // Lines a caller writes are normalised as they are.
+      // Lines a caller writes are normalised as they are, also lines that
+      // hold line breaks of their own.
       parser.SQLText().SetText(text);
       ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
           << "seed " << seed << " lines " << U8(text);
+      parser.SQLText().SetLines({text, u"x"});
+      ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
+          << "seed " << seed << " line " << U8(text);
     }
   }
 }

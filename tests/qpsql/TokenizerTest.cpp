@@ -274,6 +274,51 @@ TEST(Tokenizer, FarEastModeReadsHashesKatakanaAndLeadBytes) {
   EXPECT_FALSE(PlatformLocaleFacts().farEast);
 }
 
+// A text is cut into lines at CR LF, CR and LF; the lines come back joined by
+// CR LF, and lines written as a list keep the line ends they hold.
+TEST(Tokenizer, LinesOfAText) {
+  struct LinesCase {
+    const char16_t* text;
+    std::vector<std::string> lines;
+  };
+  const LinesCase cases[] = {
+      {u"", {}},
+      {u"a", {"a"}},
+      {u"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {u"a\n\rb", {"a", "", "b"}},
+      {u"a\r\n", {"a"}},
+      {u"\r\n\r\n", {"", ""}},
+      {u"a\r\r\n\n", {"a", "", ""}},
+      {u"\n", {""}},
+  };
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(U8(c.text));
+    TqpSQLLines lines;
+    int changes = 0;
+    lines.OnChange = [&] { ++changes; };
+    lines.SetText(c.text);
+    EXPECT_EQ(changes, 1);
+    std::vector<std::string> cut;
+    std::string joined;
+    for (const std::u16string& line : lines.Lines()) {
+      cut.push_back(U8(line));
+      joined += U8(line) + "\r\n";
+    }
+    EXPECT_EQ(cut, c.lines);
+    EXPECT_EQ(U8(lines.Text()), joined);
+    // Writing the text of the lines again changes nothing.
+    lines.SetText(std::u16string(lines.Text()));
+    EXPECT_EQ(U8(lines.Text()), joined);
+    EXPECT_EQ(lines.Lines().size(), c.lines.size());
+  }
+  TqpSQLLines lines;
+  lines.SetLines({u"a\nb", u"c"});
+  EXPECT_EQ(lines.Lines().size(), 2u);
+  EXPECT_EQ(U8(lines.Text()), "a\nb\r\nc\r\n");
+  lines.SetText(lines.Text());
+  EXPECT_EQ(lines.Lines().size(), 3u) << "a line end inside a line cuts it once written as text";
+}
+
 TEST(Tokenizer, TextsAreNormalisedOnEveryPath) {
   TqpBasicSQLParser parser;
   parser.SetText(u"select a from t");
