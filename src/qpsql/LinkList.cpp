@@ -335,9 +335,19 @@ void TqpSimpleDoubleList::DetachDataUsers() {
 
 TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node)
     : ownerList_(ownerList) {
-  listenerKind_ = lkBookmark;
   QpAssert(ownerList != nullptr);
-  ownerList_->AddDataUser(this, npSecondPass);
+  Register(ownerList, node);
+}
+
+TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node,
+                                             WindowCursor)
+    : ownerList_(window) {
+  Register(window->DataOwner(), node);
+}
+
+void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node) {
+  listenerKind_ = lkBookmark;
+  listenOn->AddDataUser(this, npSecondPass);
   try {
     SetCursor(node);
   } catch (...) {
@@ -597,13 +607,13 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
   dataOwner_->AddDataUser(this, npFirstPass);
   SetHead(mirrored.list->Head());
   SetTail(mirrored.list->Tail());
-  CreateCursor();
+  cursorObj_ = Make<TqpDoubleListBookmark>(this, head_, TqpDoubleListBookmark::WindowCursor{});
   cursorObj_->MoveToNode(mirrored.list->GetCursorNode());
 }
 
 void TqpSharedDoubleList::BeforeDestruction() {
   if (!isDataOwner_) {
-    DetachDataUsers();
+    DetachListeners();
     if (dataOwner_) dataOwner_->RemoveDataUser(this);
     SetTail(nullptr);
     SetHead(nullptr);
@@ -615,7 +625,7 @@ void TqpSharedDoubleList::BeforeDestruction() {
 
 void TqpSharedDoubleList::DetachFromList() {
   if (isDataOwner_) return;
-  DetachDataUsers();
+  DetachListeners();
   SetHead(nullptr);
   SetTail(nullptr);
   strictStartPos_ = strictEndPos_ = false;
@@ -637,22 +647,28 @@ void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) con
   }
 }
 
+void TqpSharedDoubleList::DetachListeners() {
+  DetachDataUsers();
+  // The cursor, listed on the data owner only, stood last among them.
+  if (cursorObj_) cursorObj_->DetachFromList();
+}
+
 void TqpSharedDoubleList::MoveBookmarks(TdllNode* from, TdllNode* to) {
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
     if (r->dllKind != lkBookmark || !r->dllRequester) continue;
     auto* bookmark = static_cast<TqpDoubleListBookmark*>(r->dllRequester);
     if (bookmark->OwnerList() == this && bookmark->Cursor() == from) bookmark->MoveToNode(to);
   }
+  // The cursor, the window's first bookmark, comes last.
+  if (cursorObj_->OwnerList() == this && cursorObj_->Cursor() == from) cursorObj_->MoveToNode(to);
 }
 
 void TqpSharedDoubleList::ResetCursorIfOutside() {
   if (!IsNodeInList(GetCursorNode())) cursorObj_->MoveToNode(head_);
   // Other bookmarks on the window that the move left outside go to its head
-  // too: a cursor outside its window would walk off the chain. The window's
-  // own cursor is inside by now.
+  // too: a cursor outside its window would walk off the chain.
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
-    if (r->dllKind != lkBookmark || !r->dllRequester || r->dllRequester == cursorObj_.get())
-      continue;
+    if (r->dllKind != lkBookmark || !r->dllRequester) continue;
     auto* bookmark = static_cast<TqpDoubleListBookmark*>(r->dllRequester);
     if (bookmark->OwnerList() == this && bookmark->IsValid() && !IsNodeInList(bookmark->Cursor()))
       bookmark->MoveToNode(head_);
@@ -663,14 +679,21 @@ bool TqpSharedDoubleList::BordersInOrder() const {
   return head_ != tail_ && IsValidList(head_, tail_);
 }
 
+// Every operation keeps a mirror's borders in order and its bookmarks between
+// them (both borders included). So a border that stays, or moves outwards by
+// one node, leaves nothing to check: the window only widens.
 void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strictStartPos) {
   CheckPositionedList(positionedList);
   TdllNode* cursor = positionedList->GetCursorNode();
-  SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
-  // Borders found in order stay so (nothing below moves them); SetEndPos
-  // checks the order it makes itself.
-  if (!BordersInOrder()) SetEndPos(positionedList, strictEndPos_);
-  ResetCursorIfOutside();
+  TdllNode* start = positionedList->Bof() ? cursor : cursor->dllnPrev;
+  const bool widens = start == head_ || start == head_->dllnPrev;
+  SetHead(start);
+  if (!widens) {
+    // Borders found in order stay so (nothing below moves them); SetEndPos
+    // checks the order it makes itself.
+    if (!BordersInOrder()) SetEndPos(positionedList, strictEndPos_);
+    ResetCursorIfOutside();
+  }
   // Border records follow every border move with the pinning in force, so
   // only a change of pinning can leave one to add or drop.
   const bool pinningChanged = strictStartPos_ != strictStartPos;
@@ -681,12 +704,18 @@ void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strict
 void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
   CheckPositionedList(positionedList);
   TdllNode* cursor = positionedList->GetCursorNode();
-  SetTail(positionedList->Eof() ? cursor : cursor->dllnNext);
-  // An end before the start: the window starts with the positioned item too,
-  // as a start after the end ends with it. Borders found in order stay so.
-  const bool headMoved = !BordersInOrder();
-  if (headMoved) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
-  ResetCursorIfOutside();
+  TdllNode* end = positionedList->Eof() ? cursor : cursor->dllnNext;
+  const bool widens = end == tail_ || end == tail_->dllnNext;
+  SetTail(end);
+  bool headMoved = false;
+  if (!widens) {
+    // An end before the start: the window starts with the positioned item
+    // too, as a start after the end ends with it. Borders found in order
+    // stay so.
+    headMoved = !BordersInOrder();
+    if (headMoved) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
+    ResetCursorIfOutside();
+  }
   const bool pinningChanged = strictEndPos_ != strictEndPos;
   strictEndPos_ = strictEndPos;
   if (pinningChanged) SyncBorderRecords();
@@ -758,6 +787,21 @@ void TqpSharedDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation opera
   }
 }
 
+inline bool TqpSharedDoubleList::BorderHeeds(const TdllNode* node, bool strict) const {
+  return node && (strict || (node != dataOwner_->Head() && node != dataOwner_->Tail()));
+}
+
+inline TdllNotifyRecord* TqpSharedDoubleList::MovedBorderRecord(TdllNotifyRecord* record,
+                                                                TdllNode* to, bool strict) {
+  if (!BorderHeeds(to, strict)) {
+    if (record) dataOwner_->DropRecord(record);
+    return nullptr;
+  }
+  if (record) return dataOwner_->MoveNodeRecord(record, to);
+  // Straight onto the chain, where the data owner's AddNodeDataUser puts it.
+  return PushNodeRecord(to, this, npFirstPass);
+}
+
 void TqpSharedDoubleList::SetHead(TdllNode* node) {
   if (isDataOwner_) {
     TqpDoubleList::SetHead(node);
@@ -778,20 +822,6 @@ void TqpSharedDoubleList::SetTail(TdllNode* node) {
   QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
   tailRecord_ = MovedBorderRecord(tailRecord_, node, strictEndPos_);
   tail_ = node;
-}
-
-bool TqpSharedDoubleList::BorderHeeds(const TdllNode* node, bool strict) const {
-  return node && (strict || (node != dataOwner_->Head() && node != dataOwner_->Tail()));
-}
-
-TdllNotifyRecord* TqpSharedDoubleList::MovedBorderRecord(TdllNotifyRecord* record, TdllNode* to,
-                                                         bool strict) {
-  if (!BorderHeeds(to, strict)) {
-    if (record) dataOwner_->DropRecord(record);
-    return nullptr;
-  }
-  if (record) return dataOwner_->MoveNodeRecord(record, to);
-  return dataOwner_->AddNodeDataUser(to, this, npFirstPass);
 }
 
 void TqpSharedDoubleList::SyncBorderRecords() {

@@ -290,6 +290,10 @@ class TqpDoubleListBookmark : public TqpListBookmark {
  public:
   // Registers on `ownerList` (second pass) and on `node`.
   TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node);
+  // A window's own cursor: it registers on the window's data owner only, as
+  // the window itself tells its cursor what it tells its other bookmarks.
+  struct WindowCursor {};
+  TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node, WindowCursor);
   // REQUIRES: `node` is a node of the list (borders included). Moves the
   // cursor there without walking the list to check.
   void MoveToNode(TdllNode* node);
@@ -329,6 +333,9 @@ class TqpDoubleListBookmark : public TqpListBookmark {
   void BeforeDestruction() override;
 
  private:
+  // Registers on `listenOn` (second pass) and on `node`.
+  void Register(TqpSimpleDoubleList* listenOn, TdllNode* node);
+
   TdllNode* cursor_ = nullptr;
   TdllNotifyRecord* cursorRecord_ = nullptr;  // this bookmark's record on cursor_
   bool isValid_ = false;
@@ -392,7 +399,7 @@ class TqpDoubleList : public TqpSimpleDoubleList {
  protected:
   explicit TqpDoubleList(NoSentinels) : TqpSimpleDoubleList(NoSentinels{}) {}
   void BeforeDestruction() override;
-  // Creates the cursor at the head (a mirror calls it once its borders are set).
+  // Creates the cursor at the head.
   void CreateCursor();
 
   int32_t count_ = 0;
@@ -469,6 +476,8 @@ class TqpSharedDoubleList : public TqpDoubleList {
   void SyncBorderRecords();
   // Moves this window's bookmarks standing on `from` to `to`.
   void MoveBookmarks(TdllNode* from, TdllNode* to);
+  // Detaches this window's bookmarks, its cursor last.
+  void DetachListeners();
 
   TqpDoubleList* dataOwner_ = nullptr;
   // A mirror's records on its borders.

@@ -407,6 +407,24 @@ struct RandomLists {
     }
   }
 
+  // Each window still runs from its head to its tail, every bookmark stands
+  // in its list and the owner's count is right.
+  void CheckSound() const {
+    int count = 0;
+    for (const TdllNode* n = list->Head()->dllnNext; n != list->Tail(); n = n->dllnNext) ++count;
+    ASSERT_EQ(list->Count(), count);
+    for (const auto& w : windows) {
+      ASSERT_NE(w->Head(), w->Tail());
+      ASSERT_TRUE(TqpSimpleDoubleList::IsValidList(w->Head(), w->Tail()));
+      ASSERT_TRUE(list->IsNodeInList(w->Head()) && list->IsNodeInList(w->Tail()));
+      ASSERT_TRUE(w->IsNodeInList(w->GetCursorNode()));
+    }
+    for (const auto& b : bookmarks) {
+      ASSERT_TRUE(b->IsValid());
+      ASSERT_TRUE(b->OwnerList()->IsNodeInList(b->Cursor()));
+    }
+  }
+
   std::mt19937 random;
   std::vector<int> pool;
   size_t nextItem = 0;
@@ -426,19 +444,7 @@ TEST_P(LinkListRandom, OperationsKeepWindowsAndBookmarksSound) {
     SCOPED_TRACE(step);
     TqpDoubleList* target = run.AnyList();
     run.Step(run.Pick(11), target, 8);
-    int count = 0;
-    for (const TdllNode* n = list->Head()->dllnNext; n != list->Tail(); n = n->dllnNext) ++count;
-    ASSERT_EQ(list->Count(), count);
-    for (const auto& w : run.windows) {
-      ASSERT_NE(w->Head(), w->Tail());
-      ASSERT_TRUE(TqpSimpleDoubleList::IsValidList(w->Head(), w->Tail()));
-      ASSERT_TRUE(list->IsNodeInList(w->Head()) && list->IsNodeInList(w->Tail()));
-      ASSERT_TRUE(w->IsNodeInList(w->GetCursorNode()));
-    }
-    for (const auto& b : run.bookmarks) {
-      ASSERT_TRUE(b->IsValid());
-      ASSERT_TRUE(b->OwnerList()->IsNodeInList(b->Cursor()));
-    }
+    ASSERT_NO_FATAL_FAILURE(run.CheckSound());
   }
   list.reset();
   for (const auto& w : run.windows) EXPECT_EQ(w->DataOwner(), nullptr);
@@ -446,6 +452,13 @@ TEST_P(LinkListRandom, OperationsKeepWindowsAndBookmarksSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LinkListRandom, testing::Values(1u, 7u, 20261226u));
+
+// The FNV-1a digest of a run's log.
+uint64_t Digest(const std::string& log) {
+  uint64_t digest = 1469598103934665603ull;
+  for (unsigned char c : log) digest = (digest ^ c) * 1099511628211ull;
+  return digest;
+}
 
 // Logs every notification it gets, as the item of the node it was told about.
 class RecordingListener : public TqpListBaseObject {
@@ -557,15 +570,113 @@ TEST_P(LinkListObservable, RandomRunsLogWhatTheyAlwaysLogged) {
   for (TdllNode* node : registered)
     for (auto& l : listeners) list->RemoveNodeDataUser(node, l.get());
   for (auto& l : listeners) list->RemoveDataUser(l.get());
-  uint64_t digest = 1469598103934665603ull;
-  for (unsigned char c : log) digest = (digest ^ c) * 1099511628211ull;
-  EXPECT_EQ(digest, GetParam().second);
+  EXPECT_EQ(Digest(log), GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LinkListObservable,
                          testing::Values(std::pair{3u, 0xa009c663daec40a0ull},
                                          std::pair{11u, 0x9131bf93c28fa01full},
                                          std::pair{20261227u, 0x5993351c634344e3ull}));
+
+// Random runs that move window borders the way statement parts do: a window
+// is positioned by the data owner or by any window on it (itself included),
+// often at the place it already has or one node off, with either pinning;
+// bookmarks on several windows step, jump and synchronise meanwhile. Every
+// state after every step (items, borders' pinning, cursors, bookmarks) goes
+// into a log whose digest is what the list machinery has always given.
+class LinkListWindowMoves : public testing::TestWithParam<std::pair<unsigned, uint64_t>> {};
+
+TEST_P(LinkListWindowMoves, RandomBorderMovesLogWhatTheyAlwaysLogged) {
+  RandomLists run(GetParam().first, 20000);
+  auto& list = run.list;
+  std::string log;
+  auto itemText = [](const TdllNode* node) {
+    return node->dllnData ? std::to_string(*static_cast<const int*>(node->dllnData))
+                          : std::string(node->dllnPrev ? (node->dllnNext ? "-" : "T") : "H");
+  };
+  // The positioned list's cursor: somewhere, where it is, or one node off.
+  auto placeCursor = [&](TqpDoubleList* positioned) {
+    switch (run.Pick(4)) {
+      case 0:
+        run.MoveSomewhere(positioned);
+        break;
+      case 1:
+        positioned->Next();
+        break;
+      case 2:
+        positioned->Previous();
+        break;
+      default:
+        break;
+    }
+  };
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    log += "|" + std::to_string(step) + ":";
+    TqpDoubleList* target = run.AnyList();
+    const size_t op = run.Pick(14);
+    if (op < 11 && op != 7) {
+      run.Step(op, target, 12);
+    } else if (op == 7 || op == 11) {
+      if (run.windows.empty()) continue;
+      auto& w = run.windows[run.Pick(run.windows.size())];
+      TqpDoubleList* positioned = run.Pick(3) == 0 ? w.get() : run.AnyList();
+      placeCursor(positioned);
+      const bool strict = run.Pick(2) == 0;
+      if (run.Pick(2)) {
+        w->SetStartPos(positioned, strict);
+        log += "s";
+      } else {
+        w->SetEndPos(positioned, strict);
+        log += "e";
+      }
+    } else if (op == 12) {
+      if (run.bookmarks.empty()) continue;
+      auto& b = run.bookmarks[run.Pick(run.bookmarks.size())];
+      switch (run.Pick(4)) {
+        case 0:
+          b->First();
+          break;
+        case 1:
+          b->Last();
+          break;
+        case 2:
+          b->Reset();
+          break;
+        default:
+          b->Next();
+          break;
+      }
+    } else {
+      if (run.bookmarks.size() < 2) continue;
+      auto& to = run.bookmarks[run.Pick(run.bookmarks.size())];
+      auto& from = run.bookmarks[run.Pick(run.bookmarks.size())];
+      try {
+        to->Syncronize(*from);
+        log += "y";
+      } catch (const EqpLinkListError&) {
+        log += "n";
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(run.CheckSound());
+    for (const auto& w : run.windows) {
+      log += "w" + itemText(w->Head()) + "<";
+      for (const TdllNode* n = w->Head()->dllnNext; n != w->Tail(); n = n->dllnNext)
+        log += itemText(n) + ",";
+      log += ">" + itemText(w->Tail()) + (w->StrictStartPos() ? "S" : "") +
+             (w->StrictEndPos() ? "E" : "") + "c" + itemText(w->GetCursorNode());
+    }
+    for (const auto& b : run.bookmarks) log += "b" + itemText(b->Cursor());
+  }
+  list.reset();
+  for (const auto& w : run.windows) EXPECT_EQ(w->DataOwner(), nullptr);
+  EXPECT_EQ(Digest(log), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LinkListWindowMoves,
+                         testing::Values(std::pair{5u, 0xef2b867f7b0272b0ull},
+                                         std::pair{13u, 0x918b33ab5437c1b1ull},
+                                         std::pair{20261228u, 0xacbdfa611b184884ull}));
 
 }  // namespace
 }  // namespace qpsql
