@@ -163,19 +163,11 @@ void TqpSQLExpressionSubselect::ExecuteTokenAdded(TqpListBaseObject* sender,
 
 // ---- scanner ---------------------------------------------------------------------
 
-void TqpSQLExpressionPartBuilder::InitParse() {
-  TqpSQLExpressionBase::InitParse();
-  decision_ = ebdInsufficientInfo;
-  expressionType_ = eptUnknown;
-  scanState_ = ebsNoTokensParsed;
-}
-
-void TqpSQLExpressionPartBuilder::Decide(TqpSQLExpressionBuilderState state,
-                                         TqpSQLExpressionPartType type,
-                                         TqpSQLExpressionBuilderDecision decision) {
-  scanState_ = state;
-  expressionType_ = type;
-  decision_ = decision;
+void TqpSQLExpressionScan::Decide(TqpSQLExpressionBuilderState state, TqpSQLExpressionPartType type,
+                                  TqpSQLExpressionBuilderDecision decision) {
+  scanState = state;
+  expressionType = type;
+  this->decision = decision;
 }
 
 // The decision table: a symbol followed by "(" (blanks between or not) is a
@@ -183,14 +175,11 @@ void TqpSQLExpressionPartBuilder::Decide(TqpSQLExpressionBuilderState state,
 // followed by SELECT a sub-select and any other "(" a sub-expression.
 // Operators are tested first, so AND, OR, NOT, IN, LIKE, "=" and "*" are
 // operators.
-void TqpSQLExpressionPartBuilder::ExecuteTokenAdded(TqpListBaseObject* sender,
-                                                    TqpSQLTokenObj* token) {
+void TqpSQLExpressionScan::Read(const TqpCustomSQLStatement& owner, const TqpSQLTokenObj* token) {
   const TqpSQLToken kind = token->TokenType();
-  if (scanState_ == ebsNoTokensParsed && IsBlankToken(token)) return;
-  TqpSQLExpressionBase::ExecuteTokenAdded(sender, token);
-  switch (scanState_) {
+  switch (scanState) {
     case ebsNoTokensParsed:
-      if (OwnerStm()->IsTokenOperator(token)) {
+      if (owner.IsTokenOperator(token)) {
         Decide(ebsScanDone, eptOperator, ebdFinaldecision);
       } else if (IsNameToken(token)) {
         Decide(ebsSymbolParsed, eptFieldRef, ebdSuggestion);
@@ -209,27 +198,27 @@ void TqpSQLExpressionPartBuilder::ExecuteTokenAdded(TqpListBaseObject* sender,
         Decide(ebsScanDone, eptSubSelect, ebdFinaldecision);
       } else if (IsNameToken(token) || kind == stComment) {
       } else if (kind == stDelimitier) {
-        scanState_ = ebsAfterSymbolSequence;
+        scanState = ebsAfterSymbolSequence;
       } else if (kind == stPeriod) {
         Decide(ebsScanDone, eptFieldRef, ebdFinaldecision);
       } else if (kind == stLParen) {
         Decide(ebsScanDone, eptFunction, ebdFinaldecision);
       } else {
-        Decide(ebsScanDone, expressionType_, ebdFinaldecision);
+        Decide(ebsScanDone, expressionType, ebdFinaldecision);
       }
       break;
     case ebsLParenScanned:
       if (token->TokenSymbolIs(u"SELECT")) {
         Decide(ebsScanDone, eptSubSelect, ebdFinaldecision);
       } else if (!IsBlankToken(token)) {
-        Decide(ebsScanDone, expressionType_, ebdFinaldecision);
+        Decide(ebsScanDone, expressionType, ebdFinaldecision);
       }
       break;
     case ebsAfterSymbolSequence:
       if (kind == stLParen) {
         Decide(ebsScanDone, eptFunction, ebdFinaldecision);
       } else if (!IsBlankToken(token)) {
-        Decide(ebsScanDone, expressionType_, ebdFinaldecision);
+        Decide(ebsScanDone, expressionType, ebdFinaldecision);
       }
       break;
     case ebsScanDone:
@@ -240,32 +229,41 @@ void TqpSQLExpressionPartBuilder::ExecuteTokenAdded(TqpListBaseObject* sender,
   }
 }
 
+Owned<TqpSQLExpressionPart> MakeExpressionPart(TqpSQLExpressionPartType type,
+                                               TqpCustomSQLStatement* owner) {
+  switch (type) {
+    case eptMultipart:
+      return Make<TqpSQLSubExpression>(owner);
+    case eptFieldRef:
+      return Make<TqpSQLFieldReference>(owner);
+    case eptConstant:
+      return Make<TqpSQLExpressionConstant>(owner);
+    case eptFunction:
+      return Make<TqpSQLExpressionFunction>(owner);
+    case eptOperator:
+      return Make<TqpSQLExpressionOperator>(owner);
+    case eptSubSelect:
+      return Make<TqpSQLExpressionSubselect>(owner);
+    default:
+      return Make<TqpSQLUnrecognizedExpression>(owner);
+  }
+}
+
+void TqpSQLExpressionPartBuilder::InitParse() {
+  TqpSQLExpressionBase::InitParse();
+  scan_ = {};
+}
+
+void TqpSQLExpressionPartBuilder::ExecuteTokenAdded(TqpListBaseObject* sender,
+                                                    TqpSQLTokenObj* token) {
+  if (scan_.Drops(token)) return;
+  TqpSQLExpressionBase::ExecuteTokenAdded(sender, token);
+  scan_.Read(*OwnerStm(), token);
+}
+
 Owned<TqpSQLExpressionPart> TqpSQLExpressionPartBuilder::CreateExpressionPart() {
   SetParseComplete(true);
-  TqpCustomSQLStatement* owner = OwnerStm();
-  Owned<TqpSQLExpressionPart> part;
-  switch (expressionType_) {
-    case eptMultipart:
-      part = Make<TqpSQLSubExpression>(owner);
-      break;
-    case eptFieldRef:
-      part = Make<TqpSQLFieldReference>(owner);
-      break;
-    case eptConstant:
-      part = Make<TqpSQLExpressionConstant>(owner);
-      break;
-    case eptFunction:
-      part = Make<TqpSQLExpressionFunction>(owner);
-      break;
-    case eptOperator:
-      part = Make<TqpSQLExpressionOperator>(owner);
-      break;
-    case eptSubSelect:
-      part = Make<TqpSQLExpressionSubselect>(owner);
-      break;
-    default:
-      part = Make<TqpSQLUnrecognizedExpression>(owner);
-  }
+  Owned<TqpSQLExpressionPart> part = MakeExpressionPart(scan_.expressionType, OwnerStm());
   First();
   part->SetStartPos(this, true);
   return part;
@@ -297,23 +295,24 @@ void TqpSQLMultipartExpression::ExecuteMultipartStep(TqpListBaseObject* sender,
     SetIsInvalid(true);
     return;
   }
-  if (!scanner_) {
-    scanner_ = Make<TqpSQLExpressionPartBuilder>(OwnerStm());
-    scanner_->SetStartPos(this, true);
+  // The scan reads the tokens a scanner part would get: the first one it does
+  // not drop is where the part it decides on starts.
+  if (!scanning_) {
+    scanning_ = true;
+    scan_ = {};
+    scanFirstToken_ = nullptr;
   }
-  FollowEnd(*scanner_, *this);
-  scanner_->ExecuteTokenAdded(this, token);
-  if (scanner_->Decision() == ebdFinaldecision) CreatePartFromScanner();
+  if (scan_.Drops(token)) return;
+  if (!scanFirstToken_) scanFirstToken_ = token;
+  scan_.Read(*OwnerStm(), token);
+  if (scan_.decision == ebdFinaldecision) CreatePartFromScanner();
 }
 
 void TqpSQLMultipartExpression::CreatePartFromScanner() {
-  Owned<TqpSQLExpressionPartBuilder> scanner = std::move(scanner_);
-  if (scanner->Decision() == ebdInsufficientInfo || scanner->IsEmpty() ||
-      !Locate(scanner->FirstItem())) {
-    return;
-  }
-  Owned<TqpSQLExpressionPart> part = scanner->CreateExpressionPart();
-  scanner.reset();
+  scanning_ = false;
+  if (scan_.decision == ebdInsufficientInfo || !Locate(scanFirstToken_)) return;
+  Owned<TqpSQLExpressionPart> part = MakeExpressionPart(scan_.expressionType, OwnerStm());
+  part->SetStartPos(this, true);
   TqpSQLExpressionPart* made = part.get();
   if (!parts_.empty()) {
     made->previous_ = parts_.back().get();
@@ -332,16 +331,16 @@ void TqpSQLMultipartExpression::CreatePartFromScanner() {
 
 bool TqpSQLMultipartExpression::GetCanParseEnd() {
   if (partInParse_) return partInParse_->CanParseEnd();
-  // A scanner that has read nothing yet does not decide: after an operator
-  // and a blank the expression still waits for its operand.
-  if (scanner_ && scanner_->ScanState() != ebsNoTokensParsed) return scanner_->CanParseEnd();
+  // A scan that has read nothing yet does not decide: after an operator and
+  // a blank the expression still waits for its operand.
+  if (scanning_ && scan_.scanState != ebsNoTokensParsed) return scan_.CanParseEnd();
   if (!parts_.empty()) return parts_.back()->ExpressionType() != eptOperator;
   return true;
 }
 
 void TqpSQLMultipartExpression::InternalParseComplete() {
   SetEndPos(this, true);
-  while (scanner_) CreatePartFromScanner();
+  while (scanning_) CreatePartFromScanner();
   if (partInParse_) {
     if (!IsEmpty()) partInParse_->Locate(LastItem());
     partInParse_->SetParseComplete(true);
@@ -351,7 +350,7 @@ void TqpSQLMultipartExpression::InternalParseComplete() {
 }
 
 void TqpSQLMultipartExpression::DetachFromStatement() {
-  scanner_.reset();
+  scanning_ = false;
   partInParse_ = nullptr;
   // Later parts first, so that each leaves the part stack from its top.
   while (!parts_.empty()) parts_.pop_back();

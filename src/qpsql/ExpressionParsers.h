@@ -5,11 +5,11 @@
 // appearance (column reference, constant, operator, function call,
 // parenthesised sub-expression, sub-select, unrecognized token); operator
 // precedence is not modelled. Which kind of part begins at a token is decided
-// by a look-ahead scanner (TqpSQLExpressionPartBuilder) that reads tokens
-// until it can decide; the part is then made at the scanner's first token and
-// every token seen so far is fed to it again.
+// by a look-ahead scan (the decision table of TqpSQLExpressionScan) that reads
+// tokens until it can decide; the part is then made at the scan's first token
+// and every token seen so far is fed to it again.
 //
-// A multipart expression owns its chain of parts and its scanner; a function
+// A multipart expression owns its chain of parts and its scan; a function
 // owns its argument list, a sub-expression its body, a sub-select its
 // sub-statement. Every class is a statement part (StatementPart.h).
 #pragma once
@@ -174,35 +174,57 @@ class TqpSQLExpressionSubselect : public TqpSQLExpressionPart {
   Owned<TqpCustomSQLStatement> selectStm_;
 };
 
-// The look-ahead scanner: reads tokens until it knows which part starts at
-// its first token (see the decision table in ExpressionParsers.cpp).
+// The look-ahead of an expression: which part starts at the first token it
+// reads (see the decision table in ExpressionParsers.cpp). A plain value; the
+// scanner part and the multipart expression both read through it.
+struct TqpSQLExpressionScan {
+  TqpSQLExpressionBuilderDecision decision = ebdInsufficientInfo;
+  TqpSQLExpressionPartType expressionType = eptUnknown;
+  TqpSQLExpressionBuilderState scanState = ebsNoTokensParsed;
+
+  // Blanks before the first token are dropped unread.
+  bool Drops(const TqpSQLTokenObj* token) const {
+    return scanState == ebsNoTokensParsed && IsBlankToken(token);
+  }
+  // The rule of the current state for a token it does not drop; its
+  // assertions raise as the scanner's.
+  void Read(const TqpCustomSQLStatement& owner, const TqpSQLTokenObj* token);
+  bool CanParseEnd() const { return scanState != ebsLParenScanned; }
+
+ private:
+  void Decide(TqpSQLExpressionBuilderState state, TqpSQLExpressionPartType type,
+              TqpSQLExpressionBuilderDecision decision);
+};
+
+// A new part of `type` for `owner` (a sub-expression for eptMultipart, an
+// unrecognized part for a kind without a class of its own).
+Owned<TqpSQLExpressionPart> MakeExpressionPart(TqpSQLExpressionPartType type,
+                                               TqpCustomSQLStatement* owner);
+
+// The look-ahead scanner as a statement part: reads tokens until it knows
+// which part starts at its first token.
 class TqpSQLExpressionPartBuilder : public TqpSQLExpressionBase {
  public:
   using TqpSQLExpressionBase::TqpSQLExpressionBase;
   const char* ClassName() const override { return "TqpSQLExpressionPartBuilder"; }
-  TqpSQLExpressionBuilderDecision Decision() const { return decision_; }
-  TqpSQLExpressionBuilderState ScanState() const { return scanState_; }
+  TqpSQLExpressionBuilderDecision Decision() const { return scan_.decision; }
+  TqpSQLExpressionBuilderState ScanState() const { return scan_.scanState; }
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
   // Completes the scan and makes the part it decided on, its window starting
   // at the scanner's first token.
   virtual Owned<TqpSQLExpressionPart> CreateExpressionPart();
 
  protected:
-  bool GetCanParseEnd() override { return scanState_ != ebsLParenScanned; }
+  bool GetCanParseEnd() override { return scan_.CanParseEnd(); }
   void InitParse() override;
-  TqpSQLExpressionPartType GetExpressionType() const override { return expressionType_; }
+  TqpSQLExpressionPartType GetExpressionType() const override { return scan_.expressionType; }
 
  private:
-  void Decide(TqpSQLExpressionBuilderState state, TqpSQLExpressionPartType type,
-              TqpSQLExpressionBuilderDecision decision);
-
-  TqpSQLExpressionBuilderDecision decision_ = ebdInsufficientInfo;
-  TqpSQLExpressionPartType expressionType_ = eptUnknown;
-  TqpSQLExpressionBuilderState scanState_ = ebsNoTokensParsed;
+  TqpSQLExpressionScan scan_;
 };
 
-// An expression as a chain of parts. It alternates between scanning (a
-// scanner exists) and part parsing (a part receives the tokens) until it is
+// An expression as a chain of parts. It alternates between scanning (a scan
+// is under way) and part parsing (a part receives the tokens) until it is
 // completed from outside.
 class TqpSQLMultipartExpression : public TqpSQLExpressionPart {
  public:
@@ -230,7 +252,11 @@ class TqpSQLMultipartExpression : public TqpSQLExpressionPart {
   void CreatePartFromScanner();
 
   TqpSQLExpressionPart* partInParse_ = nullptr;
-  Owned<TqpSQLExpressionPartBuilder> scanner_;
+  // The scan needs no window of its own: the part it decides on starts at
+  // its first token, and the tokens it read are this expression's.
+  TqpSQLExpressionScan scan_;
+  bool scanning_ = false;
+  TqpSQLTokenObj* scanFirstToken_ = nullptr;
   std::vector<Owned<TqpSQLExpressionPart>> parts_;
   // Counts the parts made; a replay that made a part has fed the window to
   // its end.

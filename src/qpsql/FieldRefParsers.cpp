@@ -23,6 +23,8 @@ const TqpSQLStatementPartClass kOrderByReferenceClass =
 void TqpSQLFieldReference::InitParse() {
   TqpSQLExpressionPart::InitParse();
   lastWasPeriod_ = true;
+  prefixBorders_ = PrefixBorders::kNone;
+  prefixEnd_ = nullptr;
 }
 
 bool TqpSQLFieldReference::IsValidStartToken(const TqpSQLTokenObj* token) {
@@ -35,11 +37,68 @@ bool TqpSQLFieldReference::IsValidNextToken(const TqpSQLTokenObj* token) {
   return token->TokenType() == stPeriod;
 }
 
+// The prefix window starts, pinned, at the first token and ends, free, at the
+// token that follows it then (the chain's end, which it follows, when the
+// reference is read as the statement grows); at completion a name inside the
+// window pins its end there, else the window ends pinned at the first token
+// and holds nothing. The window is made when first asked for, with the
+// borders it would have had: most references are never asked, and a select
+// item that turns out to be an expression drops its reference unread.
 void TqpSQLFieldReference::InternalParseStart() {
   TqpSQLExpressionPart::InternalParseStart();
-  fieldPrefixies_ = Make<TqpSQLTokenList>(OwnerStm(), this);
-  fieldPrefixies_->SetEndPos(this, false);
+  prefixEnd_ = GetCursorNode()->dllnNext;
+  prefixFollowsChainEnd_ = prefixEnd_ == DataOwner()->Tail();
+  prefixBorders_ = PrefixBorders::kOpen;
   OwnerStm()->AddFieldReference(this);
+}
+
+// A window starting, pinned, at the first token and ending, free, at
+// `openEnd`, the cursor on the first token. It is made on this reference, so
+// that placing its borders walks no further than they lie, and they are
+// placed through the chain's owner, whose cursor is put back. Made on a read,
+// so on a const reference; the reference is not changed.
+Owned<TqpSQLTokenList> TqpSQLFieldReference::OpenPrefixWindow(TdllNode* openEnd) const {
+  auto* self = const_cast<TqpSQLFieldReference*>(this);
+  Owned<TqpSQLTokenList> prefix = Make<TqpSQLTokenList>(OwnerStm(), self);
+  TqpDoubleList* chain = DataOwner();
+  TdllNode* const chainCursor = chain->GetCursorNode();
+  TdllNode* first = head_->dllnNext;
+  chain->Cursor().MoveToNode(first);
+  prefix->SetStartPos(chain, true);
+  chain->Cursor().MoveToNode(openEnd->dllnPrev);
+  prefix->SetEndPos(chain, false);
+  chain->Cursor().MoveToNode(chainCursor);
+  prefix->Cursor().MoveToNode(first);
+  return prefix;
+}
+
+Owned<TqpSQLTokenList> TqpSQLFieldReference::MakePrefixWindow(TdllNode* openEnd) const {
+  switch (prefixBorders_) {
+    case PrefixBorders::kOpen:
+      return OpenPrefixWindow(openEnd);
+    case PrefixBorders::kToName:
+    case PrefixBorders::kEmpty: {
+      Owned<TqpSQLTokenList> prefix = OpenPrefixWindow(tail_);
+      if (prefixBorders_ == PrefixBorders::kToName)
+        prefix->Cursor().MoveToNode(fieldName_->Cursor());
+      prefix->Previous();
+      prefix->SetEndPos(prefix.get(), true);
+      return prefix;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+TqpSQLTokenList* TqpSQLFieldReference::FieldPrefixies() const {
+  if (prefixBorders_ != PrefixBorders::kNone && prefixBorders_ != PrefixBorders::kMade) {
+    // An open reference read after the parse: what followed its first token
+    // is its second token now, unless it followed the chain's end.
+    TdllNode* openEnd = prefixFollowsChainEnd_ ? DataOwner()->Tail() : head_->dllnNext->dllnNext;
+    fieldPrefixies_ = MakePrefixWindow(openEnd);
+    prefixBorders_ = PrefixBorders::kMade;
+  }
+  return fieldPrefixies_.get();
 }
 
 void TqpSQLFieldReference::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
@@ -71,18 +130,36 @@ void TqpSQLFieldReference::InternalParseComplete() {
   while (!Bof() && !Eof() && IsBlankToken(CurrentItem())) Previous();
   if (Bof() || Eof() || CurrentItem()->TokenType() == stPeriod) {
     SetIsInvalid(true);
+    // The open window keeps its end, known now.
+    if (prefixBorders_ == PrefixBorders::kOpen) {
+      fieldPrefixies_ = MakePrefixWindow(prefixEnd_);
+      prefixBorders_ = PrefixBorders::kMade;
+    }
   } else {
     fieldName_ = GetTokenBookmark();
-    fieldPrefixies_->Locate(CurrentItem());
-    fieldPrefixies_->Previous();
-    fieldPrefixies_->SetEndPos(fieldPrefixies_.get(), true);
+    if (prefixBorders_ == PrefixBorders::kOpen) {
+      TdllNode* name = GetCursorNode();
+      bool named = false;
+      for (TdllNode* n = head_->dllnNext; n != prefixEnd_ && n != DataOwner()->Tail() && !named;
+           n = n->dllnNext) {
+        named = n == name;
+      }
+      prefixBorders_ = named ? PrefixBorders::kToName : PrefixBorders::kEmpty;
+    } else if (fieldPrefixies_) {
+      fieldPrefixies_->Locate(CurrentItem());
+      fieldPrefixies_->Previous();
+      fieldPrefixies_->SetEndPos(fieldPrefixies_.get(), true);
+    }
   }
+  prefixEnd_ = nullptr;
   TqpSQLExpressionPart::InternalParseComplete();
 }
 
 void TqpSQLFieldReference::DetachFromStatement() {
   TqpSQLExpressionPart::DetachFromStatement();
   fieldPrefixies_.reset();
+  prefixBorders_ = PrefixBorders::kNone;
+  prefixEnd_ = nullptr;
   fieldName_.reset();
   OwnerStm()->RemoveFieldReference(this);
 }
@@ -96,7 +173,8 @@ void TqpSQLFieldReference::SetFieldName(std::u16string_view value) {
 }
 
 std::u16string TqpSQLFieldReference::FieldPrefix() const {
-  return fieldPrefixies_ ? fieldPrefixies_->GetAsString() : std::u16string();
+  const TqpSQLTokenList* prefix = FieldPrefixies();
+  return prefix ? prefix->GetAsString() : std::u16string();
 }
 
 void TqpSQLFieldReference::SetFieldPrefix(std::u16string_view value) {
@@ -108,10 +186,11 @@ void TqpSQLFieldReference::SetFieldPrefix(std::u16string_view value) {
   if (prefix == FieldPrefix()) return;
   CheckOwnerStatement();
   Owned<TqpSQLTokenHolderList> tokens = TrimmedTokensOf(prefix);
-  fieldPrefixies_->Clear();
+  TqpSQLTokenList* window = FieldPrefixies();
+  window->Clear();
   // Tokens leave the temporary list as they join the prefix, so each has one
   // owner at every moment.
-  while (!tokens->IsEmpty()) fieldPrefixies_->Add(TakeFirstToken(*tokens));
+  while (!tokens->IsEmpty()) window->Add(TakeFirstToken(*tokens));
 }
 
 std::string TqpSQLFieldReference::InvalidTokenMessage(const TqpSQLTokenObj*) {

@@ -30,7 +30,8 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
   // Replaces the name token ("Field name").
   void SetFieldName(std::u16string_view value);
   TqpSQLTokenListBookmark* FieldNameToken() const { return fieldName_.get(); }
-  TqpSQLTokenList* FieldPrefixies() const { return fieldPrefixies_.get(); }
+  // The window of the prefix tokens; none before the parse.
+  TqpSQLTokenList* FieldPrefixies() const;
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
   std::string InvalidTokenMessage(const TqpSQLTokenObj* token) override;
 
@@ -47,8 +48,25 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
   TqpSQLExpressionPartType GetExpressionType() const override { return eptFieldRef; }
 
  private:
+  // What the prefix window, made when first asked for, holds (see
+  // InternalParseStart).
+  enum class PrefixBorders : uint8_t {
+    kNone,    // not started: no window
+    kOpen,    // started: to the token after the first, or the chain's end
+    kToName,  // completed: the tokens before the name
+    kEmpty,   // completed: none, the window ends at the first token
+    kMade,    // fieldPrefixies_ holds it
+  };
+  Owned<TqpSQLTokenList> MakePrefixWindow(TdllNode* openEnd) const;
+  // A window starting at the first token with a free end at `openEnd`.
+  Owned<TqpSQLTokenList> OpenPrefixWindow(TdllNode* openEnd) const;
+
   Owned<TqpSQLTokenListBookmark> fieldName_;
-  Owned<TqpSQLTokenList> fieldPrefixies_;
+  mutable Owned<TqpSQLTokenList> fieldPrefixies_;
+  mutable PrefixBorders prefixBorders_ = PrefixBorders::kNone;
+  // While the parse runs: the node the open window ends at.
+  TdllNode* prefixEnd_ = nullptr;
+  bool prefixFollowsChainEnd_ = false;
   bool lastWasPeriod_ = true;
 };
 

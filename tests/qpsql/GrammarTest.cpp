@@ -438,6 +438,49 @@ TEST(Grammar, PrefixAndNullsWritesReadBackAndReparse) {
   EXPECT_EQ(OrderItemAt(reparsed, 0)->NullHandling(), onhNullsFirst);
 }
 
+struct PrefixCase {
+  const char* sql;
+  int reference;  // its place among the statement's column references
+  const char* prefix;
+  const char* name;
+};
+
+// Column references of the select list, GROUP BY and ORDER BY: the prefix
+// window holds the tokens before the name, a reference ending on a period
+// keeps what follows it and no name.
+const PrefixCase kPrefixes[] = {
+    {"SELECT T.A, B FROM T", 0, "T.", "A"},
+    {"SELECT T.A, B FROM T", 1, "", "B"},
+    {"SELECT DB . S . C FROM T", 0, "DB.S . ", "C"},
+    {"SELECT COUNT(*), T.* FROM T", 0, "", "*"},
+    {"SELECT COUNT(*), T.* FROM T", 1, "T.", "*"},
+    {"SELECT A FROM T GROUP BY T.A, U . B", 2, "U.", "B"},
+    {"SELECT A FROM T ORDER BY T.A, 2", 1, "T.", "A"},
+    {"SELECT A FROM T ORDER BY T.", 1, "T.", ""},
+};
+
+TEST(Grammar, ReferencesReadTheirPrefixWindow) {
+  for (const PrefixCase& c : kPrefixes) {
+    SCOPED_TRACE(c.sql);
+    TqpAdvancedSQLParser parser;
+    parser.SetText(rt::Utf8ToUtf16(c.sql));
+    parser.ParseToEnd();
+    TqpListOfSQLTokenLists* all = parser.CurrentStatement()->AllFieldReferences();
+    all->First();
+    for (int i = 0; i < c.reference; ++i) all->Next();
+    ASSERT_FALSE(all->Eof());
+    auto* ref = static_cast<TqpSQLFieldReference*>(all->CurrentItem());
+    TqpSQLTokenList* prefix = ref->FieldPrefixies();
+    ASSERT_NE(prefix, nullptr);
+    EXPECT_EQ(prefix->Head()->dllnNext, ref->Head()->dllnNext);
+    // The window ends at the name, or runs to the chain's end without one.
+    EXPECT_EQ(prefix->Tail(),
+              ref->FieldNameToken() ? ref->FieldNameToken()->Cursor() : ref->DataOwner()->Tail());
+    EXPECT_EQ(rt::Utf16ToUtf8(ref->FieldPrefix()), c.prefix);
+    EXPECT_EQ(rt::Utf16ToUtf8(ref->FieldName()), c.name);
+  }
+}
+
 TEST(Grammar, SettersRefuseWhatTheyCannotWrite) {
   TqpAdvancedSQLParser parser;
   parser.SetText(u"SELECT A, COUNT(*) N FROM T");
