@@ -34,12 +34,14 @@ std::u16string UpperCase16(std::u16string_view text) {
 
 // Whether the base would take `positioned` for a border of `window`: both
 // look at the same chain.
-bool SharesChain(TqpSharedDoubleList& window, TqpDoubleList* positioned) {
+// Most border moves position a window by itself or by its data owner, and
+// every shared list tells its kind, so no virtual call is needed to know.
+bool SharesChain(const TqpSharedDoubleList& window, TqpDoubleList* positioned) {
   TqpDoubleList* data = window.DataOwner();
   if (window.IsDataOwner() || !data || !positioned) return false;
-  if (positioned == data) return true;
-  TqpSharedDoubleList* shared = positioned->AsSharedList();
-  return shared && shared->DataOwner() == data;
+  if (positioned == &window || positioned == data) return true;
+  return positioned->ListenerKind() == lkWindow &&
+         static_cast<TqpSharedDoubleList*>(positioned)->DataOwner() == data;
 }
 
 std::unique_ptr<TqpSQLTokenObj> MadeToken(TqpSQLToken kind, std::u16string_view text) {
