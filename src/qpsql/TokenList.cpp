@@ -6,8 +6,10 @@ namespace qpsql {
 
 namespace {
 
+// Every shared list tells its kind, so no virtual call is needed to know.
 TqpDoubleList* DataOf(TqpDoubleList* list) {
-  if (auto* shared = list ? list->AsSharedList() : nullptr) return shared->DataOwner();
+  if (list && list->ListenerKind() == lkWindow)
+    return static_cast<TqpSharedDoubleList*>(list)->DataOwner();
   return list;
 }
 
@@ -33,15 +35,11 @@ std::u16string UpperCase16(std::u16string_view text) {
 }
 
 // Whether the base would take `positioned` for a border of `window`: both
-// look at the same chain.
-// Most border moves position a window by itself or by its data owner, and
-// every shared list tells its kind, so no virtual call is needed to know.
+// look at the same chain. Most border moves position a window by itself.
 bool SharesChain(const TqpSharedDoubleList& window, TqpDoubleList* positioned) {
   TqpDoubleList* data = window.DataOwner();
   if (window.IsDataOwner() || !data || !positioned) return false;
-  if (positioned == &window || positioned == data) return true;
-  return positioned->ListenerKind() == lkWindow &&
-         static_cast<TqpSharedDoubleList*>(positioned)->DataOwner() == data;
+  return positioned == &window || DataOf(positioned) == data;
 }
 
 std::unique_ptr<TqpSQLTokenObj> MadeToken(TqpSQLToken kind, std::u16string_view text) {
