@@ -107,6 +107,12 @@ void TqpCustomSQLStatement::Clear() {
   readTokens_.clear();
 }
 
+void TqpCustomSQLStatement::PrepareRelease() {
+  releasing_ = true;
+  // A sub-statement's chains are windows on its owner's.
+  if (!ownerStm_ && currentSQL_) currentSQL_->DetachWindows();
+}
+
 TqpSQLTokenHolderList* TqpCustomSQLStatement::OriginalSQL() const {
   if (!originalShown_) ShowOriginalSQL();
   return originalSQL_.get();
@@ -136,7 +142,7 @@ void TqpCustomSQLStatement::AddUpwards(Member list, TqpSQLTokenList* item) {
 template <typename Member>
 void TqpCustomSQLStatement::RemoveUpwards(Member list, TqpSQLTokenList* item) {
   for (TqpCustomSQLStatement* s = this; s; s = s->ownerStm_) {
-    if ((s->*list)) (s->*list)->Remove(item);
+    if ((s->*list) && !s->Releasing()) (s->*list)->Remove(item);
   }
 }
 
@@ -263,8 +269,8 @@ void TqpNoSQLStatement::ModifyStatementInNormalState(TqpListBaseObject* sender,
 TqpAdvancedSQLParser::TqpAdvancedSQLParser() = default;
 
 TqpAdvancedSQLParser::~TqpAdvancedSQLParser() {
-  currentStatement_.reset();
-  retiredStatement_.reset();
+  ReleaseStatement(currentStatement_);
+  ReleaseStatement(retiredStatement_);
   statementClassRegistry.reset();
 }
 
@@ -278,8 +284,13 @@ void TqpAdvancedSQLParser::SetCurrentStatement(Owned<TqpCustomSQLStatement> stat
   currentStatement_ = std::move(statement);
 }
 
+void TqpAdvancedSQLParser::ReleaseStatement(Owned<TqpCustomSQLStatement>& statement) {
+  if (statement) statement->PrepareRelease();
+  statement.reset();
+}
+
 void TqpAdvancedSQLParser::Reset() {
-  currentStatement_.reset();
+  ReleaseStatement(currentStatement_);
   TqpBasicSQLParser::Reset();
 }
 
@@ -289,7 +300,7 @@ void TqpAdvancedSQLParser::ParseToEnd() {
 
 void TqpAdvancedSQLParser::DoTokenParsed() {
   CurrentStatement()->DoTokenParsed();
-  retiredStatement_.reset();
+  ReleaseStatement(retiredStatement_);
   TqpBasicSQLParser::DoTokenParsed();
 }
 

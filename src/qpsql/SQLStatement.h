@@ -145,6 +145,9 @@ class TqpCustomSQLStatement : public TqpListBaseObject, public TqpSQLStatementBa
   void FinishSubStatement();
   // Clears the chains and the lists.
   virtual void Clear();
+  // Whether this statement, or one that owns it, is being released by its
+  // parser.
+  bool Releasing() const { return releasing_ || (ownerStm_ && ownerStm_->Releasing()); }
 
   // The grammar of each kind.
   virtual void ModifyStatementInNormalState(TqpListBaseObject* sender, TqpSQLTokenObj* token);
@@ -160,6 +163,12 @@ class TqpCustomSQLStatement : public TqpListBaseObject, public TqpSQLStatementBa
   int32_t internalStatementState_ = 0;
 
  private:
+  friend class TqpAdvancedSQLParser;
+  // The parser is about to release this statement (and so its parts and
+  // sub-statements): every window and bookmark on the token chain lets go of
+  // it at once, so that the parts free nothing but themselves, and their
+  // statements skip dropping them from lists that are freed whole.
+  void PrepareRelease();
   void MakeLists();
   // Makes OriginalSQL's token objects for the tokens kept as read.
   void ShowOriginalSQL() const;
@@ -193,6 +202,7 @@ class TqpCustomSQLStatement : public TqpListBaseObject, public TqpSQLStatementBa
   TqpCustomSQLStatement* ownerStm_ = nullptr;
   std::vector<TqpSQLStatementPart*> statementPartStack_;
   int32_t statusCode_ = 0;
+  bool releasing_ = false;
 };
 
 // The statement while no keyword has been read.
@@ -263,6 +273,8 @@ class TqpAdvancedSQLParser : public TqpBasicSQLParser {
   void DoTokenParsed() override;
 
  private:
+  static void ReleaseStatement(Owned<TqpCustomSQLStatement>& statement);
+
   Owned<TqpCustomSQLStatement> currentStatement_;
   Owned<TqpCustomSQLStatement> retiredStatement_;
 };

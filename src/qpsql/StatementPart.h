@@ -87,7 +87,9 @@ class TqpSQLStatementPart : public TqpSQLTokenList {
 
  protected:
   // Takes the part off its statement's part stack when its parse is under
-  // way; descendants free what they made for the parse.
+  // way; descendants free what they made for the parse. While the statement
+  // is Releasing(), the part's windows have let go of the chain already, so
+  // this step must not read tokens through them.
   virtual void DetachFromStatement();
   virtual bool GetCanParseEnd() { return true; }
   // The window is the statement's current token, start pinned, end free.

@@ -6,8 +6,10 @@ namespace qpsql {
 
 namespace {
 
+// Every shared list tells its kind, so no virtual call is needed to know.
 TqpDoubleList* DataOf(TqpDoubleList* list) {
-  if (auto* shared = list ? list->AsSharedList() : nullptr) return shared->DataOwner();
+  if (list && list->ListenerKind() == lkWindow)
+    return static_cast<TqpSharedDoubleList*>(list)->DataOwner();
   return list;
 }
 
@@ -33,13 +35,11 @@ std::u16string UpperCase16(std::u16string_view text) {
 }
 
 // Whether the base would take `positioned` for a border of `window`: both
-// look at the same chain.
-bool SharesChain(TqpSharedDoubleList& window, TqpDoubleList* positioned) {
+// look at the same chain. Most border moves position a window by itself.
+bool SharesChain(const TqpSharedDoubleList& window, TqpDoubleList* positioned) {
   TqpDoubleList* data = window.DataOwner();
   if (window.IsDataOwner() || !data || !positioned) return false;
-  if (positioned == data) return true;
-  TqpSharedDoubleList* shared = positioned->AsSharedList();
-  return shared && shared->DataOwner() == data;
+  return positioned == &window || DataOf(positioned) == data;
 }
 
 std::unique_ptr<TqpSQLTokenObj> MadeToken(TqpSQLToken kind, std::u16string_view text) {
@@ -231,6 +231,23 @@ TqpSQLTokenObj* TqpSQLTokenHolderList::NewToken() {
 void TqpSQLTokenHolderList::ItemNotification(void* item, TqpItemAction action) {
   if (action == iaRemoved && ownsAll_) delete static_cast<TqpSQLTokenObj*>(item);
   TqpSQLTokenList::ItemNotification(item, action);
+}
+
+// The newest listener stands first on the chain, and a window's bookmarks
+// (its cursor too) are newer than the window: each listener detached from the
+// front leaves its records in one step, where a window released on its own
+// would search the chain for them.
+void TqpSQLTokenHolderList::DetachWindows() {
+  QpAssert(IsDataOwner(), "Only a data owner detaches its windows");
+  TdllNotifyRecord** link = &dataUsers_;
+  while (TdllNotifyRecord* record = *link) {
+    if (record->dllRequester == cursorObj_.get()) {
+      link = &record->dllNextNotifier;
+      continue;
+    }
+    record->dllRequester->DetachFromList();
+    QpAssert(*link != record, "Detached listener kept its record");
+  }
 }
 
 // ---- TqpListOfSQLTokenLists -----------------------------------------------

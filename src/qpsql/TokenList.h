@@ -173,6 +173,11 @@ class TqpSQLTokenHolderList : public TqpSQLTokenList {
   void SetOwner(TqpSQLStatementBase* owner) { ownerStatement_ = owner; }
   // On iaRemoved frees the token while OwnsAll is set.
   void ItemNotification(void* item, TqpItemAction action) override;
+  // REQUIRES: a data owner whose chain is about to be freed whole. Every
+  // window and bookmark on the chain, except this list's own cursor, lets go
+  // of it now (as when the list is destroyed), newest first; the tokens stay
+  // until the list is cleared.
+  void DetachWindows();
 
  private:
   bool ownsAll_ = false;

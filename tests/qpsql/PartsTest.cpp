@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "qpsql/SelectStatement.h"
@@ -59,6 +60,51 @@ TEST(Statement, OriginalSQLHoldsTheTokensAsReadWheneverFirstAsked) {
       const Parsed later = ParseLookingAt(sql, firstLook);
       EXPECT_EQ(later.original, fromTheStart.original);
       EXPECT_EQ(later.error, fromTheStart.error);
+    }
+  }
+}
+
+// A caller's own window and bookmarks on a statement outlive it: when the
+// parser releases the statement (at the next text, or at its own end) they let
+// go of it, and every token is freed, whatever state the parse stopped in.
+TEST(Statement, ReleasingLetsGoOfTheCallersWindowsAndFreesEveryToken) {
+  for (const char* sql : {"SELECT A, B FROM T WHERE X IN (SELECT C FROM U) ORDER BY A",
+                          "SELECT f(a, (b + c FROM t", "SELECT A FROM T ORDER BY"}) {
+    for (bool byNextText : {true, false}) {
+      SCOPED_TRACE(std::string(sql) + (byNextText ? " / next text" : " / parser gone"));
+      const int64_t before = TqpSQLTokenObj::LiveCount();
+      Owned<TqpSQLTokenList> window;
+      Owned<TqpDoubleListBookmark> onChain;
+      Owned<TqpDoubleListBookmark> onFields;
+      {
+        TqpAdvancedSQLParser parser;
+        try {
+          parser.SetText(rt::Utf8ToUtf16(sql));
+          parser.ParseToEnd();
+        } catch (const rt::Exception&) {
+        }
+        TqpCustomSQLStatement* stm = parser.CurrentStatement();
+        TqpSQLTokenHolderList* current = stm->CurrentSQL();
+        current->First();
+        current->Next();
+        window = Make<TqpSQLTokenList>(stm, current);
+        window->Last();
+        onChain = window->GetBookmark();
+        onFields = stm->AllFields()->GetBookmark();
+        ASSERT_TRUE(onChain->IsValid());
+        if (byNextText) {
+          parser.SetText(u"SELECT Z FROM T");
+          parser.ParseToEnd();
+          EXPECT_EQ(rt::Utf16ToUtf8(parser.CurrentStatement()->AsString()), "SELECT Z\r\nFROM T");
+          EXPECT_FALSE(onChain->IsValid());
+          EXPECT_FALSE(onFields->IsValid());
+          EXPECT_EQ(window->DataOwner(), nullptr);
+        }
+      }
+      EXPECT_FALSE(onChain->IsValid());
+      EXPECT_FALSE(onFields->IsValid());
+      EXPECT_EQ(window->DataOwner(), nullptr);
+      EXPECT_EQ(TqpSQLTokenObj::LiveCount(), before);
     }
   }
 }
