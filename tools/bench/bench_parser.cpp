@@ -16,10 +16,11 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "qpsql/SelectStatement.h"
 #include "Corpus.h"
+#include "qpsql/SelectStatement.h"
 #include "rt/Text.h"
 
 namespace {
@@ -78,11 +79,12 @@ bool PgParses(const PgQuery& pg, const std::string& text) {
   return ok;
 }
 
-// Nanoseconds per pass over the texts, the best of several timed rounds.
-double NanosPerPass(const std::function<void()>& pass) {
-  pass();
-  double best = 1e300;
-  for (int round = 0; round < 5; ++round) {
+// Nanoseconds per pass over the texts of each of two passes, the best of
+// several timed rounds. The rounds of the two alternate, so that a change of
+// the machine's load reaches both alike.
+std::pair<double, double> NanosPerPass(const std::function<void()>& first,
+                                       const std::function<void()>& second) {
+  auto round = [](const std::function<void()>& pass) {
     int passes = 0;
     const auto start = Clock::now();
     auto now = start;
@@ -90,10 +92,17 @@ double NanosPerPass(const std::function<void()>& pass) {
       pass();
       ++passes;
       now = Clock::now();
-    } while (now - start < std::chrono::milliseconds(200));
-    best = std::min(best, std::chrono::duration<double, std::nano>(now - start).count() / passes);
+    } while (now - start < std::chrono::milliseconds(100));
+    return std::chrono::duration<double, std::nano>(now - start).count() / passes;
+  };
+  first();
+  second();
+  double best[2] = {1e300, 1e300};
+  for (int i = 0; i < 10; ++i) {
+    best[0] = std::min(best[0], round(first));
+    best[1] = std::min(best[1], round(second));
   }
-  return best;
+  return {best[0], best[1]};
 }
 
 }  // namespace
@@ -116,9 +125,12 @@ int main() {
 
   const PgQuery pg = LoadPgQuery();
   if (!pg.Loaded()) {
-    const double oursNs = NanosPerPass([&] {
-      for (size_t i : ours) OursParses(wide[i]);
-    });
+    const double oursNs = NanosPerPass(
+                              [&] {
+                                for (size_t i : ours) OursParses(wide[i]);
+                              },
+                              [] {})
+                              .first;
     std::printf("ours: %.1f us per statement; libpg_query not found, no ratio\n",
                 oursNs / 1000.0 / std::max<size_t>(ours.size(), 1));
     return 0;
@@ -134,12 +146,13 @@ int main() {
   }
   std::printf("accepted by both: %zu; refused by the PostgreSQL grammar and left out: %zu\n",
               both.size(), refusedByPg);
-  const double oursNs = NanosPerPass([&] {
-    for (size_t i : both) OursParses(wide[i]);
-  });
-  const double pgNs = NanosPerPass([&] {
-    for (size_t i : both) PgParses(pg, corpus[i]);
-  });
+  const auto [oursNs, pgNs] = NanosPerPass(
+      [&] {
+        for (size_t i : both) OursParses(wide[i]);
+      },
+      [&] {
+        for (size_t i : both) PgParses(pg, corpus[i]);
+      });
   const double n = static_cast<double>(std::max<size_t>(both.size(), 1));
   std::printf("ours (normaliser, parse, release): %.1f us per statement\n", oursNs / 1000.0 / n);
   std::printf("pg_query_parse: %.1f us per statement\n", pgNs / 1000.0 / n);
