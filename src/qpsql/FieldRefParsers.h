@@ -39,8 +39,8 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
   void DetachFromStatement() override;
   bool GetCanParseEnd() override { return !lastWasPeriod_; }
   void InitParse() override;
-  // Leaves trailing blanks and comments out; a reference that ends on a
-  // period is invalid and keeps no name.
+  // Leaves trailing blanks, comments and a sub-select's end out; a reference
+  // that ends on a period is invalid and keeps no name.
   void InternalParseComplete() override;
   void InternalParseStart() override;
   bool IsValidNextToken(const TqpSQLTokenObj* token) override;
@@ -54,12 +54,13 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
     kNone,    // not started: no window
     kOpen,    // started: to the token after the first, or the chain's end
     kToName,  // completed: the tokens before the name
-    kEmpty,   // completed: none, the window ends at the first token
     kMade,    // fieldPrefixies_ holds it
   };
   Owned<TqpSQLTokenList> MakePrefixWindow(TdllNode* openEnd) const;
   // A window starting at the first token with a free end at `openEnd`.
   Owned<TqpSQLTokenList> OpenPrefixWindow(TdllNode* openEnd) const;
+  // Ends the prefix window made while open just before the name.
+  void PinPrefixBeforeName();
 
   Owned<TqpSQLTokenListBookmark> fieldName_;
   mutable Owned<TqpSQLTokenList> fieldPrefixies_;
