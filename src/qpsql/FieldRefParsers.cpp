@@ -27,8 +27,12 @@ void TqpSQLFieldReference::InitParse() {
   prefixEnd_ = nullptr;
 }
 
-bool TqpSQLFieldReference::IsValidStartToken(const TqpSQLTokenObj* token) {
+bool TqpSQLFieldReference::StartsWith(const TqpSQLTokenObj* token) {
   return IsNameToken(token) || IsOtherToken(token, u'*');
+}
+
+bool TqpSQLFieldReference::IsValidStartToken(const TqpSQLTokenObj* token) {
+  return StartsWith(token);
 }
 
 bool TqpSQLFieldReference::IsValidNextToken(const TqpSQLTokenObj* token) {

@@ -19,6 +19,8 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
  public:
   using TqpSQLExpressionPart::TqpSQLExpressionPart;
   const char* ClassName() const override { return "TqpSQLFieldReference"; }
+  // A name or "*": the tokens a reference starts with.
+  static bool StartsWith(const TqpSQLTokenObj* token);
   // The column-name token's text; empty until the parse completes.
   std::u16string FieldName() const;
   // The prefix tokens with their periods ("T1."); empty before the parse.
