@@ -520,6 +520,23 @@ TEST(Grammar, ConditionReferenceEndingOnAPeriodKeepsItsPrefix) {
   EXPECT_EQ(ref->FieldPrefixies()->Tail(), ref->Tail());
 }
 
+// A prefix read while the parse is still inside the reference ends before the
+// name once the name has been read.
+TEST(Grammar, PrefixReadMidParseEndsBeforeTheName) {
+  TqpAdvancedSQLParser parser;
+  parser.SetText(u"SELECT A FROM T WHERE wc.IsActive = 1");
+  while (parser.TokenString() != u".") parser.NextToken();
+  TqpListOfSQLTokenLists* all = parser.CurrentStatement()->AllFieldReferences();
+  all->Last();
+  ASSERT_FALSE(all->Eof());
+  auto* ref = static_cast<TqpSQLFieldReference*>(all->CurrentItem());
+  ASSERT_NE(ref->FieldPrefixies(), nullptr);
+  parser.ParseToEnd();
+  EXPECT_EQ(rt::Utf16ToUtf8(ref->FieldPrefix()), "wc.");
+  EXPECT_EQ(ref->FieldName(), u"IsActive");
+  EXPECT_EQ(ref->FieldPrefixies()->Tail(), ref->FieldNameToken()->Cursor());
+}
+
 TEST(Grammar, SettersRefuseWhatTheyCannotWrite) {
   TqpAdvancedSQLParser parser;
   parser.SetText(u"SELECT A, COUNT(*) N FROM T");
