@@ -323,6 +323,12 @@ void TqpSQLMultipartExpression::CreatePartFromScanner() {
   const unsigned epoch = ++partsMade_;
   // The new part gets the tokens the scanner looked at; a token it refuses
   // goes to a new scanner. A nested replay feeds the window to its end.
+  // Most parts are decided on the token just read, the window's last: that
+  // token alone is replayed, without collecting it first.
+  if (GetCursorNode()->dllnNext == tail_) {
+    ExecuteMultipartStep(this, scanFirstToken_);
+    return;
+  }
   for (TqpSQLTokenObj* token : TokensFromCursorTo(nullptr)) {
     ExecuteMultipartStep(this, token);
     if (partsMade_ != epoch) break;

@@ -27,8 +27,12 @@ void TqpSQLFieldReference::InitParse() {
   prefixEnd_ = nullptr;
 }
 
-bool TqpSQLFieldReference::IsValidStartToken(const TqpSQLTokenObj* token) {
+bool TqpSQLFieldReference::StartsWith(const TqpSQLTokenObj* token) {
   return IsNameToken(token) || IsOtherToken(token, u'*');
+}
+
+bool TqpSQLFieldReference::IsValidStartToken(const TqpSQLTokenObj* token) {
+  return StartsWith(token);
 }
 
 bool TqpSQLFieldReference::IsValidNextToken(const TqpSQLTokenObj* token) {
@@ -39,9 +43,9 @@ bool TqpSQLFieldReference::IsValidNextToken(const TqpSQLTokenObj* token) {
 
 // The prefix window starts, pinned, at the first token and ends, free, at the
 // token that follows it then (the chain's end, which it follows, when the
-// reference is read as the statement grows); at completion a name inside the
-// window pins its end there, else the window ends pinned at the first token
-// and holds nothing. The window is made when first asked for, with the
+// reference is read as the statement grows); at completion the name pins its
+// end just before it, so that the window holds the tokens written before the
+// name. The window is made when first asked for, with the
 // borders it would have had: most references are never asked, and a select
 // item that turns out to be an expression drops its reference unread.
 void TqpSQLFieldReference::InternalParseStart() {
@@ -76,11 +80,9 @@ Owned<TqpSQLTokenList> TqpSQLFieldReference::MakePrefixWindow(TdllNode* openEnd)
   switch (prefixBorders_) {
     case PrefixBorders::kOpen:
       return OpenPrefixWindow(openEnd);
-    case PrefixBorders::kToName:
-    case PrefixBorders::kEmpty: {
+    case PrefixBorders::kToName: {
       Owned<TqpSQLTokenList> prefix = OpenPrefixWindow(tail_);
-      if (prefixBorders_ == PrefixBorders::kToName)
-        prefix->Cursor().MoveToNode(fieldName_->Cursor());
+      prefix->Cursor().MoveToNode(fieldName_->Cursor());
       prefix->Previous();
       prefix->SetEndPos(prefix.get(), true);
       return prefix;
@@ -88,6 +90,17 @@ Owned<TqpSQLTokenList> TqpSQLFieldReference::MakePrefixWindow(TdllNode* openEnd)
     default:
       return nullptr;
   }
+}
+
+void TqpSQLFieldReference::PinPrefixBeforeName() {
+  TqpDoubleList* chain = DataOwner();
+  TdllNode* const chainCursor = chain->GetCursorNode();
+  chain->Cursor().MoveToNode(fieldName_->Cursor());
+  fieldPrefixies_->SetEndPos(chain, false);
+  chain->Cursor().MoveToNode(chainCursor);
+  fieldPrefixies_->Cursor().MoveToNode(fieldName_->Cursor());
+  fieldPrefixies_->Previous();
+  fieldPrefixies_->SetEndPos(fieldPrefixies_.get(), true);
 }
 
 TqpSQLTokenList* TqpSQLFieldReference::FieldPrefixies() const {
@@ -132,29 +145,33 @@ void TqpSQLFieldReference::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTo
 }
 
 void TqpSQLFieldReference::InternalParseComplete() {
-  while (!Bof() && !Eof() && IsBlankToken(CurrentItem())) Previous();
+  // A condition that ends a sub-select completes at the sub-select's end
+  // token, which is no part of the reference.
+  while (!Bof() && !Eof() &&
+         (IsBlankToken(CurrentItem()) || CurrentItem()->TokenType() == stSubStatementEnd)) {
+    Previous();
+  }
   if (Bof() || Eof() || CurrentItem()->TokenType() == stPeriod) {
     SetIsInvalid(true);
-    // The open window keeps its end, known now.
+    // The open window keeps its end, known now: the chain's end it follows,
+    // or the token after the closing period, so that it holds the tokens as
+    // written.
     if (prefixBorders_ == PrefixBorders::kOpen) {
-      fieldPrefixies_ = MakePrefixWindow(prefixEnd_);
+      const bool onPeriod = !Bof() && !Eof() && !prefixFollowsChainEnd_;
+      fieldPrefixies_ = MakePrefixWindow(onPeriod ? GetCursorNode()->dllnNext : prefixEnd_);
       prefixBorders_ = PrefixBorders::kMade;
     }
   } else {
     fieldName_ = GetTokenBookmark();
     if (prefixBorders_ == PrefixBorders::kOpen) {
-      TdllNode* name = GetCursorNode();
-      bool named = false;
-      for (TdllNode* n = head_->dllnNext; n != prefixEnd_ && n != DataOwner()->Tail() && !named;
-           n = n->dllnNext) {
-        named = n == name;
-      }
-      prefixBorders_ = named ? PrefixBorders::kToName : PrefixBorders::kEmpty;
+      // The prefix is every token before the name, however far the window
+      // reached while open (a reference fed from tokens already read saw only
+      // its first token's neighbour).
+      prefixBorders_ = PrefixBorders::kToName;
     } else if (fieldPrefixies_) {
-      // Read while open: the window pins its end as it always did.
-      fieldPrefixies_->Locate(CurrentItem());
-      fieldPrefixies_->Previous();
-      fieldPrefixies_->SetEndPos(fieldPrefixies_.get(), true);
+      // Read while open: the window first reaches the name, then ends before
+      // it.
+      PinPrefixBeforeName();
     }
   }
   prefixEnd_ = nullptr;

@@ -19,6 +19,8 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
  public:
   using TqpSQLExpressionPart::TqpSQLExpressionPart;
   const char* ClassName() const override { return "TqpSQLFieldReference"; }
+  // A name or "*": the tokens a reference starts with.
+  static bool StartsWith(const TqpSQLTokenObj* token);
   // The column-name token's text; empty until the parse completes.
   std::u16string FieldName() const;
   // The prefix tokens with their periods ("T1."); empty before the parse.
@@ -39,8 +41,8 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
   void DetachFromStatement() override;
   bool GetCanParseEnd() override { return !lastWasPeriod_; }
   void InitParse() override;
-  // Leaves trailing blanks and comments out; a reference that ends on a
-  // period is invalid and keeps no name.
+  // Leaves trailing blanks, comments and a sub-select's end out; a reference
+  // that ends on a period is invalid and keeps no name.
   void InternalParseComplete() override;
   void InternalParseStart() override;
   bool IsValidNextToken(const TqpSQLTokenObj* token) override;
@@ -54,12 +56,13 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
     kNone,    // not started: no window
     kOpen,    // started: to the token after the first, or the chain's end
     kToName,  // completed: the tokens before the name
-    kEmpty,   // completed: none, the window ends at the first token
     kMade,    // fieldPrefixies_ holds it
   };
   Owned<TqpSQLTokenList> MakePrefixWindow(TdllNode* openEnd) const;
   // A window starting at the first token with a free end at `openEnd`.
   Owned<TqpSQLTokenList> OpenPrefixWindow(TdllNode* openEnd) const;
+  // Ends the prefix window made while open just before the name.
+  void PinPrefixBeforeName();
 
   Owned<TqpSQLTokenListBookmark> fieldName_;
   mutable Owned<TqpSQLTokenList> fieldPrefixies_;

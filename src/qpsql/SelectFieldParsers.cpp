@@ -32,9 +32,13 @@ const char* JoinTypeName(TqpJoinType type) {
 
 // ---- TqpSQLSelectField ------------------------------------------------------------
 
+// An item starts as a column reference and turns into an expression when the
+// reference refuses a token; one whose first token starts no reference is an
+// expression from that token on, without a reference made for nothing.
 void TqpSQLSelectField::InternalParseStart() {
   TqpSQLStatementPart::InternalParseStart();
-  valueExpression_ = Make<TqpSQLFieldReference>(OwnerStm());
+  if (TqpSQLFieldReference::StartsWith(CurrentItem()))
+    valueExpression_ = Make<TqpSQLFieldReference>(OwnerStm());
   OwnerStm()->AddField(this);
   lastWasDelmitier_ = false;
 }
@@ -83,7 +87,7 @@ void TqpSQLSelectField::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLToken
     valueExpression_->CompleteParseAtPreviousToken();
   }
   lastWasDelmitier_ = IsBlankToken(token);
-  if (valueExpression_->ParseComplete()) {
+  if (valueExpression_ && valueExpression_->ParseComplete()) {
     if (IsWordToken(token) && !token->TokenSymbolIs(u"AS")) {
       QpAssert(!fieldAlias_, "Select field has an alias already");
       fieldAlias_ = GetTokenBookmark();
@@ -93,7 +97,7 @@ void TqpSQLSelectField::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLToken
     }
     return;
   }
-  if (FieldRef() && !valueExpression_->IsTokenValid(token)) {
+  if (!valueExpression_ || (FieldRef() && !valueExpression_->IsTokenValid(token))) {
     SwitchToExpression(token);
   } else {
     valueExpression_->ExecuteTokenAdded(this, token);

@@ -21,9 +21,37 @@ bool TqpSQLTableReference::IsValidNextToken(const TqpSQLTokenObj* token) {
   return IsNameToken(token) || IsBlankToken(token) || token->TokenType() == stPeriod;
 }
 
+// The prefix window starts, pinned, at the first token and ends with the
+// reference until the name pins its end just before it. It is made when first
+// asked for, with those borders: most references are never asked.
 void TqpSQLTableReference::InternalParseStart() {
   TqpSQLDataReference::InternalParseStart();
-  tablePrefixies_ = Make<TqpSQLTokenList>(OwnerStm(), this);
+  prefixPending_ = true;
+}
+
+// Made on a read, so on a const reference; its cursor is put back.
+Owned<TqpSQLTokenList> TqpSQLTableReference::MakePrefixWindow() const {
+  auto* self = const_cast<TqpSQLTableReference*>(this);
+  TdllNode* const cursor = self->GetCursorNode();
+  self->Cursor().MoveToNode(head_->dllnNext);
+  Owned<TqpSQLTokenList> prefix = Make<TqpSQLTokenList>(OwnerStm(), self);
+  self->Cursor().MoveToNode(cursor);
+  if (tableName_) PinPrefixEnd(*prefix, tableName_->TokenObj());
+  return prefix;
+}
+
+void TqpSQLTableReference::PinPrefixEnd(TqpSQLTokenList& prefix, TqpSQLTokenObj* name) {
+  prefix.Locate(name);
+  prefix.Previous();
+  prefix.SetEndPos(&prefix, true);
+}
+
+TqpSQLTokenList* TqpSQLTableReference::TablePrefixies() const {
+  if (prefixPending_) {
+    tablePrefixies_ = MakePrefixWindow();
+    prefixPending_ = false;
+  }
+  return tablePrefixies_.get();
 }
 
 void TqpSQLTableReference::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
@@ -37,9 +65,7 @@ void TqpSQLTableReference::InternalParseComplete() {
   while (!Bof() && (Eof() || !IsNameToken(CurrentItem()))) Previous();
   if (!Bof()) {
     tableName_ = GetTokenBookmark();
-    tablePrefixies_->Locate(CurrentItem());
-    tablePrefixies_->Previous();
-    tablePrefixies_->SetEndPos(tablePrefixies_.get(), true);
+    if (tablePrefixies_) PinPrefixEnd(*tablePrefixies_, CurrentItem());
   }
   TqpSQLDataReference::InternalParseComplete();
 }
@@ -48,6 +74,7 @@ void TqpSQLTableReference::DetachFromStatement() {
   TqpSQLDataReference::DetachFromStatement();
   lastName_ = nullptr;
   tablePrefixies_.reset();
+  prefixPending_ = false;
   tableName_.reset();
 }
 
@@ -60,7 +87,8 @@ void TqpSQLTableReference::SetTableName(std::u16string_view value) {
 }
 
 std::u16string TqpSQLTableReference::TablePrefix() const {
-  return tablePrefixies_ ? tablePrefixies_->GetAsString() : std::u16string();
+  const TqpSQLTokenList* prefix = TablePrefixies();
+  return prefix ? prefix->GetAsString() : std::u16string();
 }
 
 // ---- TqpSQLStoredProcReference -----------------------------------------------------

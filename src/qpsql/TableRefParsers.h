@@ -34,7 +34,8 @@ class TqpSQLTableReference : public TqpSQLDataReference {
   // Replaces the name token ("Table name").
   void SetTableName(std::u16string_view value);
   TqpSQLTokenListBookmark* TableNameToken() const { return tableName_.get(); }
-  TqpSQLTokenList* TablePrefixies() const { return tablePrefixies_.get(); }
+  // The window of the prefix tokens; none before the parse.
+  TqpSQLTokenList* TablePrefixies() const;
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 
  protected:
@@ -47,8 +48,14 @@ class TqpSQLTableReference : public TqpSQLDataReference {
   bool IsValidStartToken(const TqpSQLTokenObj* token) override;
 
  private:
+  Owned<TqpSQLTokenList> MakePrefixWindow() const;
+  // Ends `prefix` just before `name`.
+  static void PinPrefixEnd(TqpSQLTokenList& prefix, TqpSQLTokenObj* name);
+
   Owned<TqpSQLTokenListBookmark> tableName_;
-  Owned<TqpSQLTokenList> tablePrefixies_;
+  mutable Owned<TqpSQLTokenList> tablePrefixies_;
+  // Started, and the prefix window not made yet (see InternalParseStart).
+  mutable bool prefixPending_ = false;
   TqpSQLTokenObj* lastName_ = nullptr;
 };
 

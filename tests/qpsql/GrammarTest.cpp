@@ -445,10 +445,30 @@ struct PrefixCase {
   const char* name;
 };
 
-// Column references of the select list, GROUP BY and ORDER BY: the prefix
-// window holds the tokens before the name; a reference ending on a period,
-// or left open where the text ends, keeps what follows it and no name.
+// Column references wherever they stand (select list, expressions, function
+// arguments, conditions, joins, GROUP BY, HAVING, ORDER BY): the prefix window
+// holds the tokens before the name; a reference ending on a period, or left
+// open where the text ends, keeps what follows it and no name.
 const PrefixCase kPrefixes[] = {
+    {"SELECT A FROM T WHERE wc.IsActive = 1", 1, "wc.", "IsActive"},
+    {"SELECT A FROM T WHERE B = 1 AND S.T.C > 2", 2, "S.T.", "C"},
+    {"SELECT A FROM T WHERE B = 1 AND S.T.C > 2", 1, "", "B"},
+    {"SELECT A FROM T WHERE T.B IS NULL OR (T.C IN (1, 2))", 4, "T.", "C"},
+    {"SELECT A + T.B FROM T", 1, "T.", "B"},
+    {"SELECT MAX(T.B) M FROM T", 0, "T.", "B"},
+    {"SELECT COALESCE(X, U.B, 0) FROM T", 1, "U.", "B"},
+    {"SELECT A FROM T JOIN U ON U.K = T.K", 1, "U.", "K"},
+    {"SELECT A FROM T LEFT JOIN U ON U.K = T.K", 2, "T.", "K"},
+    {"SELECT A FROM T GROUP BY A HAVING SUM(T.B) > 1", 2, "T.", "B"},
+    {"SELECT A FROM T ORDER BY UPPER(T.A)", 1, "T.", "A"},
+    {"SELECT A FROM T WHERE X IN (SELECT U.B FROM U WHERE U.C = T.C)", 3, "U.", "C"},
+    {"SELECT A FROM T WHERE X IN (SELECT U.B FROM U WHERE U.C = T.C)", 4, "T.", "C"},
+    {"SELECT CASE WHEN T.A = 1 THEN U.B END FROM T", 2, "U.", "B"},
+    {"SELECT A FROM (SELECT U.B FROM U JOIN V ON V.K = U.K) D", 3, "U.", "K"},
+    {"SELECT A FROM T WHERE EXISTS (SELECT 1 FROM U WHERE U.C = T.C) AND Z = 1", 2, "T.", "C"},
+    {"SELECT (SELECT MAX(U.B) FROM U WHERE U.C = T.C) FROM T", 2, "T.", "C"},
+    {"SELECT A FROM T WHERE X IN (SELECT U.B FROM U UNION SELECT V.B FROM V WHERE V.C = T.C)", 5,
+     "T.", "C"},
     {"SELECT T.A, B FROM T", 0, "T.", "A"},
     {"SELECT T.A, B FROM T", 1, "", "B"},
     {"SELECT DB . S . C FROM T", 0, "DB.S . ", "C"},
@@ -480,6 +500,41 @@ TEST(Grammar, ReferencesReadTheirPrefixWindow) {
     EXPECT_EQ(rt::Utf16ToUtf8(ref->FieldPrefix()), c.prefix);
     EXPECT_EQ(rt::Utf16ToUtf8(ref->FieldName()), c.name);
   }
+}
+
+// A reference in a condition that ends on a period (the bracket is no name
+// here) keeps its tokens as written, up to the period.
+TEST(Grammar, ConditionReferenceEndingOnAPeriodKeepsItsPrefix) {
+  TqpAdvancedSQLParser parser;
+  parser.SetText(u"SELECT A FROM T WHERE X = il.[D]");
+  parser.ParseToEnd();
+  TqpListOfSQLTokenLists* all = parser.CurrentStatement()->AllFieldReferences();
+  all->First();
+  all->Next();
+  all->Next();
+  ASSERT_FALSE(all->Eof());
+  auto* ref = static_cast<TqpSQLFieldReference*>(all->CurrentItem());
+  EXPECT_TRUE(ref->IsInvalid());
+  EXPECT_EQ(rt::Utf16ToUtf8(ref->FieldPrefix()), "il.");
+  EXPECT_EQ(ref->FieldName(), u"");
+  EXPECT_EQ(ref->FieldPrefixies()->Tail(), ref->Tail());
+}
+
+// A prefix read while the parse is still inside the reference ends before the
+// name once the name has been read.
+TEST(Grammar, PrefixReadMidParseEndsBeforeTheName) {
+  TqpAdvancedSQLParser parser;
+  parser.SetText(u"SELECT A FROM T WHERE wc.IsActive = 1");
+  while (parser.TokenString() != u".") parser.NextToken();
+  TqpListOfSQLTokenLists* all = parser.CurrentStatement()->AllFieldReferences();
+  all->Last();
+  ASSERT_FALSE(all->Eof());
+  auto* ref = static_cast<TqpSQLFieldReference*>(all->CurrentItem());
+  ASSERT_NE(ref->FieldPrefixies(), nullptr);
+  parser.ParseToEnd();
+  EXPECT_EQ(rt::Utf16ToUtf8(ref->FieldPrefix()), "wc.");
+  EXPECT_EQ(ref->FieldName(), u"IsActive");
+  EXPECT_EQ(ref->FieldPrefixies()->Tail(), ref->FieldNameToken()->Cursor());
 }
 
 TEST(Grammar, SettersRefuseWhatTheyCannotWrite) {
