@@ -804,6 +804,16 @@ void JoinBreaks(std::u16string& run, std::u16string_view lineBreak) {
 
 // A run of blanks after the blank-line steps.
 std::u16string WithoutBlankLines(std::u16string_view blanks) {
+  // Most runs with a blank line are a line end and an indent that the
+  // long-blank step gave a CR LF before: "\r\n\n" or "\n\n" and blanks
+  // without a line break. Only the line-feed step matches such a run, once,
+  // and joins its two line feeds.
+  const size_t second = blanks.starts_with(u"\r\n\n") ? 2 : blanks.starts_with(u"\n\n") ? 1 : 0;
+  if (second != 0 && blanks.find_first_of(u"\r\n", second + 1) == std::u16string_view::npos) {
+    std::u16string run(blanks.substr(0, second));
+    run.append(blanks.substr(second + 1));
+    return run;
+  }
   std::u16string run(blanks);
   while (HasBlankLine(run)) {
     JoinBreaks(run, u"\r\n");
