@@ -261,7 +261,10 @@ static_assert(FirstLettersDiffer(kClauseKeywords), "a clause keyword is told by 
 // blank (it turns blanks into line breaks).
 using ClauseKeywordPlaces = std::array<std::vector<size_t>, kClauseKeywords.size()>;
 
-ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view text) {
+// Records the clause keyword that starts at `at` in `text`, if one does, at
+// `at + shift` (where it stands in the text the caller builds).
+void AddClauseKeywordAt(std::u16string_view text, size_t at, size_t shift,
+                        ClauseKeywordPlaces& places) {
   static const std::array<int8_t, 128> byFirstLetter = [] {
     std::array<int8_t, 128> table;
     table.fill(-1);
@@ -271,20 +274,22 @@ ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view text) {
     }
     return table;
   }();
+  if (at >= text.size()) return;
+  // No keyword starts with S or K, the letters that fold from outside ASCII.
+  const char16_t c = text[at];
+  if (c >= 128 || byFirstLetter[c] < 0) return;
+  const std::u16string_view keyword = kClauseKeywords[byFirstLetter[c]];
+  if (at + keyword.size() > text.size()) return;
+  for (size_t i = 1; i < keyword.size(); ++i) {
+    if (FoldAscii(text[at + i]) != keyword[i] - u'A' + u'a') return;
+  }
+  places[byFirstLetter[c]].push_back(at + shift);
+}
+
+ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view text) {
   ClauseKeywordPlaces places;
   for (size_t blank = 0; blank + 1 < text.size(); ++blank) {
-    if (!IsHorizontalBlank(text[blank])) continue;
-    // No keyword starts with S or K, the letters that fold from outside ASCII.
-    const size_t at = blank + 1;
-    const char16_t c = text[at];
-    if (c >= 128 || byFirstLetter[c] < 0) continue;
-    const std::u16string_view keyword = kClauseKeywords[byFirstLetter[c]];
-    if (at + keyword.size() > text.size()) continue;
-    bool same = true;
-    for (size_t i = 1; i < keyword.size() && same; ++i) {
-      same = FoldAscii(text[at + i]) == keyword[i] - u'A' + u'a';
-    }
-    if (same) places[byFirstLetter[c]].push_back(at);
+    if (IsHorizontalBlank(text[blank])) AddClauseKeywordAt(text, blank + 1, 0, places);
   }
   return places;
 }
@@ -352,22 +357,6 @@ bool HasBreakAfterLineFeed(std::u16string_view text) {
     if (at + 1 < text.size() && (text[at + 1] == u'\n' || text[at + 1] == u'\r')) return true;
   }
   return false;
-}
-
-// Calls `visit(start)` for the start of every run of three or more blanks
-// that follows another character, from the left, while it returns true.
-template <typename Visit>
-void ForEachLongBlank(std::u16string_view text, Visit visit) {
-  size_t at = 0;
-  while (at < text.size()) {
-    if (!IsSpaceUnit(text[at])) {
-      ++at;
-      continue;
-    }
-    const size_t start = at;
-    while (at < text.size() && IsSpaceUnit(text[at])) ++at;
-    if (start > 0 && at - start >= 3 && !visit(start)) return;
-  }
 }
 
 // The layout steps as walks over a text without surrogates, each finding the
@@ -573,20 +562,57 @@ void BlanksAroundPeriod(std::u16string_view text, std::u16string_view, const Pla
   });
 }
 
-// "(\\S)(\\s{3,})" replaced by "$1\r\n$2": a line break before every run of
-// three or more blanks that follows another character.
-std::u16string BreakLongBlanks(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size() + 16);
+// What the first pass's first walk finds: the text with a line break before
+// every run of three or more blanks that follows another character (the
+// long-blank step "(\\S)(\\s{3,})" replaced by "$1\r\n$2"), the facts of its
+// characters outside ASCII, and where its clause keywords stand after a
+// horizontal blank (as ClauseKeywordsIn finds them). The breaks go before
+// runs of blanks, so a keyword keeps the blank before it and moves by the
+// breaks before it. The text and the places hold only without surrogates.
+struct FirstLook {
+  std::u16string text;
+  NonAscii facts;
+  ClauseKeywordPlaces places;
+};
+
+FirstLook BreakLongBlanks(std::u16string_view value) {
+  FirstLook look;
+  std::u16string& out = look.text;
+  out.reserve(value.size() + 16);
   size_t copied = 0;
-  ForEachLongBlank(text, [&](size_t start) {
-    out.append(text.substr(copied, start - copied));
-    out += u"\r\n";
-    copied = start;
-    return true;
-  });
-  out.append(text.substr(copied));
-  return out;
+  size_t shift = 0;
+  const size_t n = value.size();
+  size_t at = 0;
+  while (at < n) {
+    const char16_t c = value[at];
+    if (IsSpaceUnit(c)) {
+      const size_t start = at;
+      while (at < n && IsSpaceUnit(value[at])) ++at;
+      if (start > 0 && at - start >= 3) {
+        out.append(value.substr(copied, start - copied));
+        out += u"\r\n";
+        copied = start;
+        shift += 2;
+      }
+      // Of a run of blanks only the last can stand before a keyword.
+      if (value[at - 1] == u' ' || value[at - 1] == u'\t') {
+        AddClauseKeywordAt(value, at, shift, look.places);
+      }
+      continue;
+    }
+    if (c >= 0x00A0) {
+      if (c == 0x017F || c == 0x212A) {
+        look.facts.foldsIntoAscii = true;
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        look.facts.surrogates = true;
+      } else if (IsHorizontalBlank(c)) {
+        AddClauseKeywordAt(value, at + 1, shift, look.places);
+      }
+    }
+    ++at;
+  }
+  out.append(value.substr(copied));
+  return look;
 }
 
 }  // namespace walk
@@ -1007,14 +1033,14 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   const Patterns& p = Compiled();
   // Surrogates stand for one character in the expressions, so texts holding
   // them take the expressions, and the others the walks.
-  const NonAscii facts = NonAsciiIn(value);
+  walk::FirstLook look = walk::BreakLongBlanks(value);
+  const NonAscii facts = look.facts;
   const bool byWalks = !facts.surrogates;
-  std::u16string text =
-      byWalks ? walk::BreakLongBlanks(value) : p.longBlank.Replace(value, u"$1\r\n$2");
+  std::u16string text = byWalks ? std::move(look.text) : p.longBlank.Replace(value, u"$1\r\n$2");
   // Each pass turns blanks into line breaks and changes no letter, so the
   // keywords found before the passes stay, moved by the edits of each pass.
   std::u16string folded = byWalks ? std::u16string() : FoldedText(text);
-  ClauseKeywordPlaces places = byWalks ? ClauseKeywordsIn(text) : ClauseKeywordPlaces{};
+  ClauseKeywordPlaces& places = look.places;
   walk::Edits edits;
   std::u16string spare;
   for (size_t k = 0; k < p.clauseBreaks.size(); ++k) {
