@@ -255,8 +255,9 @@ static_assert(FirstLettersDiffer(kClauseKeywords), "a clause keyword is told by 
 
 // Where each clause keyword stands in `text` after a horizontal blank, its
 // characters folded by FoldAscii, by the keyword's place in kClauseKeywords
-// (and in Patterns::clauseBreaks), found in one walk: the keywords start with
-// letters of their own. Only a keyword after a blank can end a line pattern's
+// (and in Patterns::clauseBreaks), found by the walk that reads the text
+// first (AddClauseKeywordAt after each horizontal blank): the keywords start
+// with letters of their own. Only a keyword after a blank can end a line pattern's
 // match or get a break, and a keyword pass leaves no keyword newly after a
 // blank (it turns blanks into line breaks).
 using ClauseKeywordPlaces = std::array<std::vector<size_t>, kClauseKeywords.size()>;
@@ -284,14 +285,6 @@ void AddClauseKeywordAt(std::u16string_view text, size_t at, size_t shift,
     if (FoldAscii(text[at + i]) != keyword[i] - u'A' + u'a') return;
   }
   places[byFirstLetter[c]].push_back(at + shift);
-}
-
-ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view text) {
-  ClauseKeywordPlaces places;
-  for (size_t blank = 0; blank + 1 < text.size(); ++blank) {
-    if (IsHorizontalBlank(text[blank])) AddClauseKeywordAt(text, blank + 1, 0, places);
-  }
-  return places;
 }
 
 constexpr std::array<std::u16string_view, 23> kUpperCaseKeywords = {
@@ -566,7 +559,7 @@ void BlanksAroundPeriod(std::u16string_view text, std::u16string_view, const Pla
 // every run of three or more blanks that follows another character (the
 // long-blank step "(\\S)(\\s{3,})" replaced by "$1\r\n$2"), the facts of its
 // characters outside ASCII, and where its clause keywords stand after a
-// horizontal blank (as ClauseKeywordsIn finds them). The breaks go before
+// horizontal blank. The breaks go before
 // runs of blanks, so a keyword keeps the blank before it and moves by the
 // breaks before it. The text and the places hold only without surrogates.
 struct FirstLook {
@@ -708,9 +701,8 @@ const Patterns& Compiled() {
 // blank and after its first character, or a "--" stands before it. A text
 // with surrogates is not judged (false).
 bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPatterns>& breaks,
-                     NonAscii facts) {
+                     NonAscii facts, const ClauseKeywordPlaces& places) {
   if (facts.surrogates) return false;
-  const ClauseKeywordPlaces places = ClauseKeywordsIn(text);
   for (size_t k = 0; k < breaks.size(); ++k) {
     const KeywordBreakPatterns& keyword = breaks[k];
     for (const Span& span : KeywordLines(text, places[k], keyword.lowerKeyword.size())) {
@@ -735,6 +727,9 @@ struct LinesWalk {
   // errs only towards running the steps.
   bool layoutMatch = false;
   NonAscii facts;
+  // Where the clause keywords stand after a horizontal blank; only for a
+  // settled text.
+  ClauseKeywordPlaces places;
 };
 
 // A long blank (three or more blanks after another character) is an indent
@@ -773,6 +768,8 @@ LinesWalk WalkLines(std::u16string_view text) {
         found.settled = false;
       }
       if (!found.settled) return found;
+      // Of a run of blanks only the last can stand before a keyword.
+      if (text[i - 1] == u' ' || text[i - 1] == u'\t') AddClauseKeywordAt(text, i, 0, found.places);
       --i;  // the loop steps onto the character after the run
       continue;
     }
@@ -806,10 +803,13 @@ LinesWalk WalkLines(std::u16string_view text) {
         found.layoutMatch = found.layoutMatch || space(before) || space(i + 1);
         break;
       default:
+        if (c < 0x00A0) break;
         if (c == 0x017F || c == 0x212A) {
           found.facts.foldsIntoAscii = true;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
           found.facts.surrogates = true;
+        } else if (IsHorizontalBlank(c)) {
+          AddClauseKeywordAt(text, i + 1, 0, found.places);
         }
         break;
     }
@@ -964,7 +964,7 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
   if (size > 2 && lines.substr(size - 2) == u"\r\n") {
     const std::u16string_view before = lines.substr(0, size - 2);
     const LinesWalk walked = WalkLines(before);
-    if (walked.settled && NoKeywordBreaks(before, p.clauseBreaks, walked.facts)) {
+    if (walked.settled && NoKeywordBreaks(before, p.clauseBreaks, walked.facts, walked.places)) {
       // The steps before the layout leave the text as it is; the layout
       // steps get the text itself.
       const NonAscii facts = walked.facts;
