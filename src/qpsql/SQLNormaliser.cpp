@@ -111,8 +111,9 @@ struct Span {
 std::vector<Span> KeywordLines(std::u16string_view text, const std::vector<size_t>& occurrences,
                                size_t length) {
   std::vector<Span> spans;
+  // The first occurrence finds its line.
   size_t lineStart = 0;
-  size_t lineEnd = std::min(text.find(u'\n'), text.size());
+  size_t lineEnd = 0;
   size_t last = std::u16string_view::npos;
   const auto closeLine = [&] {
     if (last != std::u16string_view::npos) spans.push_back({lineStart, last + length});
