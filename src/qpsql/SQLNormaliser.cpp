@@ -263,29 +263,38 @@ static_assert(FirstLettersDiffer(kClauseKeywords), "a clause keyword is told by 
 // blank (it turns blanks into line breaks).
 using ClauseKeywordPlaces = std::array<std::vector<size_t>, kClauseKeywords.size()>;
 
-// Records the clause keyword that starts at `at` in `text`, if one does, at
-// `at + shift` (where it stands in the text the caller builds).
-void AddClauseKeywordAt(std::u16string_view text, size_t at, size_t shift,
-                        ClauseKeywordPlaces& places) {
-  static const std::array<int8_t, 128> byFirstLetter = [] {
-    std::array<int8_t, 128> table;
-    table.fill(-1);
-    for (size_t k = 0; k < kClauseKeywords.size(); ++k) {
-      table[kClauseKeywords[k][0]] = static_cast<int8_t>(k);
-      table[kClauseKeywords[k][0] - u'A' + u'a'] = static_cast<int8_t>(k);
-    }
-    return table;
-  }();
-  if (at >= text.size()) return;
-  // No keyword starts with S or K, the letters that fold from outside ASCII.
-  const char16_t c = text[at];
-  if (c >= 128 || byFirstLetter[c] < 0) return;
-  const std::u16string_view keyword = kClauseKeywords[byFirstLetter[c]];
+// The clause keyword a letter starts, by its place in kClauseKeywords, or -1.
+constexpr std::array<int8_t, 128> kClauseKeywordByFirstLetter = [] {
+  std::array<int8_t, 128> table{};
+  table.fill(-1);
+  for (size_t k = 0; k < kClauseKeywords.size(); ++k) {
+    table[kClauseKeywords[k][0]] = static_cast<int8_t>(k);
+    table[kClauseKeywords[k][0] - u'A' + u'a'] = static_cast<int8_t>(k);
+  }
+  return table;
+}();
+
+// Records the clause keyword that starts at `at` in `text` with the letter
+// `first`, if one does, at `at + shift` (where it stands in the text the
+// caller builds).
+void AddClauseKeywordFrom(std::u16string_view text, size_t at, int8_t first, size_t shift,
+                          ClauseKeywordPlaces& places) {
+  const std::u16string_view keyword = kClauseKeywords[first];
   if (at + keyword.size() > text.size()) return;
   for (size_t i = 1; i < keyword.size(); ++i) {
     if (FoldAscii(text[at + i]) != keyword[i] - u'A' + u'a') return;
   }
-  places[byFirstLetter[c]].push_back(at + shift);
+  places[first].push_back(at + shift);
+}
+
+// AddClauseKeywordFrom for whatever character stands at `at`; most blanks
+// stand before no keyword letter, which one look at the table tells.
+inline void AddClauseKeywordAt(std::u16string_view text, size_t at, size_t shift,
+                               ClauseKeywordPlaces& places) {
+  // No keyword starts with S or K, the letters that fold from outside ASCII.
+  if (at >= text.size() || text[at] >= 128) return;
+  const int8_t first = kClauseKeywordByFirstLetter[text[at]];
+  if (first >= 0) AddClauseKeywordFrom(text, at, first, shift, places);
 }
 
 constexpr std::array<std::u16string_view, 23> kUpperCaseKeywords = {
