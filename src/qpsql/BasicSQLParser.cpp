@@ -359,13 +359,16 @@ TqpSQLToken TqpBasicSQLParser::NextToken() {
   token_ = kind;
   sourcePtr_ = currentPos_;
   if (tokenEnd_ == kUnset) tokenEnd_ = currentPos_;
-  tokenString_ = std::u16string_view(text_).substr(tokenStart_, tokenEnd_ - tokenStart_);
+  tokenString_ = std::u16string_view(text_.data() + tokenStart_, tokenEnd_ - tokenStart_);
   DoTokenParsed();
   return kind;
 }
 
 void TqpBasicSQLParser::ScanDelimitier() {
-  while (At(currentPos_) >= 1 && At(currentPos_) <= 32) ++currentPos_;
+  const char16_t* text = text_.data();
+  size_t pos = currentPos_;
+  while (text[pos] >= 1 && text[pos] <= 32) ++pos;
+  currentPos_ = pos;
 }
 
 bool TqpBasicSQLParser::IsHalfWidthKatakana(char16_t c) const {
@@ -375,8 +378,10 @@ bool TqpBasicSQLParser::IsHalfWidthKatakana(char16_t c) const {
 
 void TqpBasicSQLParser::ScanSymbol() {
   if (!locale_.farEast) {
-    ++currentPos_;
-    while (InSet(At(currentPos_), kInSymbol)) ++currentPos_;
+    const char16_t* text = text_.data();
+    size_t pos = currentPos_ + 1;
+    while (InSet(text[pos], kInSymbol)) ++pos;
+    currentPos_ = pos;
     return;
   }
   const size_t first = currentPos_;
@@ -396,8 +401,10 @@ void TqpBasicSQLParser::ScanSymbol() {
 }
 
 void TqpBasicSQLParser::ScanNumber() {
-  ++currentPos_;
-  while (InSet(At(currentPos_), kInNumber)) ++currentPos_;
+  const char16_t* text = text_.data();
+  size_t pos = currentPos_ + 1;
+  while (InSet(text[pos], kInNumber)) ++pos;
+  currentPos_ = pos;
 }
 
 TqpSQLToken TqpBasicSQLParser::ScanParameter() {
