@@ -838,18 +838,20 @@ void JoinBreaks(std::u16string& run, std::u16string_view lineBreak) {
   run.replace(first, last + lineBreak.size() - first, lineBreak);
 }
 
+// Most runs with a blank line are a line end and an indent that the
+// long-blank step gave a CR LF before: "\r\n\n" or "\n\n" and blanks without
+// a line break. Only the line-feed step matches such a run, once, and joins
+// its two line feeds: the second goes. Where it stands, or 0 for another run.
+size_t SecondLineFeedOfIndent(std::u16string_view blanks) {
+  const size_t second = blanks.starts_with(u"\r\n\n") ? 2 : blanks.starts_with(u"\n\n") ? 1 : 0;
+  if (second == 0 || blanks.find_first_of(u"\r\n", second + 1) != std::u16string_view::npos) {
+    return 0;
+  }
+  return second;
+}
+
 // A run of blanks after the blank-line steps.
 std::u16string WithoutBlankLines(std::u16string_view blanks) {
-  // Most runs with a blank line are a line end and an indent that the
-  // long-blank step gave a CR LF before: "\r\n\n" or "\n\n" and blanks
-  // without a line break. Only the line-feed step matches such a run, once,
-  // and joins its two line feeds.
-  const size_t second = blanks.starts_with(u"\r\n\n") ? 2 : blanks.starts_with(u"\n\n") ? 1 : 0;
-  if (second != 0 && blanks.find_first_of(u"\r\n", second + 1) == std::u16string_view::npos) {
-    std::u16string run(blanks.substr(0, second));
-    run.append(blanks.substr(second + 1));
-    return run;
-  }
   std::u16string run(blanks);
   while (HasBlankLine(run)) {
     JoinBreaks(run, u"\r\n");
@@ -891,11 +893,19 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
       breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(run);
       continue;
     }
+    if (copied == 0) result.reserve(text.size());
+    result.append(text.substr(copied, start - copied));
+    copied = at;
+    // Such a run keeps its one line feed before blanks that are no line
+    // break.
+    if (const size_t second = SecondLineFeedOfIndent(run); second != 0) {
+      result.append(run.substr(0, second));
+      result.append(run.substr(second + 1));
+      continue;
+    }
     const std::u16string joined = WithoutBlankLines(run);
     breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(joined);
-    result.append(text.substr(copied, start - copied));
     result += joined;
-    copied = at;
   }
   if (copied == 0) return std::u16string(text);
   result.append(text.substr(copied));
