@@ -185,9 +185,12 @@ inline bool IsWordUnit(char16_t c) {
 // without regard to case as "\b<keyword>\b" matches it.
 struct UpperCaseWord {
   explicit UpperCaseWord(std::u16string_view keyword)
-      : lower(CaseOf(keyword, false)), upper(CaseOf(keyword, true)) {}
+      : lower(CaseOf(keyword, false)),
+        upper(CaseOf(keyword, true)),
+        firstWord(std::min(lower.find(u' '), lower.size())) {}
   std::u16string lower;
   std::u16string upper;
+  size_t firstWord;  // the length of its first word ("ORDER" of "ORDER BY")
 };
 
 // Replaces every whole-word match of `word` in `text`, left to right without
@@ -215,30 +218,34 @@ void UpperCaseWholeWord(std::u16string& text, const std::u16string& folded,
 // The keywords by the letter they start with, in their order.
 using WordsByFirstLetter = std::array<std::vector<const UpperCaseWord*>, 26>;
 
-std::u16string UpperCaseAtWordStarts(std::u16string_view value, const WordsByFirstLetter& words) {
-  std::u16string result(value);
+// The text is upper-cased in place: the words it holds keep their
+// boundaries and fold to the same letters, so every later look sees what it
+// would see in the text as it was.
+void UpperCaseAtWordStarts(std::u16string& text, const WordsByFirstLetter& words) {
+  const size_t size = text.size();
   size_t at = 0;
-  while (at < value.size()) {
-    if (!IsWordUnit(value[at])) {
+  while (at < size) {
+    if (!IsWordUnit(text[at])) {
       ++at;
       continue;
     }
-    const char16_t first = FoldAscii(value[at]);
-    if (first >= u'a' && first <= u'z') {
-      for (const UpperCaseWord* word : words[first - u'a']) {
-        const size_t end = at + word->lower.size();
-        if (end > value.size()) continue;
-        if (end < value.size() && IsWordUnit(value[end])) continue;
-        if (!std::equal(word->lower.begin(), word->lower.end(), value.begin() + at,
-                        [](char16_t lower, char16_t c) { return FoldAscii(c) == lower; }))
-          continue;
-        std::copy(word->upper.begin(), word->upper.end(), result.begin() + at);
-        break;
-      }
+    const size_t start = at;
+    while (at < size && IsWordUnit(text[at])) ++at;
+    const char16_t first = FoldAscii(text[start]);
+    if (first < u'a' || first > u'z') continue;
+    // A keyword's first word ends where the word of the text ends.
+    for (const UpperCaseWord* word : words[first - u'a']) {
+      if (word->firstWord != at - start) continue;
+      const size_t end = start + word->lower.size();
+      if (end > size) continue;
+      if (end < size && IsWordUnit(text[end])) continue;
+      if (!std::equal(word->lower.begin(), word->lower.end(), text.begin() + start,
+                      [](char16_t lower, char16_t c) { return FoldAscii(c) == lower; }))
+        continue;
+      std::copy(word->upper.begin(), word->upper.end(), text.begin() + start);
+      break;
     }
-    while (at < value.size() && IsWordUnit(value[at])) ++at;
   }
-  return result;
 }
 
 constexpr std::array<std::u16string_view, 8> kClauseKeywords = {
@@ -912,17 +919,19 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
   return result;
 }
 
-// The upper-casing step; `foldsIntoAscii` tells whether `value` holds a long
+// The upper-casing step; `foldsIntoAscii` tells whether `text` holds a long
 // s or a Kelvin sign.
-std::u16string UpperCaseKeywords(std::u16string_view value, bool foldsIntoAscii) {
-  if (!foldsIntoAscii) return UpperCaseAtWordStarts(value, Compiled().upperCaseByFirstLetter);
-  const std::u16string folded = FoldedText(value);
-  std::u16string result(value);
+std::u16string UpperCaseKeywords(std::u16string text, bool foldsIntoAscii) {
+  if (!foldsIntoAscii) {
+    UpperCaseAtWordStarts(text, Compiled().upperCaseByFirstLetter);
+    return text;
+  }
+  const std::u16string folded = FoldedText(text);
   std::vector<size_t> found;
   for (const UpperCaseWord& word : Compiled().upperCaseWords) {
-    UpperCaseWholeWord(result, folded, word, found);
+    UpperCaseWholeWord(text, folded, word, found);
   }
-  return result;
+  return text;
 }
 
 // Whether the upper-casing step is to run, or is known to leave the text as
@@ -967,7 +976,7 @@ std::u16string LayOut(std::u16string text, NonAscii facts, bool breakAfterLineFe
   }
   if (breakAfterLineFeed) text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
   if (keywords == Keywords::alreadyUpper) return text;
-  return UpperCaseKeywords(text, facts.foldsIntoAscii);
+  return UpperCaseKeywords(std::move(text), facts.foldsIntoAscii);
 }
 
 // The lines normalised as FixSQLtextOfLines does it; for `ownLines` (see
@@ -994,7 +1003,7 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
         return LayOut(std::u16string(before), facts, false, p, keywords);
       }
       if (keywords == Keywords::alreadyUpper) return std::u16string(before);
-      return UpperCaseKeywords(before, facts.foldsIntoAscii);
+      return UpperCaseKeywords(std::u16string(before), facts.foldsIntoAscii);
     }
   }
   return TqpBasicSQLParser::FixSQLtext(lines);
@@ -1032,7 +1041,7 @@ std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_
 }
 
 std::u16string TqpBasicSQLParser::IdentificadoresEnMayusculas(std::u16string_view value) {
-  return UpperCaseKeywords(value, NonAsciiIn(value).foldsIntoAscii);
+  return UpperCaseKeywords(std::u16string(value), NonAsciiIn(value).foldsIntoAscii);
 }
 
 std::u16string TqpBasicSQLParser::AgregarSaltoLineaEnToken(std::u16string_view value,
