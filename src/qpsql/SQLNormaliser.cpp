@@ -415,18 +415,20 @@ struct Place {
 };
 using Places = std::vector<Place>;
 
-// Every piece of punctuation in order; `present` tells which marks occur.
-Places PlacesOfMarks(std::u16string_view text, std::array<bool, kMarkCount>& present) {
-  Places places;
+// Room for the places of a text's punctuation, as most texts need.
+void ReservePlaces(Places& places, std::u16string_view text) {
   places.reserve(text.size() / 8 + 8);
-  present.fill(false);
+}
+
+// Every piece of punctuation in order.
+Places PlacesOfMarks(std::u16string_view text) {
+  Places places;
+  ReservePlaces(places, text);
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c >= 128 || kMarkOf[c] < 0) continue;
     if (c == u'<' && (i + 1 >= text.size() || text[i + 1] != u'>')) continue;
-    const Mark mark = static_cast<Mark>(kMarkOf[c]);
-    places.push_back({i, mark});
-    present[mark] = true;
+    places.push_back({i, static_cast<Mark>(kMarkOf[c])});
   }
   return places;
 }
@@ -877,17 +879,28 @@ bool BreakAfterLineFeedIn(std::u16string_view run) {
 }
 
 // LimpiarSaltosDeLineaContinuos, telling also whether a line break follows a
-// line feed in the result (always within a run of blanks).
-std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFeed) {
+// line feed in the result (always within a run of blanks), and where the
+// result's punctuation stands (as walk::PlacesOfMarks finds it: the steps
+// change only blanks, and a "<" is followed by the same character before and
+// after them, for no run of blanks starts with ">").
+std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFeed,
+                              walk::Places& marks) {
   // The three expressions match only blanks and put blanks in their place,
   // so each run of blanks goes through the steps on its own, and a run
   // without a blank line comes out of them as it went in.
   const std::u16string_view text = TrimControl(value);
   std::u16string result;
+  walk::ReservePlaces(marks, text);
   size_t copied = 0;
+  size_t removed = 0;  // by the runs before `copied`
   size_t at = 0;
   while (at < text.size()) {
-    if (text[at] > u'\r' || !IsLineBreak(text[at])) {
+    const char16_t c = text[at];
+    if (c > u'\r' || !IsLineBreak(c)) {
+      if (c < 128 && walk::kMarkOf[c] >= 0 &&
+          (c != u'<' || (at + 1 < text.size() && text[at + 1] == u'>'))) {
+        marks.push_back({at - removed, static_cast<walk::Mark>(walk::kMarkOf[c])});
+      }
       ++at;
       continue;
     }
@@ -908,11 +921,12 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
     if (const size_t second = SecondLineFeedOfIndent(run); second != 0) {
       result.append(run.substr(0, second));
       result.append(run.substr(second + 1));
-      continue;
+    } else {
+      const std::u16string joined = WithoutBlankLines(run);
+      breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(joined);
+      result += joined;
     }
-    const std::u16string joined = WithoutBlankLines(run);
-    breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(joined);
-    result += joined;
+    removed = copied - result.size();
   }
   if (copied == 0) return std::u16string(text);
   result.append(text.substr(copied));
@@ -940,7 +954,8 @@ enum class Keywords : uint8_t { upperCase, alreadyUpper };
 
 // The steps of FixSQLtext from the layout on, for a text the blank-line step
 // leaves as it is (trimmed, without blank lines): the layout steps, blank
-// lines, line breaks at the ends, keywords in upper case.
+// lines, line breaks at the ends, keywords in upper case. `places` are those
+// of the text's punctuation.
 //
 // A layout step inserts a blank only between its punctuation and a character
 // of "\\S", and takes out or shortens only runs of blanks that touch its
@@ -950,15 +965,16 @@ enum class Keywords : uint8_t { upperCase, alreadyUpper };
 // blank-line step then leaves the text as it is, and the step for the breaks
 // at the ends has work only when `breakAfterLineFeed` tells that the text
 // holds a break after a line feed.
-std::u16string LayOut(std::u16string text, NonAscii facts, bool breakAfterLineFeed,
-                      const Patterns& p, Keywords keywords = Keywords::upperCase) {
+std::u16string LayOut(std::u16string text, walk::Places places, NonAscii facts,
+                      bool breakAfterLineFeed, const Patterns& p,
+                      Keywords keywords = Keywords::upperCase) {
   // Surrogates stand for one character in the expressions, so texts holding
   // them take the expressions, and the others the walks.
   const bool byWalks = !facts.surrogates;
   // The steps insert blanks and line breaks and take blanks out, and never
   // make punctuation, so one look before them tells which steps can match.
-  std::array<bool, walk::kMarkCount> present;
-  walk::Places places = walk::PlacesOfMarks(text, present);
+  std::array<bool, walk::kMarkCount> present{};
+  for (const walk::Place& place : places) present[place.mark] = true;
   walk::Edits edits;
   std::u16string spare;
   for (const Step& step : p.layout) {
@@ -1000,7 +1016,8 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
       const Keywords keywords =
           ownLines && !facts.foldsIntoAscii ? Keywords::alreadyUpper : Keywords::upperCase;
       if (walked.layoutMatch) {
-        return LayOut(std::u16string(before), facts, false, p, keywords);
+        return LayOut(std::u16string(before), walk::PlacesOfMarks(before), facts, false, p,
+                      keywords);
       }
       if (keywords == Keywords::alreadyUpper) return std::u16string(before);
       return UpperCaseKeywords(std::u16string(before), facts.foldsIntoAscii);
@@ -1029,7 +1046,8 @@ std::u16string TqpBasicSQLParser::regexUpperCase(std::u16string_view value,
 
 std::u16string TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(std::u16string_view value) {
   bool breakAfterLineFeed = false;
-  return JoinBlankLines(value, breakAfterLineFeed);
+  walk::Places marks;
+  return JoinBlankLines(value, breakAfterLineFeed, marks);
 }
 
 std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_view value) {
@@ -1093,8 +1111,9 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
     }
   }
   bool breakAfterLineFeed = false;
-  std::u16string joined = JoinBlankLines(text, breakAfterLineFeed);
-  return LayOut(std::move(joined), facts, breakAfterLineFeed, p);
+  walk::Places marks;
+  std::u16string joined = JoinBlankLines(text, breakAfterLineFeed, marks);
+  return LayOut(std::move(joined), std::move(marks), facts, breakAfterLineFeed, p);
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {
