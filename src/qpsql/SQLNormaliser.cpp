@@ -218,6 +218,27 @@ void UpperCaseWholeWord(std::u16string& text, const std::u16string& folded,
 // The keywords by the letter they start with, in their order.
 using WordsByFirstLetter = std::array<std::vector<const UpperCaseWord*>, 26>;
 
+// The keyword that the word of `text` from `start` to `wordEnd` begins, or
+// none.
+const UpperCaseWord* KeywordAtWord(std::u16string_view text, size_t start, size_t wordEnd,
+                                   const WordsByFirstLetter& words) {
+  const char16_t first = FoldAscii(text[start]);
+  if (first < u'a' || first > u'z') return nullptr;
+  const size_t size = text.size();
+  // A keyword's first word ends where the word of the text ends.
+  for (const UpperCaseWord* word : words[first - u'a']) {
+    if (word->firstWord != wordEnd - start) continue;
+    const size_t end = start + word->lower.size();
+    if (end > size) continue;
+    if (end < size && IsWordUnit(text[end])) continue;
+    if (!std::equal(word->lower.begin(), word->lower.end(), text.begin() + start,
+                    [](char16_t lower, char16_t c) { return FoldAscii(c) == lower; }))
+      continue;
+    return word;
+  }
+  return nullptr;
+}
+
 // The text is upper-cased in place: the words it holds keep their
 // boundaries and fold to the same letters, so every later look sees what it
 // would see in the text as it was.
@@ -231,22 +252,17 @@ void UpperCaseAtWordStarts(std::u16string& text, const WordsByFirstLetter& words
     }
     const size_t start = at;
     while (at < size && IsWordUnit(text[at])) ++at;
-    const char16_t first = FoldAscii(text[start]);
-    if (first < u'a' || first > u'z') continue;
-    // A keyword's first word ends where the word of the text ends.
-    for (const UpperCaseWord* word : words[first - u'a']) {
-      if (word->firstWord != at - start) continue;
-      const size_t end = start + word->lower.size();
-      if (end > size) continue;
-      if (end < size && IsWordUnit(text[end])) continue;
-      if (!std::equal(word->lower.begin(), word->lower.end(), text.begin() + start,
-                      [](char16_t lower, char16_t c) { return FoldAscii(c) == lower; }))
-        continue;
+    if (const UpperCaseWord* word = KeywordAtWord(text, start, at, words)) {
       std::copy(word->upper.begin(), word->upper.end(), text.begin() + start);
-      break;
     }
   }
 }
+
+// A keyword found in a text: where it is to be written in upper case.
+struct KeywordHit {
+  size_t at;
+  const UpperCaseWord* word;
+};
 
 constexpr std::array<std::u16string_view, 8> kClauseKeywords = {
     u"FROM", u"INNER", u"LEFT", u"RIGHT", u"WHERE", u"ORDER", u"GROUP", u"HAVING"};
@@ -882,20 +898,31 @@ bool BreakAfterLineFeedIn(std::u16string_view run) {
 // line feed in the result (always within a run of blanks), and where the
 // result's punctuation stands (as walk::PlacesOfMarks finds it: the steps
 // change only blanks, and a "<" is followed by the same character before and
-// after them, for no run of blanks starts with ">").
+// after them, for no run of blanks starts with ">"). With `keywords` it also
+// finds the upper-casing step's keywords, where they stand in the result: the
+// steps join no words and part none.
 std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFeed,
-                              walk::Places& marks) {
+                              walk::Places& marks, std::vector<KeywordHit>* keywords) {
   // The three expressions match only blanks and put blanks in their place,
   // so each run of blanks goes through the steps on its own, and a run
   // without a blank line comes out of them as it went in.
   const std::u16string_view text = TrimControl(value);
   std::u16string result;
   walk::ReservePlaces(marks, text);
+  const WordsByFirstLetter* words = keywords ? &Compiled().upperCaseByFirstLetter : nullptr;
   size_t copied = 0;
   size_t removed = 0;  // by the runs before `copied`
   size_t at = 0;
   while (at < text.size()) {
     const char16_t c = text[at];
+    if (keywords != nullptr && IsWordUnit(c)) {
+      const size_t start = at;
+      while (at < text.size() && IsWordUnit(text[at])) ++at;
+      if (const UpperCaseWord* word = KeywordAtWord(text, start, at, *words)) {
+        keywords->push_back({start - removed, word});
+      }
+      continue;
+    }
     if (c > u'\r' || !IsLineBreak(c)) {
       if (c < 128 && walk::kMarkOf[c] >= 0 &&
           (c != u'<' || (at + 1 < text.size() && text[at + 1] == u'>'))) {
@@ -1047,7 +1074,7 @@ std::u16string TqpBasicSQLParser::regexUpperCase(std::u16string_view value,
 std::u16string TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(std::u16string_view value) {
   bool breakAfterLineFeed = false;
   walk::Places marks;
-  return JoinBlankLines(value, breakAfterLineFeed, marks);
+  return JoinBlankLines(value, breakAfterLineFeed, marks, nullptr);
 }
 
 std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_view value) {
@@ -1110,10 +1137,21 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
       walk::MovePlaces(list, edits, [](size_t& at) -> size_t& { return at; });
     }
   }
+  // Without a long s or a Kelvin sign the blank-line walk upper-cases the
+  // keywords as the last step would: no later step changes a letter or a
+  // word boundary (they change blanks next to punctuation and line breaks at
+  // the ends), and none reads letters by their case.
+  const bool upperCaseNow = byWalks && !facts.foldsIntoAscii;
   bool breakAfterLineFeed = false;
   walk::Places marks;
-  std::u16string joined = JoinBlankLines(text, breakAfterLineFeed, marks);
-  return LayOut(std::move(joined), std::move(marks), facts, breakAfterLineFeed, p);
+  std::vector<KeywordHit> keywords;
+  std::u16string joined =
+      JoinBlankLines(text, breakAfterLineFeed, marks, upperCaseNow ? &keywords : nullptr);
+  for (const KeywordHit& hit : keywords) {
+    std::copy(hit.word->upper.begin(), hit.word->upper.end(), joined.begin() + hit.at);
+  }
+  return LayOut(std::move(joined), std::move(marks), facts, breakAfterLineFeed, p,
+                upperCaseNow ? Keywords::alreadyUpper : Keywords::upperCase);
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {
