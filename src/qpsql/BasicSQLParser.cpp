@@ -279,7 +279,7 @@ TqpSQLToken TqpBasicSQLParser::NextToken() {
   tokenEnd_ = kUnset;
 
   const char16_t c = At(currentPos_);
-  const char16_t next = c == 0 ? 0 : At(currentPos_ + 1);
+  // Only the cases of ":", "/" and "-" read the character after `c`.
   TqpSQLToken kind = stOther;
   switch (c < 256 ? kTables.start[c] : kOther) {
     case kEnd:
@@ -298,7 +298,7 @@ TqpSQLToken TqpBasicSQLParser::NextToken() {
       kind = stNumber;
       break;
     case kColon:
-      if (next == u':') {
+      if (At(currentPos_ + 1) == u':') {
         ScanSymbol();
         kind = stSymbol;
       } else {
@@ -308,7 +308,8 @@ TqpSQLToken TqpBasicSQLParser::NextToken() {
     case kSpecial:
       kind = ScanSpecialChar();
       break;
-    case kSlash:
+    case kSlash: {
+      const char16_t next = At(currentPos_ + 1);
       if (next == u'*' || next == u'/') {
         ScanComment(next == u'/');
         kind = stComment;
@@ -316,8 +317,9 @@ TqpSQLToken TqpBasicSQLParser::NextToken() {
         ++currentPos_;
       }
       break;
+    }
     case kMinus:
-      if (next == u'-') {
+      if (At(currentPos_ + 1) == u'-') {
         ScanComment(true);
         kind = stComment;
       } else if (const char16_t ahead = At(NextAlphanumeric(currentPos_ + 1));
