@@ -326,7 +326,7 @@ constexpr std::array<std::u16string_view, 23> kUpperCaseKeywords = {
     u"AND",    u"OR",       u"BETWEEN", u"ORDER BY", u"ASC",   u"DESC", u"GROUP BY"};
 
 // A character of "\\s" (the patterns have no Unicode classes).
-bool IsSpaceUnit(char16_t c) {
+constexpr bool IsSpaceUnit(char16_t c) {
   return (c >= 9 && c <= 13) || c == 32;
 }
 
@@ -773,6 +773,23 @@ struct LinesWalk {
 // then gives each such run an empty line before it, which no keyword pass
 // sees (it reads lines that hold a keyword) and the blank-line step takes
 // out again, so the text reaches the later steps as it was.
+// What the walk over lines looks at in an ASCII character: a blank of
+// "\\s", the layout's punctuation, or neither (most characters, passed over
+// at one look).
+enum LineUnit : uint8_t { kPlainUnit, kSpaceUnit, kPunctuationUnit };
+
+constexpr std::array<LineUnit, 128> kLineUnits = [] {
+  std::array<LineUnit, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    if (IsSpaceUnit(static_cast<char16_t>(c))) {
+      table[c] = kSpaceUnit;
+    } else if (walk::kMarkOf[c] >= 0) {
+      table[c] = kPunctuationUnit;
+    }
+  }
+  return table;
+}();
+
 LinesWalk WalkLines(std::u16string_view text) {
   LinesWalk found;
   const size_t n = text.size();
@@ -784,7 +801,10 @@ LinesWalk WalkLines(std::u16string_view text) {
   const auto other = [&](size_t i) { return i < n && !IsSpaceUnit(text[i]); };
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
-    if (IsSpaceUnit(c)) {
+    // A character outside ASCII goes to the cases for its facts.
+    const LineUnit unit = c < 128 ? kLineUnits[c] : kPunctuationUnit;
+    if (unit == kPlainUnit) continue;
+    if (unit == kSpaceUnit) {
       const size_t start = i;
       bool lineFeed = false;
       bool carriageReturn = false;
