@@ -279,7 +279,7 @@ TqpSQLToken TqpBasicSQLParser::NextToken() {
   tokenEnd_ = kUnset;
 
   const char16_t c = At(currentPos_);
-  const char16_t next = c == 0 ? 0 : At(currentPos_ + 1);
+  // Only the cases of ":", "/" and "-" read the character after `c`.
   TqpSQLToken kind = stOther;
   switch (c < 256 ? kTables.start[c] : kOther) {
     case kEnd:
@@ -298,7 +298,7 @@ TqpSQLToken TqpBasicSQLParser::NextToken() {
       kind = stNumber;
       break;
     case kColon:
-      if (next == u':') {
+      if (At(currentPos_ + 1) == u':') {
         ScanSymbol();
         kind = stSymbol;
       } else {
@@ -308,7 +308,8 @@ TqpSQLToken TqpBasicSQLParser::NextToken() {
     case kSpecial:
       kind = ScanSpecialChar();
       break;
-    case kSlash:
+    case kSlash: {
+      const char16_t next = At(currentPos_ + 1);
       if (next == u'*' || next == u'/') {
         ScanComment(next == u'/');
         kind = stComment;
@@ -316,8 +317,9 @@ TqpSQLToken TqpBasicSQLParser::NextToken() {
         ++currentPos_;
       }
       break;
+    }
     case kMinus:
-      if (next == u'-') {
+      if (At(currentPos_ + 1) == u'-') {
         ScanComment(true);
         kind = stComment;
       } else if (const char16_t ahead = At(NextAlphanumeric(currentPos_ + 1));
@@ -359,13 +361,16 @@ TqpSQLToken TqpBasicSQLParser::NextToken() {
   token_ = kind;
   sourcePtr_ = currentPos_;
   if (tokenEnd_ == kUnset) tokenEnd_ = currentPos_;
-  tokenString_ = std::u16string_view(text_).substr(tokenStart_, tokenEnd_ - tokenStart_);
+  tokenString_ = std::u16string_view(text_.data() + tokenStart_, tokenEnd_ - tokenStart_);
   DoTokenParsed();
   return kind;
 }
 
 void TqpBasicSQLParser::ScanDelimitier() {
-  while (At(currentPos_) >= 1 && At(currentPos_) <= 32) ++currentPos_;
+  const char16_t* text = text_.data();
+  size_t pos = currentPos_;
+  while (text[pos] >= 1 && text[pos] <= 32) ++pos;
+  currentPos_ = pos;
 }
 
 bool TqpBasicSQLParser::IsHalfWidthKatakana(char16_t c) const {
@@ -375,8 +380,10 @@ bool TqpBasicSQLParser::IsHalfWidthKatakana(char16_t c) const {
 
 void TqpBasicSQLParser::ScanSymbol() {
   if (!locale_.farEast) {
-    ++currentPos_;
-    while (InSet(At(currentPos_), kInSymbol)) ++currentPos_;
+    const char16_t* text = text_.data();
+    size_t pos = currentPos_ + 1;
+    while (InSet(text[pos], kInSymbol)) ++pos;
+    currentPos_ = pos;
     return;
   }
   const size_t first = currentPos_;
@@ -396,8 +403,10 @@ void TqpBasicSQLParser::ScanSymbol() {
 }
 
 void TqpBasicSQLParser::ScanNumber() {
-  ++currentPos_;
-  while (InSet(At(currentPos_), kInNumber)) ++currentPos_;
+  const char16_t* text = text_.data();
+  size_t pos = currentPos_ + 1;
+  while (InSet(text[pos], kInNumber)) ++pos;
+  currentPos_ = pos;
 }
 
 TqpSQLToken TqpBasicSQLParser::ScanParameter() {

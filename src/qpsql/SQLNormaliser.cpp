@@ -111,8 +111,9 @@ struct Span {
 std::vector<Span> KeywordLines(std::u16string_view text, const std::vector<size_t>& occurrences,
                                size_t length) {
   std::vector<Span> spans;
+  // The first occurrence finds its line.
   size_t lineStart = 0;
-  size_t lineEnd = std::min(text.find(u'\n'), text.size());
+  size_t lineEnd = 0;
   size_t last = std::u16string_view::npos;
   const auto closeLine = [&] {
     if (last != std::u16string_view::npos) spans.push_back({lineStart, last + length});
@@ -184,9 +185,12 @@ inline bool IsWordUnit(char16_t c) {
 // without regard to case as "\b<keyword>\b" matches it.
 struct UpperCaseWord {
   explicit UpperCaseWord(std::u16string_view keyword)
-      : lower(CaseOf(keyword, false)), upper(CaseOf(keyword, true)) {}
+      : lower(CaseOf(keyword, false)),
+        upper(CaseOf(keyword, true)),
+        firstWord(std::min(lower.find(u' '), lower.size())) {}
   std::u16string lower;
   std::u16string upper;
+  size_t firstWord;  // the length of its first word ("ORDER" of "ORDER BY")
 };
 
 // Replaces every whole-word match of `word` in `text`, left to right without
@@ -214,31 +218,51 @@ void UpperCaseWholeWord(std::u16string& text, const std::u16string& folded,
 // The keywords by the letter they start with, in their order.
 using WordsByFirstLetter = std::array<std::vector<const UpperCaseWord*>, 26>;
 
-std::u16string UpperCaseAtWordStarts(std::u16string_view value, const WordsByFirstLetter& words) {
-  std::u16string result(value);
+// The keyword that the word of `text` from `start` to `wordEnd` begins, or
+// none.
+const UpperCaseWord* KeywordAtWord(std::u16string_view text, size_t start, size_t wordEnd,
+                                   const WordsByFirstLetter& words) {
+  const char16_t first = FoldAscii(text[start]);
+  if (first < u'a' || first > u'z') return nullptr;
+  const size_t size = text.size();
+  // A keyword's first word ends where the word of the text ends.
+  for (const UpperCaseWord* word : words[first - u'a']) {
+    if (word->firstWord != wordEnd - start) continue;
+    const size_t end = start + word->lower.size();
+    if (end > size) continue;
+    if (end < size && IsWordUnit(text[end])) continue;
+    if (!std::equal(word->lower.begin(), word->lower.end(), text.begin() + start,
+                    [](char16_t lower, char16_t c) { return FoldAscii(c) == lower; }))
+      continue;
+    return word;
+  }
+  return nullptr;
+}
+
+// The text is upper-cased in place: the words it holds keep their
+// boundaries and fold to the same letters, so every later look sees what it
+// would see in the text as it was.
+void UpperCaseAtWordStarts(std::u16string& text, const WordsByFirstLetter& words) {
+  const size_t size = text.size();
   size_t at = 0;
-  while (at < value.size()) {
-    if (!IsWordUnit(value[at])) {
+  while (at < size) {
+    if (!IsWordUnit(text[at])) {
       ++at;
       continue;
     }
-    const char16_t first = FoldAscii(value[at]);
-    if (first >= u'a' && first <= u'z') {
-      for (const UpperCaseWord* word : words[first - u'a']) {
-        const size_t end = at + word->lower.size();
-        if (end > value.size()) continue;
-        if (end < value.size() && IsWordUnit(value[end])) continue;
-        if (!std::equal(word->lower.begin(), word->lower.end(), value.begin() + at,
-                        [](char16_t lower, char16_t c) { return FoldAscii(c) == lower; }))
-          continue;
-        std::copy(word->upper.begin(), word->upper.end(), result.begin() + at);
-        break;
-      }
+    const size_t start = at;
+    while (at < size && IsWordUnit(text[at])) ++at;
+    if (const UpperCaseWord* word = KeywordAtWord(text, start, at, words)) {
+      std::copy(word->upper.begin(), word->upper.end(), text.begin() + start);
     }
-    while (at < value.size() && IsWordUnit(value[at])) ++at;
   }
-  return result;
 }
+
+// A keyword found in a text: where it is to be written in upper case.
+struct KeywordHit {
+  size_t at;
+  const UpperCaseWord* word;
+};
 
 constexpr std::array<std::u16string_view, 8> kClauseKeywords = {
     u"FROM", u"INNER", u"LEFT", u"RIGHT", u"WHERE", u"ORDER", u"GROUP", u"HAVING"};
@@ -255,38 +279,45 @@ static_assert(FirstLettersDiffer(kClauseKeywords), "a clause keyword is told by 
 
 // Where each clause keyword stands in `text` after a horizontal blank, its
 // characters folded by FoldAscii, by the keyword's place in kClauseKeywords
-// (and in Patterns::clauseBreaks), found in one walk: the keywords start with
-// letters of their own. Only a keyword after a blank can end a line pattern's
+// (and in Patterns::clauseBreaks), found by the walk that reads the text
+// first (AddClauseKeywordAt after each horizontal blank): the keywords start
+// with letters of their own. Only a keyword after a blank can end a line pattern's
 // match or get a break, and a keyword pass leaves no keyword newly after a
 // blank (it turns blanks into line breaks).
 using ClauseKeywordPlaces = std::array<std::vector<size_t>, kClauseKeywords.size()>;
 
-ClauseKeywordPlaces ClauseKeywordsIn(std::u16string_view text) {
-  static const std::array<int8_t, 128> byFirstLetter = [] {
-    std::array<int8_t, 128> table;
-    table.fill(-1);
-    for (size_t k = 0; k < kClauseKeywords.size(); ++k) {
-      table[kClauseKeywords[k][0]] = static_cast<int8_t>(k);
-      table[kClauseKeywords[k][0] - u'A' + u'a'] = static_cast<int8_t>(k);
-    }
-    return table;
-  }();
-  ClauseKeywordPlaces places;
-  for (size_t blank = 0; blank + 1 < text.size(); ++blank) {
-    if (!IsHorizontalBlank(text[blank])) continue;
-    // No keyword starts with S or K, the letters that fold from outside ASCII.
-    const size_t at = blank + 1;
-    const char16_t c = text[at];
-    if (c >= 128 || byFirstLetter[c] < 0) continue;
-    const std::u16string_view keyword = kClauseKeywords[byFirstLetter[c]];
-    if (at + keyword.size() > text.size()) continue;
-    bool same = true;
-    for (size_t i = 1; i < keyword.size() && same; ++i) {
-      same = FoldAscii(text[at + i]) == keyword[i] - u'A' + u'a';
-    }
-    if (same) places[byFirstLetter[c]].push_back(at);
+// The clause keyword a letter starts, by its place in kClauseKeywords, or -1.
+constexpr std::array<int8_t, 128> kClauseKeywordByFirstLetter = [] {
+  std::array<int8_t, 128> table{};
+  table.fill(-1);
+  for (size_t k = 0; k < kClauseKeywords.size(); ++k) {
+    table[kClauseKeywords[k][0]] = static_cast<int8_t>(k);
+    table[kClauseKeywords[k][0] - u'A' + u'a'] = static_cast<int8_t>(k);
   }
-  return places;
+  return table;
+}();
+
+// Records the clause keyword that starts at `at` in `text` with the letter
+// `first`, if one does, at `at + shift` (where it stands in the text the
+// caller builds).
+void AddClauseKeywordFrom(std::u16string_view text, size_t at, int8_t first, size_t shift,
+                          ClauseKeywordPlaces& places) {
+  const std::u16string_view keyword = kClauseKeywords[first];
+  if (at + keyword.size() > text.size()) return;
+  for (size_t i = 1; i < keyword.size(); ++i) {
+    if (FoldAscii(text[at + i]) != keyword[i] - u'A' + u'a') return;
+  }
+  places[first].push_back(at + shift);
+}
+
+// AddClauseKeywordFrom for whatever character stands at `at`; most blanks
+// stand before no keyword letter, which one look at the table tells.
+inline void AddClauseKeywordAt(std::u16string_view text, size_t at, size_t shift,
+                               ClauseKeywordPlaces& places) {
+  // No keyword starts with S or K, the letters that fold from outside ASCII.
+  if (at >= text.size() || text[at] >= 128) return;
+  const int8_t first = kClauseKeywordByFirstLetter[text[at]];
+  if (first >= 0) AddClauseKeywordFrom(text, at, first, shift, places);
 }
 
 constexpr std::array<std::u16string_view, 23> kUpperCaseKeywords = {
@@ -295,7 +326,7 @@ constexpr std::array<std::u16string_view, 23> kUpperCaseKeywords = {
     u"AND",    u"OR",       u"BETWEEN", u"ORDER BY", u"ASC",   u"DESC", u"GROUP BY"};
 
 // A character of "\\s" (the patterns have no Unicode classes).
-bool IsSpaceUnit(char16_t c) {
+constexpr bool IsSpaceUnit(char16_t c) {
   return (c >= 9 && c <= 13) || c == 32;
 }
 
@@ -354,22 +385,6 @@ bool HasBreakAfterLineFeed(std::u16string_view text) {
   return false;
 }
 
-// Calls `visit(start)` for the start of every run of three or more blanks
-// that follows another character, from the left, while it returns true.
-template <typename Visit>
-void ForEachLongBlank(std::u16string_view text, Visit visit) {
-  size_t at = 0;
-  while (at < text.size()) {
-    if (!IsSpaceUnit(text[at])) {
-      ++at;
-      continue;
-    }
-    const size_t start = at;
-    while (at < text.size() && IsSpaceUnit(text[at])) ++at;
-    if (start > 0 && at - start >= 3 && !visit(start)) return;
-  }
-}
-
 // The layout steps as walks over a text without surrogates, each finding the
 // matches of its pattern from the left without overlap as the expression
 // does. Every pattern holds punctuation (the step's `needs`), and the walk
@@ -416,18 +431,20 @@ struct Place {
 };
 using Places = std::vector<Place>;
 
-// Every piece of punctuation in order; `present` tells which marks occur.
-Places PlacesOfMarks(std::u16string_view text, std::array<bool, kMarkCount>& present) {
-  Places places;
+// Room for the places of a text's punctuation, as most texts need.
+void ReservePlaces(Places& places, std::u16string_view text) {
   places.reserve(text.size() / 8 + 8);
-  present.fill(false);
+}
+
+// Every piece of punctuation in order.
+Places PlacesOfMarks(std::u16string_view text) {
+  Places places;
+  ReservePlaces(places, text);
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c >= 128 || kMarkOf[c] < 0) continue;
     if (c == u'<' && (i + 1 >= text.size() || text[i + 1] != u'>')) continue;
-    const Mark mark = static_cast<Mark>(kMarkOf[c]);
-    places.push_back({i, mark});
-    present[mark] = true;
+    places.push_back({i, static_cast<Mark>(kMarkOf[c])});
   }
   return places;
 }
@@ -573,20 +590,57 @@ void BlanksAroundPeriod(std::u16string_view text, std::u16string_view, const Pla
   });
 }
 
-// "(\\S)(\\s{3,})" replaced by "$1\r\n$2": a line break before every run of
-// three or more blanks that follows another character.
-std::u16string BreakLongBlanks(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size() + 16);
+// What the first pass's first walk finds: the text with a line break before
+// every run of three or more blanks that follows another character (the
+// long-blank step "(\\S)(\\s{3,})" replaced by "$1\r\n$2"), the facts of its
+// characters outside ASCII, and where its clause keywords stand after a
+// horizontal blank. The breaks go before
+// runs of blanks, so a keyword keeps the blank before it and moves by the
+// breaks before it. The text and the places hold only without surrogates.
+struct FirstLook {
+  std::u16string text;
+  NonAscii facts;
+  ClauseKeywordPlaces places;
+};
+
+FirstLook BreakLongBlanks(std::u16string_view value) {
+  FirstLook look;
+  std::u16string& out = look.text;
+  out.reserve(value.size() + 16);
   size_t copied = 0;
-  ForEachLongBlank(text, [&](size_t start) {
-    out.append(text.substr(copied, start - copied));
-    out += u"\r\n";
-    copied = start;
-    return true;
-  });
-  out.append(text.substr(copied));
-  return out;
+  size_t shift = 0;
+  const size_t n = value.size();
+  size_t at = 0;
+  while (at < n) {
+    const char16_t c = value[at];
+    if (IsSpaceUnit(c)) {
+      const size_t start = at;
+      while (at < n && IsSpaceUnit(value[at])) ++at;
+      if (start > 0 && at - start >= 3) {
+        out.append(value.substr(copied, start - copied));
+        out += u"\r\n";
+        copied = start;
+        shift += 2;
+      }
+      // Of a run of blanks only the last can stand before a keyword.
+      if (value[at - 1] == u' ' || value[at - 1] == u'\t') {
+        AddClauseKeywordAt(value, at, shift, look.places);
+      }
+      continue;
+    }
+    if (c >= 0x00A0) {
+      if (c == 0x017F || c == 0x212A) {
+        look.facts.foldsIntoAscii = true;
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        look.facts.surrogates = true;
+      } else if (IsHorizontalBlank(c)) {
+        AddClauseKeywordAt(value, at + 1, shift, look.places);
+      }
+    }
+    ++at;
+  }
+  out.append(value.substr(copied));
+  return look;
 }
 
 }  // namespace walk
@@ -682,9 +736,8 @@ const Patterns& Compiled() {
 // blank and after its first character, or a "--" stands before it. A text
 // with surrogates is not judged (false).
 bool NoKeywordBreaks(std::u16string_view text, const std::vector<KeywordBreakPatterns>& breaks,
-                     NonAscii facts) {
+                     NonAscii facts, const ClauseKeywordPlaces& places) {
   if (facts.surrogates) return false;
-  const ClauseKeywordPlaces places = ClauseKeywordsIn(text);
   for (size_t k = 0; k < breaks.size(); ++k) {
     const KeywordBreakPatterns& keyword = breaks[k];
     for (const Span& span : KeywordLines(text, places[k], keyword.lowerKeyword.size())) {
@@ -709,6 +762,9 @@ struct LinesWalk {
   // errs only towards running the steps.
   bool layoutMatch = false;
   NonAscii facts;
+  // Where the clause keywords stand after a horizontal blank; only for a
+  // settled text.
+  ClauseKeywordPlaces places;
 };
 
 // A long blank (three or more blanks after another character) is an indent
@@ -717,6 +773,23 @@ struct LinesWalk {
 // then gives each such run an empty line before it, which no keyword pass
 // sees (it reads lines that hold a keyword) and the blank-line step takes
 // out again, so the text reaches the later steps as it was.
+// What the walk over lines looks at in an ASCII character: a blank of
+// "\\s", the layout's punctuation, or neither (most characters, passed over
+// at one look).
+enum LineUnit : uint8_t { kPlainUnit, kSpaceUnit, kPunctuationUnit };
+
+constexpr std::array<LineUnit, 128> kLineUnits = [] {
+  std::array<LineUnit, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    if (IsSpaceUnit(static_cast<char16_t>(c))) {
+      table[c] = kSpaceUnit;
+    } else if (walk::kMarkOf[c] >= 0) {
+      table[c] = kPunctuationUnit;
+    }
+  }
+  return table;
+}();
+
 LinesWalk WalkLines(std::u16string_view text) {
   LinesWalk found;
   const size_t n = text.size();
@@ -728,7 +801,10 @@ LinesWalk WalkLines(std::u16string_view text) {
   const auto other = [&](size_t i) { return i < n && !IsSpaceUnit(text[i]); };
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
-    if (IsSpaceUnit(c)) {
+    // A character outside ASCII goes to the cases for its facts.
+    const LineUnit unit = c < 128 ? kLineUnits[c] : kPunctuationUnit;
+    if (unit == kPlainUnit) continue;
+    if (unit == kSpaceUnit) {
       const size_t start = i;
       bool lineFeed = false;
       bool carriageReturn = false;
@@ -747,6 +823,8 @@ LinesWalk WalkLines(std::u16string_view text) {
         found.settled = false;
       }
       if (!found.settled) return found;
+      // Of a run of blanks only the last can stand before a keyword.
+      if (text[i - 1] == u' ' || text[i - 1] == u'\t') AddClauseKeywordAt(text, i, 0, found.places);
       --i;  // the loop steps onto the character after the run
       continue;
     }
@@ -780,10 +858,13 @@ LinesWalk WalkLines(std::u16string_view text) {
         found.layoutMatch = found.layoutMatch || space(before) || space(i + 1);
         break;
       default:
+        if (c < 0x00A0) break;
         if (c == 0x017F || c == 0x212A) {
           found.facts.foldsIntoAscii = true;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
           found.facts.surrogates = true;
+        } else if (IsHorizontalBlank(c)) {
+          AddClauseKeywordAt(text, i + 1, 0, found.places);
         }
         break;
     }
@@ -800,6 +881,18 @@ void JoinBreaks(std::u16string& run, std::u16string_view lineBreak) {
   const size_t last = run.rfind(lineBreak);
   if (last < first + lineBreak.size()) return;
   run.replace(first, last + lineBreak.size() - first, lineBreak);
+}
+
+// Most runs with a blank line are a line end and an indent that the
+// long-blank step gave a CR LF before: "\r\n\n" or "\n\n" and blanks without
+// a line break. Only the line-feed step matches such a run, once, and joins
+// its two line feeds: the second goes. Where it stands, or 0 for another run.
+size_t SecondLineFeedOfIndent(std::u16string_view blanks) {
+  const size_t second = blanks.starts_with(u"\r\n\n") ? 2 : blanks.starts_with(u"\n\n") ? 1 : 0;
+  if (second == 0 || blanks.find_first_of(u"\r\n", second + 1) != std::u16string_view::npos) {
+    return 0;
+  }
+  return second;
 }
 
 // A run of blanks after the blank-line steps.
@@ -822,17 +915,39 @@ bool BreakAfterLineFeedIn(std::u16string_view run) {
 }
 
 // LimpiarSaltosDeLineaContinuos, telling also whether a line break follows a
-// line feed in the result (always within a run of blanks).
-std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFeed) {
+// line feed in the result (always within a run of blanks), and where the
+// result's punctuation stands (as walk::PlacesOfMarks finds it: the steps
+// change only blanks, and a "<" is followed by the same character before and
+// after them, for no run of blanks starts with ">"). With `keywords` it also
+// finds the upper-casing step's keywords, where they stand in the result: the
+// steps join no words and part none.
+std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFeed,
+                              walk::Places& marks, std::vector<KeywordHit>* keywords) {
   // The three expressions match only blanks and put blanks in their place,
   // so each run of blanks goes through the steps on its own, and a run
   // without a blank line comes out of them as it went in.
   const std::u16string_view text = TrimControl(value);
   std::u16string result;
+  walk::ReservePlaces(marks, text);
+  const WordsByFirstLetter* words = keywords ? &Compiled().upperCaseByFirstLetter : nullptr;
   size_t copied = 0;
+  size_t removed = 0;  // by the runs before `copied`
   size_t at = 0;
   while (at < text.size()) {
-    if (text[at] > u'\r' || !IsLineBreak(text[at])) {
+    const char16_t c = text[at];
+    if (keywords != nullptr && IsWordUnit(c)) {
+      const size_t start = at;
+      while (at < text.size() && IsWordUnit(text[at])) ++at;
+      if (const UpperCaseWord* word = KeywordAtWord(text, start, at, *words)) {
+        keywords->push_back({start - removed, word});
+      }
+      continue;
+    }
+    if (c > u'\r' || !IsLineBreak(c)) {
+      if (c < 128 && walk::kMarkOf[c] >= 0 &&
+          (c != u'<' || (at + 1 < text.size() && text[at + 1] == u'>'))) {
+        marks.push_back({at - removed, static_cast<walk::Mark>(walk::kMarkOf[c])});
+      }
       ++at;
       continue;
     }
@@ -845,28 +960,39 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
       breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(run);
       continue;
     }
-    const std::u16string joined = WithoutBlankLines(run);
-    breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(joined);
+    if (copied == 0) result.reserve(text.size());
     result.append(text.substr(copied, start - copied));
-    result += joined;
     copied = at;
+    // Such a run keeps its one line feed before blanks that are no line
+    // break.
+    if (const size_t second = SecondLineFeedOfIndent(run); second != 0) {
+      result.append(run.substr(0, second));
+      result.append(run.substr(second + 1));
+    } else {
+      const std::u16string joined = WithoutBlankLines(run);
+      breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(joined);
+      result += joined;
+    }
+    removed = copied - result.size();
   }
   if (copied == 0) return std::u16string(text);
   result.append(text.substr(copied));
   return result;
 }
 
-// The upper-casing step; `foldsIntoAscii` tells whether `value` holds a long
+// The upper-casing step; `foldsIntoAscii` tells whether `text` holds a long
 // s or a Kelvin sign.
-std::u16string UpperCaseKeywords(std::u16string_view value, bool foldsIntoAscii) {
-  if (!foldsIntoAscii) return UpperCaseAtWordStarts(value, Compiled().upperCaseByFirstLetter);
-  const std::u16string folded = FoldedText(value);
-  std::u16string result(value);
+std::u16string UpperCaseKeywords(std::u16string text, bool foldsIntoAscii) {
+  if (!foldsIntoAscii) {
+    UpperCaseAtWordStarts(text, Compiled().upperCaseByFirstLetter);
+    return text;
+  }
+  const std::u16string folded = FoldedText(text);
   std::vector<size_t> found;
   for (const UpperCaseWord& word : Compiled().upperCaseWords) {
-    UpperCaseWholeWord(result, folded, word, found);
+    UpperCaseWholeWord(text, folded, word, found);
   }
-  return result;
+  return text;
 }
 
 // Whether the upper-casing step is to run, or is known to leave the text as
@@ -875,7 +1001,8 @@ enum class Keywords : uint8_t { upperCase, alreadyUpper };
 
 // The steps of FixSQLtext from the layout on, for a text the blank-line step
 // leaves as it is (trimmed, without blank lines): the layout steps, blank
-// lines, line breaks at the ends, keywords in upper case.
+// lines, line breaks at the ends, keywords in upper case. `places` are those
+// of the text's punctuation.
 //
 // A layout step inserts a blank only between its punctuation and a character
 // of "\\S", and takes out or shortens only runs of blanks that touch its
@@ -885,15 +1012,16 @@ enum class Keywords : uint8_t { upperCase, alreadyUpper };
 // blank-line step then leaves the text as it is, and the step for the breaks
 // at the ends has work only when `breakAfterLineFeed` tells that the text
 // holds a break after a line feed.
-std::u16string LayOut(std::u16string text, NonAscii facts, bool breakAfterLineFeed,
-                      const Patterns& p, Keywords keywords = Keywords::upperCase) {
+std::u16string LayOut(std::u16string text, walk::Places places, NonAscii facts,
+                      bool breakAfterLineFeed, const Patterns& p,
+                      Keywords keywords = Keywords::upperCase) {
   // Surrogates stand for one character in the expressions, so texts holding
   // them take the expressions, and the others the walks.
   const bool byWalks = !facts.surrogates;
   // The steps insert blanks and line breaks and take blanks out, and never
   // make punctuation, so one look before them tells which steps can match.
-  std::array<bool, walk::kMarkCount> present;
-  walk::Places places = walk::PlacesOfMarks(text, present);
+  std::array<bool, walk::kMarkCount> present{};
+  for (const walk::Place& place : places) present[place.mark] = true;
   walk::Edits edits;
   std::u16string spare;
   for (const Step& step : p.layout) {
@@ -911,7 +1039,7 @@ std::u16string LayOut(std::u16string text, NonAscii facts, bool breakAfterLineFe
   }
   if (breakAfterLineFeed) text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
   if (keywords == Keywords::alreadyUpper) return text;
-  return UpperCaseKeywords(text, facts.foldsIntoAscii);
+  return UpperCaseKeywords(std::move(text), facts.foldsIntoAscii);
 }
 
 // The lines normalised as FixSQLtextOfLines does it; for `ownLines` (see
@@ -928,17 +1056,18 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
   if (size > 2 && lines.substr(size - 2) == u"\r\n") {
     const std::u16string_view before = lines.substr(0, size - 2);
     const LinesWalk walked = WalkLines(before);
-    if (walked.settled && NoKeywordBreaks(before, p.clauseBreaks, walked.facts)) {
+    if (walked.settled && NoKeywordBreaks(before, p.clauseBreaks, walked.facts, walked.places)) {
       // The steps before the layout leave the text as it is; the layout
       // steps get the text itself.
       const NonAscii facts = walked.facts;
       const Keywords keywords =
           ownLines && !facts.foldsIntoAscii ? Keywords::alreadyUpper : Keywords::upperCase;
       if (walked.layoutMatch) {
-        return LayOut(std::u16string(before), facts, false, p, keywords);
+        return LayOut(std::u16string(before), walk::PlacesOfMarks(before), facts, false, p,
+                      keywords);
       }
       if (keywords == Keywords::alreadyUpper) return std::u16string(before);
-      return UpperCaseKeywords(before, facts.foldsIntoAscii);
+      return UpperCaseKeywords(std::u16string(before), facts.foldsIntoAscii);
     }
   }
   return TqpBasicSQLParser::FixSQLtext(lines);
@@ -964,7 +1093,8 @@ std::u16string TqpBasicSQLParser::regexUpperCase(std::u16string_view value,
 
 std::u16string TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(std::u16string_view value) {
   bool breakAfterLineFeed = false;
-  return JoinBlankLines(value, breakAfterLineFeed);
+  walk::Places marks;
+  return JoinBlankLines(value, breakAfterLineFeed, marks, nullptr);
 }
 
 std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_view value) {
@@ -976,7 +1106,7 @@ std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_
 }
 
 std::u16string TqpBasicSQLParser::IdentificadoresEnMayusculas(std::u16string_view value) {
-  return UpperCaseKeywords(value, NonAsciiIn(value).foldsIntoAscii);
+  return UpperCaseKeywords(std::u16string(value), NonAsciiIn(value).foldsIntoAscii);
 }
 
 std::u16string TqpBasicSQLParser::AgregarSaltoLineaEnToken(std::u16string_view value,
@@ -997,14 +1127,14 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
   const Patterns& p = Compiled();
   // Surrogates stand for one character in the expressions, so texts holding
   // them take the expressions, and the others the walks.
-  const NonAscii facts = NonAsciiIn(value);
+  walk::FirstLook look = walk::BreakLongBlanks(value);
+  const NonAscii facts = look.facts;
   const bool byWalks = !facts.surrogates;
-  std::u16string text =
-      byWalks ? walk::BreakLongBlanks(value) : p.longBlank.Replace(value, u"$1\r\n$2");
+  std::u16string text = byWalks ? std::move(look.text) : p.longBlank.Replace(value, u"$1\r\n$2");
   // Each pass turns blanks into line breaks and changes no letter, so the
   // keywords found before the passes stay, moved by the edits of each pass.
   std::u16string folded = byWalks ? std::u16string() : FoldedText(text);
-  ClauseKeywordPlaces places = byWalks ? ClauseKeywordsIn(text) : ClauseKeywordPlaces{};
+  ClauseKeywordPlaces& places = look.places;
   walk::Edits edits;
   std::u16string spare;
   for (size_t k = 0; k < p.clauseBreaks.size(); ++k) {
@@ -1027,9 +1157,21 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
       walk::MovePlaces(list, edits, [](size_t& at) -> size_t& { return at; });
     }
   }
+  // Without a long s or a Kelvin sign the blank-line walk upper-cases the
+  // keywords as the last step would: no later step changes a letter or a
+  // word boundary (they change blanks next to punctuation and line breaks at
+  // the ends), and none reads letters by their case.
+  const bool upperCaseNow = byWalks && !facts.foldsIntoAscii;
   bool breakAfterLineFeed = false;
-  std::u16string joined = JoinBlankLines(text, breakAfterLineFeed);
-  return LayOut(std::move(joined), facts, breakAfterLineFeed, p);
+  walk::Places marks;
+  std::vector<KeywordHit> keywords;
+  std::u16string joined =
+      JoinBlankLines(text, breakAfterLineFeed, marks, upperCaseNow ? &keywords : nullptr);
+  for (const KeywordHit& hit : keywords) {
+    std::copy(hit.word->upper.begin(), hit.word->upper.end(), joined.begin() + hit.at);
+  }
+  return LayOut(std::move(joined), std::move(marks), facts, breakAfterLineFeed, p,
+                upperCaseNow ? Keywords::alreadyUpper : Keywords::upperCase);
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {

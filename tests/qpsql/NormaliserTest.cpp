@@ -256,6 +256,30 @@ TEST(Normaliser, KeywordBreaksFollowTheirExpressions) {
   ExpectFollowsReference(texts);
 }
 
+// Texts where one walk does the work of several steps: clause keywords found
+// before the long-blank step has put its breaks in, indents whose blank line
+// goes at once, and keywords upper-cased before the layout steps move the
+// punctuation next to them.
+TEST(Normaliser, StepsDoneTogetherFollowTheirExpressions) {
+  const char16_t* const texts[] = {u"a    from b   where c",
+                                   u"x\u00A0from a    left b\tright c",
+                                   u"a\t\t\tinner join b    having c",
+                                   u"select a\n    from b\n  where c",
+                                   u"x\n\n   y",
+                                   u"x\r\n\n\t y, z",
+                                   u"x\r\n\n \n y",
+                                   u"x\n\n\r y",
+                                   u"select a\n\n\n from b\n\n where c order by d",
+                                   u"select(a)from t",
+                                   u"x=sum (y)",
+                                   u"order by.x , a .  order by",
+                                   u"distinct,as,on",
+                                   u"a<>or{case}( count )",
+                                   u"max  ,min\n\n\nand",
+                                   u"order  by x group\tby y order\nby z"};
+  ExpectFollowsReference(texts);
+}
+
 // The blank-line steps find what their expressions find, also around line
 // feeds followed by carriage returns and blanks between breaks.
 TEST(Normaliser, BlankLineStepsFollowTheirExpressions) {
