@@ -1,5 +1,6 @@
 #include "qpsql/LinkList.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qpsql {
@@ -146,6 +147,13 @@ void TqpSimpleDoubleList::FreeNode(TdllNode* node) {
   if (!node) return;
   while (node->dllnNotifiers) DropRecord(node->dllnNotifiers);
   while (node->dllnLateNotifiers) DropRecord(node->dllnLateNotifiers);
+  // A bookmark still on the node leaves the node's chain with it.
+  for (TqpDoubleListBookmark* b = node->dllnBookmarks; b;) {
+    TqpDoubleListBookmark* next = b->nextOnNode_;
+    b->nextOnNode_ = nullptr;
+    b->linkToThis_ = nullptr;
+    b = next;
+  }
   delete node;
 }
 
@@ -171,7 +179,12 @@ void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord*
     }
   }
   if (count == 0) return;
-  TdllNotifyRecord* const* snapshot = count <= few.size() ? few.data() : many.data();
+  NotifySnapshot(count <= few.size() ? few.data() : many.data(), count, call);
+}
+
+template <typename Call>
+void TqpSimpleDoubleList::NotifySnapshot(TdllNotifyRecord* const* snapshot, size_t count,
+                                         Call call) {
   ++notifying_;
   auto finish = [this] {
     if (--notifying_ > 0) return;
@@ -198,6 +211,32 @@ void TqpSimpleDoubleList::NotifyNodeUsers(TdllNode* node, TqpNodeOperation opera
   auto tell = [&](const TdllNotifyRecord* r) {
     r->dllRequester->ListChanged(node, operation, relation);
   };
+  if (operation == noDeleted && relation == nrChangedNode && node->dllnBookmarks) {
+    // Windows and bookmarks move no bookmark when told of a deletion, and
+    // bookmarks come last: told after the windows, the bookmarks on the
+    // node are those that stood there when the deletion was announced. A
+    // plain listener may see or move them, so with one on the node every
+    // listener is told in the order of arrival.
+    bool plainListener = node->dllnLateNotifiers != nullptr;
+    for (const TdllNotifyRecord* r = node->dllnNotifiers; r && !plainListener;
+         r = r->dllNextNotifier) {
+      plainListener = r->dllKind == lkOther;
+    }
+    if (plainListener) {
+      NotifyDeletionInOrder(node);
+      return;
+    }
+    NotifyChain(
+        node->dllnNotifiers, nullptr, [](const TdllNotifyRecord*) { return true; }, tell);
+    // Each bookmark steps off the node, leaving the rest of the chain as it
+    // was.
+    for (TqpDoubleListBookmark* b = node->dllnBookmarks; b;) {
+      TqpDoubleListBookmark* next = b->nextOnNode_;
+      b->ListChanged(node, operation, relation);
+      b = next;
+    }
+    return;
+  }
   if (operation != noInserted) {
     NotifyChain(
         node->dllnNotifiers, node->dllnLateNotifiers, [](const TdllNotifyRecord*) { return true; },
@@ -217,6 +256,50 @@ void TqpSimpleDoubleList::NotifyNodeUsers(TdllNode* node, TqpNodeOperation opera
       });
 }
 
+void TqpSimpleDoubleList::NotifyDeletionInOrder(TdllNode* node) {
+  // Each bookmark gets a record for this notification only, stamped with
+  // its arrival; second-pass records stand newest first, and so, once
+  // sorted, do the bookmarks' records.
+  std::vector<TdllNotifyRecord> arrivals;
+  for (TqpDoubleListBookmark* b = node->dllnBookmarks; b; b = b->nextOnNode_) {
+    arrivals.push_back({nullptr, b, npSecondPass, lkBookmark, b->stamp_, nullptr});
+  }
+  auto newer = [](const TdllNotifyRecord* a, const TdllNotifyRecord* b) {
+    return static_cast<int32_t>(a->dllStamp - b->dllStamp) > 0;
+  };
+  std::vector<TdllNotifyRecord*> bookmarks;
+  for (TdllNotifyRecord& r : arrivals) {
+    bookmarks.push_back(&r);
+    static_cast<TqpDoubleListBookmark*>(r.dllRequester)->pendingRecord_ = &r;
+  }
+  std::stable_sort(bookmarks.begin(), bookmarks.end(), newer);
+  std::vector<TdllNotifyRecord*> snapshot;
+  for (TdllNotifyRecord* r = node->dllnNotifiers; r; r = r->dllNextNotifier) snapshot.push_back(r);
+  auto b = bookmarks.begin();
+  for (TdllNotifyRecord* r = node->dllnLateNotifiers; r; r = r->dllNextNotifier) {
+    for (; b != bookmarks.end() && newer(*b, r); ++b) snapshot.push_back(*b);
+    snapshot.push_back(r);
+  }
+  snapshot.insert(snapshot.end(), b, bookmarks.end());
+  // A bookmark not told (an exception cut the notification short) forgets
+  // its record before the records go.
+  auto forget = [&] {
+    for (TdllNotifyRecord& r : arrivals) {
+      if (r.dllRequester)
+        static_cast<TqpDoubleListBookmark*>(r.dllRequester)->pendingRecord_ = nullptr;
+    }
+  };
+  try {
+    NotifySnapshot(snapshot.data(), snapshot.size(), [node](const TdllNotifyRecord* r) {
+      r->dllRequester->ListChanged(node, noDeleted, nrChangedNode);
+    });
+  } catch (...) {
+    forget();
+    throw;
+  }
+  forget();
+}
+
 void TqpSimpleDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation operation) {
   if (operation == noCleared) {
     NotifyChain(
@@ -234,7 +317,8 @@ void TqpSimpleDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation opera
   auto heeds = [lateHeed](const TdllNode* n) {
     return !n || n->dllnNotifiers || (lateHeed && n->dllnLateNotifiers);
   };
-  if (heeds(node)) NotifyNodeUsers(node, operation, nrChangedNode);
+  if (heeds(node) || (operation == noDeleted && node->dllnBookmarks))
+    NotifyNodeUsers(node, operation, nrChangedNode);
   if (heeds(next)) NotifyNodeUsers(next, operation, nrNextNode);
   if (heeds(prev)) NotifyNodeUsers(prev, operation, nrPreviousNode);
 }
@@ -370,21 +454,6 @@ void TqpDoubleListBookmark::SetCursor(TdllNode* node) {
     throw EqpLinkListError("New cursor is not part of the list");
   }
   MoveToNode(node);
-}
-
-void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
-  if (node == cursor_) return;
-  if (cursorRecord_ && node) {
-    cursorRecord_ = ownerList_->MoveNodeRecord(cursorRecord_, node);
-  } else {
-    if (cursorRecord_) ownerList_->DropRecord(cursorRecord_);
-    // The cursor's record goes straight onto the chain, as the list's
-    // AddNodeDataUser would put it; a list without chain takes none.
-    cursorRecord_ = node && ownerList_->HasChain()
-                        ? ownerList_->PushNodeRecord(node, this, npSecondPass)
-                        : nullptr;
-  }
-  cursor_ = node;
 }
 
 void* TqpDoubleListBookmark::GetItem() const {

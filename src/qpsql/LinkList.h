@@ -81,14 +81,17 @@ struct TdllNotifyRecord {
 };
 
 // A node's listeners are kept in two chains by pass, each newest first, so
-// that an insertion, which no bookmark (second pass) heeds, walks only the
-// first.
+// that an insertion walks only the first. The bookmarks standing on a node
+// are a chain of their own, linked through the bookmarks themselves: a
+// bookmark hears only of its node's deletion, so a cursor step relinks the
+// bookmark and makes no record.
 struct TdllNode {
   TdllNode* dllnNext = nullptr;
   TdllNode* dllnPrev = nullptr;
   void* dllnData = nullptr;
-  TdllNotifyRecord* dllnNotifiers = nullptr;      // first pass
-  TdllNotifyRecord* dllnLateNotifiers = nullptr;  // second pass
+  TdllNotifyRecord* dllnNotifiers = nullptr;       // first pass
+  TdllNotifyRecord* dllnLateNotifiers = nullptr;   // second pass
+  TqpDoubleListBookmark* dllnBookmarks = nullptr;  // newest first
 
   static void* operator new(std::size_t size) { return PoolAllocate(size); }
   static void operator delete(void* storage, std::size_t size) noexcept {
@@ -244,6 +247,9 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // The list whose chain holds the nodes: itself, or a mirror's data owner.
   TqpSimpleDoubleList* ChainOwner() const { return chainOwner_; }
   void NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
+  // The deletion of `node`, on which bookmarks stand, told to its listeners
+  // and bookmarks together in the order of their arrival on the node.
+  void NotifyDeletionInOrder(TdllNode* node);
   // A new record first on `chain`.
   static TdllNotifyRecord* PushRecord(TdllNotifyRecord*& chain, TqpListBaseObject* listener,
                                       TqpNotificationPass pass);
@@ -270,12 +276,16 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // keeps, first pass then second.
   template <typename Wanted, typename Call>
   void NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord* lateChain, Wanted wanted, Call call);
-  // A bookmark puts its cursor record on the chain itself.
+  // Tells the `count` records of `snapshot` that are still live, first pass
+  // then second.
+  template <typename Call>
+  void NotifySnapshot(TdllNotifyRecord* const* snapshot, size_t count, Call call);
+  // A bookmark links itself onto the chain's nodes.
   friend class TqpDoubleListBookmark;
   int notifying_ = 0;
   // Second-pass node records of listeners other than bookmarks and windows
   // on this chain: while there are none, an insertion tells no second-pass
-  // listener.
+  // listener, and a bookmark's arrival on a node needs no stamp.
   int lateOtherRecords_ = 0;
   uint32_t recordStamp_ = 0;
   // The stamp of a new node record of this chain (never 0).
@@ -335,9 +345,22 @@ class TqpDoubleListBookmark : public TqpListBookmark {
  private:
   // Registers on `listenOn` (second pass) and on `node`.
   void Register(TqpSimpleDoubleList* listenOn, TdllNode* node);
+  // The lists link bookmarks onto their nodes and tell them of deletions.
+  friend class TqpSimpleDoubleList;
 
   TdllNode* cursor_ = nullptr;
-  TdllNotifyRecord* cursorRecord_ = nullptr;  // this bookmark's record on cursor_
+  // This bookmark's place in cursor_'s chain of bookmarks: the next one and
+  // the link that points at it (none while off every chain).
+  TqpDoubleListBookmark* nextOnNode_ = nullptr;
+  TqpDoubleListBookmark** linkToThis_ = nullptr;
+  // The chain owner's stamp at the arrival on cursor_, taken only while a
+  // plain second-pass listener is on the chain: it orders this bookmark
+  // among such listeners of a deleted node (an older stamp is older than
+  // every such listener, as none was there when it arrived).
+  uint32_t stamp_ = 0;
+  // While a deletion is told in order of arrival: this bookmark's entry in
+  // it, which a move cancels, as a record moved off its node would be.
+  TdllNotifyRecord* pendingRecord_ = nullptr;
   bool isValid_ = false;
   TqpSimpleDoubleList* ownerList_ = nullptr;
 };
@@ -489,7 +512,7 @@ class TqpSharedDoubleList : public TqpDoubleList {
   bool strictStartPos_ = false;
 };
 
-// Inline: every cursor step moves its bookmark's record.
+// Inline: every border move of a window moves its record.
 inline TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record,
                                                              TdllNode* to) {
   QpAssert(record != nullptr && record->dllRequester != nullptr && to != nullptr);
@@ -505,6 +528,29 @@ inline TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* r
   chain = record;
   record->dllStamp = owner->NextStamp();
   return record;
+}
+
+// Inline: every cursor step comes here.
+inline void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
+  if (node == cursor_) return;
+  if (pendingRecord_) {
+    pendingRecord_->dllRequester = nullptr;
+    pendingRecord_ = nullptr;
+  }
+  if (linkToThis_) {
+    *linkToThis_ = nextOnNode_;
+    if (nextOnNode_) nextOnNode_->linkToThis_ = linkToThis_;
+    linkToThis_ = nullptr;
+  }
+  cursor_ = node;
+  // A list without chain hands out no node to link onto.
+  if (!node || !ownerList_->HasChain()) return;
+  nextOnNode_ = node->dllnBookmarks;
+  if (nextOnNode_) nextOnNode_->linkToThis_ = &nextOnNode_;
+  node->dllnBookmarks = this;
+  linkToThis_ = &node->dllnBookmarks;
+  TqpSimpleDoubleList* owner = ownerList_->ChainOwner();
+  if (owner->lateOtherRecords_ > 0) stamp_ = owner->NextStamp();
 }
 
 }  // namespace qpsql
