@@ -347,13 +347,27 @@ void TqpSimpleDoubleList::Clear() {
   }
 }
 
+// No class overrides NotifyDataUsers beyond the lists here: a mirror passes
+// node changes to its data owner, which tells its listeners and then counts.
+inline void TqpSimpleDoubleList::AnnounceNodeChange(TdllNode* node, TqpNodeOperation operation) {
+  if (!HasChain()) return;
+  TqpSimpleDoubleList* owner = chainOwner_;
+  // An insertion is heard on a neighbour's first-pass records, or by a plain
+  // second-pass listener; with none there, it is only counted.
+  if (operation != noInserted || node->dllnNext->dllnNotifiers || node->dllnPrev->dllnNotifiers ||
+      owner->lateOtherRecords_ > 0) {
+    owner->TqpSimpleDoubleList::NotifyDataUsers(node, operation);
+  }
+  owner->count_ += operation == noInserted ? 1 : -1;
+}
+
 TdllNode* TqpSimpleDoubleList::InsertNodeAfter(void* item, TdllNode* node) {
   QpAssert(node != nullptr && head_ != nullptr);
   TdllNode* after = node == tail_ ? tail_->dllnPrev : node;
   auto* inserted = new TdllNode{after->dllnNext, after, item, nullptr};
   after->dllnNext = inserted;
   inserted->dllnNext->dllnPrev = inserted;
-  NotifyDataUsers(inserted, noInserted);
+  AnnounceNodeChange(inserted, noInserted);
   if (item) ItemNotification(item, iaAdded);
   return inserted;
 }
@@ -363,7 +377,7 @@ void TqpSimpleDoubleList::DeleteNode(TdllNode* node) {
   void* item = node->dllnData;
   node->dllnPrev->dllnNext = node->dllnNext;
   node->dllnNext->dllnPrev = node->dllnPrev;
-  NotifyDataUsers(node, noDeleted);
+  AnnounceNodeChange(node, noDeleted);
   FreeNode(node);
   if (item) ItemNotification(item, iaRemoved);
 }

@@ -265,6 +265,8 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   TdllNotifyRecord* RenewNodeRecord(TdllNotifyRecord* record, TdllNode* to);
 
   TdllNotifyRecord* dataUsers_ = nullptr;
+  // Items of a data owner, as TqpDoubleList counts them; -1 for a mirror.
+  int32_t count_ = 0;
   // What ChainOwner answers; a mirror keeps it with its data owner.
   TqpSimpleDoubleList* chainOwner_ = this;
   TdllNode* head_ = nullptr;
@@ -276,6 +278,9 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // keeps, first pass then second.
   template <typename Wanted, typename Call>
   void NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord* lateChain, Wanted wanted, Call call);
+  // What NotifyDataUsers does for an insertion or deletion of `node` on this
+  // list, told and counted on the chain owner without its dispatch.
+  void AnnounceNodeChange(TdllNode* node, TqpNodeOperation operation);
   // Tells the `count` records of `snapshot` that are still live, first pass
   // then second.
   template <typename Call>
@@ -425,7 +430,6 @@ class TqpDoubleList : public TqpSimpleDoubleList {
   // Creates the cursor at the head.
   void CreateCursor();
 
-  int32_t count_ = 0;
   Owned<TqpDoubleListBookmark> cursorObj_;
 };
 
