@@ -445,20 +445,35 @@ TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNo
 
 void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node) {
   listenerKind_ = lkBookmark;
-  listenOn->AddDataUser(this, npSecondPass);
+  // What the lists' AddDataUser does for a bookmark, keeping the records: a
+  // mirror passes its listeners on to its data owner.
+  listRecord_ = listenOn->TqpSimpleDoubleList::AddDataUser(this, npSecondPass);
+  if (listenOn->ListenerKind() == lkWindow) {
+    auto* window = static_cast<TqpSharedDoubleList*>(listenOn);
+    if (!window->IsDataOwner() && window->DataOwner())
+      dataOwnerRecord_ = window->DataOwner()->TqpSimpleDoubleList::AddDataUser(this, npSecondPass);
+  }
   try {
     SetCursor(node);
   } catch (...) {
-    ownerList_->RemoveDataUser(this);
+    Unregister();
     throw;
   }
   isValid_ = node != nullptr;
 }
 
+void TqpDoubleListBookmark::Unregister() {
+  // Both records lie on the chain owner's lists, so the owner list drops
+  // them as their own lists would.
+  if (listRecord_) ownerList_->DropRecord(listRecord_);
+  if (dataOwnerRecord_) ownerList_->DropRecord(dataOwnerRecord_);
+  listRecord_ = dataOwnerRecord_ = nullptr;
+}
+
 void TqpDoubleListBookmark::BeforeDestruction() {
   if (!ownerList_) return;
   MoveToNode(nullptr);
-  ownerList_->RemoveDataUser(this);
+  Unregister();
   ownerList_ = nullptr;
 }
 
@@ -539,7 +554,7 @@ void TqpDoubleListBookmark::DetachFromList() {
   if (!ownerList_) return;
   MoveToNode(nullptr);
   isValid_ = false;
-  ownerList_->RemoveDataUser(this);
+  Unregister();
   ownerList_ = nullptr;
 }
 
@@ -687,7 +702,7 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
   }
   QpAssert(dataOwner_ != nullptr, "Mirrored list has no data owner");
   chainOwner_ = dataOwner_;
-  dataOwner_->AddDataUser(this, npFirstPass);
+  dataOwnerRecord_ = dataOwner_->AddDataUser(this, npFirstPass);
   SetHead(mirrored.list->Head());
   SetTail(mirrored.list->Tail());
   cursorObj_ = Make<TqpDoubleListBookmark>(this, head_, TqpDoubleListBookmark::WindowCursor{});
@@ -697,7 +712,8 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
 void TqpSharedDoubleList::BeforeDestruction() {
   if (!isDataOwner_) {
     DetachListeners();
-    if (dataOwner_) dataOwner_->RemoveDataUser(this);
+    if (dataOwner_) dataOwner_->DropRecord(dataOwnerRecord_);
+    dataOwnerRecord_ = nullptr;
     SetTail(nullptr);
     SetHead(nullptr);
     dataOwner_ = nullptr;
@@ -712,7 +728,8 @@ void TqpSharedDoubleList::DetachFromList() {
   SetHead(nullptr);
   SetTail(nullptr);
   strictStartPos_ = strictEndPos_ = false;
-  if (dataOwner_) dataOwner_->RemoveDataUser(this);
+  if (dataOwner_) dataOwner_->DropRecord(dataOwnerRecord_);
+  dataOwnerRecord_ = nullptr;
   dataOwner_ = nullptr;
   chainOwner_ = this;
 }

@@ -348,12 +348,19 @@ class TqpDoubleListBookmark : public TqpListBookmark {
   void BeforeDestruction() override;
 
  private:
-  // Registers on `listenOn` (second pass) and on `node`.
+  // Registers on `listenOn` (second pass), on a mirror's data owner too,
+  // and on `node`.
   void Register(TqpSimpleDoubleList* listenOn, TdllNode* node);
+  // Drops the records Register made.
+  void Unregister();
   // The lists link bookmarks onto their nodes and tell them of deletions.
   friend class TqpSimpleDoubleList;
 
   TdllNode* cursor_ = nullptr;
+  // The records Register made: on the list listened to, and on a mirror's
+  // data owner. Kept, so that leaving takes no walk.
+  TdllNotifyRecord* listRecord_ = nullptr;
+  TdllNotifyRecord* dataOwnerRecord_ = nullptr;
   // This bookmark's place in cursor_'s chain of bookmarks: the next one and
   // the link that points at it (none while off every chain).
   TqpDoubleListBookmark* nextOnNode_ = nullptr;
@@ -507,6 +514,8 @@ class TqpSharedDoubleList : public TqpDoubleList {
   void DetachListeners();
 
   TqpDoubleList* dataOwner_ = nullptr;
+  // A mirror's record on its data owner, kept so that leaving takes no walk.
+  TdllNotifyRecord* dataOwnerRecord_ = nullptr;
   // A mirror's records on its borders.
   TdllNotifyRecord* headRecord_ = nullptr;
   TdllNotifyRecord* tailRecord_ = nullptr;
