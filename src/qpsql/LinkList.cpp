@@ -244,7 +244,16 @@ void TqpSimpleDoubleList::NotifyNodeUsers(TdllNode* node, TqpNodeOperation opera
     return;
   }
   // Of an insertion only plain listeners and windows that may move a pinned
-  // border hear; whether a window still may is asked when its turn comes.
+  // border hear; whether a window still may is asked when its turn comes. A
+  // window told changes its own borders only, so without a plain listener
+  // the answers are known up front, and mostly no window hears.
+  bool anyHears = lateOtherRecords_ > 0;
+  for (const TdllNotifyRecord* r = node->dllnNotifiers; r && !anyHears; r = r->dllNextNotifier) {
+    anyHears = r->dllKind == lkOther ||
+               (r->dllKind == lkWindow && static_cast<TqpSharedDoubleList*>(r->dllRequester)
+                                              ->MovesBorderOnInsertion(node, relation));
+  }
+  if (!anyHears) return;
   NotifyChain(
       node->dllnNotifiers, lateOtherRecords_ > 0 ? node->dllnLateNotifiers : nullptr,
       [](const TdllNotifyRecord* r) { return r->dllKind != lkBookmark; },
