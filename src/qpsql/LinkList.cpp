@@ -454,6 +454,7 @@ TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNo
 
 void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node) {
   listenerKind_ = lkBookmark;
+  chain_ = ownerList_->HasChain() ? ownerList_->ChainOwner() : nullptr;
   // What the lists' AddDataUser does for a bookmark, keeping the records: a
   // mirror passes its listeners on to its data owner.
   listRecord_ = listenOn->TqpSimpleDoubleList::AddDataUser(this, npSecondPass);
@@ -477,6 +478,7 @@ void TqpDoubleListBookmark::Unregister() {
   if (listRecord_) ownerList_->DropRecord(listRecord_);
   if (dataOwnerRecord_) ownerList_->DropRecord(dataOwnerRecord_);
   listRecord_ = dataOwnerRecord_ = nullptr;
+  chain_ = nullptr;
 }
 
 void TqpDoubleListBookmark::BeforeDestruction() {

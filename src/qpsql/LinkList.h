@@ -357,6 +357,9 @@ class TqpDoubleListBookmark : public TqpListBookmark {
   friend class TqpSimpleDoubleList;
 
   TdllNode* cursor_ = nullptr;
+  // The owner list's chain owner, none when it has no chain: set by Register;
+  // a list changes its chain owner only after detaching its bookmarks.
+  TqpSimpleDoubleList* chain_ = nullptr;
   // The records Register made: on the list listened to, and on a mirror's
   // data owner. Kept, so that leaving takes no walk.
   TdllNotifyRecord* listRecord_ = nullptr;
@@ -556,14 +559,12 @@ inline void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
     linkToThis_ = nullptr;
   }
   cursor_ = node;
-  // A list without chain hands out no node to link onto.
-  if (!node || !ownerList_->HasChain()) return;
+  if (!node || !chain_) return;
   nextOnNode_ = node->dllnBookmarks;
   if (nextOnNode_) nextOnNode_->linkToThis_ = &nextOnNode_;
   node->dllnBookmarks = this;
   linkToThis_ = &node->dllnBookmarks;
-  TqpSimpleDoubleList* owner = ownerList_->ChainOwner();
-  if (owner->lateOtherRecords_ > 0) stamp_ = owner->NextStamp();
+  if (chain_->lateOtherRecords_ > 0) stamp_ = chain_->NextStamp();
 }
 
 }  // namespace qpsql
