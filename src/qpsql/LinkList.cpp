@@ -443,16 +443,17 @@ void TqpSimpleDoubleList::DetachDataUsers() {
 TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node)
     : ownerList_(ownerList) {
   QpAssert(ownerList != nullptr);
-  Register(ownerList, node);
+  Register(ownerList, node, true);
 }
 
 TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node,
                                              WindowCursor)
     : ownerList_(window) {
-  Register(window->DataOwner(), node);
+  Register(window->DataOwner(), node, false);
 }
 
-void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node) {
+void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node,
+                                     bool checkNode) {
   listenerKind_ = lkBookmark;
   chain_ = ownerList_->HasChain() ? ownerList_->ChainOwner() : nullptr;
   // What the lists' AddDataUser does for a bookmark, keeping the records: a
@@ -464,7 +465,11 @@ void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* no
       dataOwnerRecord_ = window->DataOwner()->TqpSimpleDoubleList::AddDataUser(this, npSecondPass);
   }
   try {
-    SetCursor(node);
+    if (checkNode) {
+      SetCursor(node);
+    } else {
+      MoveToNode(node);
+    }
   } catch (...) {
     Unregister();
     throw;
@@ -716,8 +721,9 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
   dataOwnerRecord_ = dataOwner_->AddDataUser(this, npFirstPass);
   SetHead(mirrored.list->Head());
   SetTail(mirrored.list->Tail());
-  cursorObj_ = Make<TqpDoubleListBookmark>(this, head_, TqpDoubleListBookmark::WindowCursor{});
-  cursorObj_->MoveToNode(mirrored.list->GetCursorNode());
+  // The mirrored list's cursor stands between the borders just copied.
+  cursorObj_ = Make<TqpDoubleListBookmark>(this, mirrored.list->GetCursorNode(),
+                                           TqpDoubleListBookmark::WindowCursor{});
 }
 
 void TqpSharedDoubleList::BeforeDestruction() {

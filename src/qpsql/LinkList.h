@@ -307,6 +307,7 @@ class TqpDoubleListBookmark : public TqpListBookmark {
   TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node);
   // A window's own cursor: it registers on the window's data owner only, as
   // the window itself tells its cursor what it tells its other bookmarks.
+  // REQUIRES: `node` is a node of the window (borders included).
   struct WindowCursor {};
   TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node, WindowCursor);
   // REQUIRES: `node` is a node of the list (borders included). Moves the
@@ -349,8 +350,8 @@ class TqpDoubleListBookmark : public TqpListBookmark {
 
  private:
   // Registers on `listenOn` (second pass), on a mirror's data owner too,
-  // and on `node`.
-  void Register(TqpSimpleDoubleList* listenOn, TdllNode* node);
+  // and on `node`, which is checked to be in the list when `checkNode`.
+  void Register(TqpSimpleDoubleList* listenOn, TdllNode* node, bool checkNode);
   // Drops the records Register made.
   void Unregister();
   // The lists link bookmarks onto their nodes and tell them of deletions.
