@@ -550,11 +550,12 @@ inline TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* r
 // Inline: every cursor step comes here.
 inline void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
   if (node == cursor_) return;
-  if (pendingRecord_) {
-    pendingRecord_->dllRequester = nullptr;
-    pendingRecord_ = nullptr;
-  }
   if (linkToThis_) {
+    // Only a bookmark on a node's chain has an entry in a deletion's order.
+    if (pendingRecord_) {
+      pendingRecord_->dllRequester = nullptr;
+      pendingRecord_ = nullptr;
+    }
     *linkToThis_ = nextOnNode_;
     if (nextOnNode_) nextOnNode_->linkToThis_ = linkToThis_;
     linkToThis_ = nullptr;
