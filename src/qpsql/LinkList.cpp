@@ -102,7 +102,11 @@ TdllNotifyRecord* TqpSimpleDoubleList::PushNodeRecord(TdllNode* node, TqpListBas
       pass == npFirstPass ? node->dllnNotifiers : node->dllnLateNotifiers, listener, pass);
   TqpSimpleDoubleList* owner = ChainOwner();
   record->dllStamp = owner->NextStamp();
-  if (pass == npSecondPass && record->dllKind == lkOther) ++owner->lateOtherRecords_;
+  if (pass == npFirstPass) {
+    ++owner->earlyNodeRecords_;
+  } else if (record->dllKind == lkOther) {
+    ++owner->lateOtherRecords_;
+  }
   return record;
 }
 
@@ -120,20 +124,17 @@ void TqpSimpleDoubleList::RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* 
                                                                                             : late);
 }
 
-TdllNotifyRecord* TqpSimpleDoubleList::RenewNodeRecord(TdllNotifyRecord* record, TdllNode* to) {
-  TqpListBaseObject* listener = record->dllRequester;
-  const TqpNotificationPass pass = record->dllNotifyPass;
-  DropRecord(record);
-  return PushNodeRecord(to, listener, pass);
-}
-
 void TqpSimpleDoubleList::DropRecord(TdllNotifyRecord* record) {
   *record->dllLinkToThis = record->dllNextNotifier;
   if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
   TqpSimpleDoubleList* owner = ChainOwner();
-  if (record->dllStamp != 0 && record->dllNotifyPass == npSecondPass &&
-      record->dllKind == lkOther) {
-    --owner->lateOtherRecords_;
+  // Only node records have a stamp.
+  if (record->dllStamp != 0) {
+    if (record->dllNotifyPass == npFirstPass) {
+      --owner->earlyNodeRecords_;
+    } else if (record->dllKind == lkOther) {
+      --owner->lateOtherRecords_;
+    }
   }
   if (owner->notifying_ > 0) {
     record->dllRequester = nullptr;
@@ -147,7 +148,13 @@ void TqpSimpleDoubleList::FreeNode(TdllNode* node) {
   if (!node) return;
   while (node->dllnNotifiers) DropRecord(node->dllnNotifiers);
   while (node->dllnLateNotifiers) DropRecord(node->dllnLateNotifiers);
-  // A bookmark still on the node leaves the node's chain with it.
+  // A border or bookmark still on the node leaves the node's chain with it.
+  for (TdllBorderLink* l = node->dllnBorders; l;) {
+    TdllBorderLink* next = l->next;
+    l->next = nullptr;
+    l->linkToThis = nullptr;
+    l = next;
+  }
   for (TqpDoubleListBookmark* b = node->dllnBookmarks; b;) {
     TqpDoubleListBookmark* next = b->nextOnNode_;
     b->nextOnNode_ = nullptr;
@@ -208,99 +215,113 @@ void TqpSimpleDoubleList::NotifySnapshot(TdllNotifyRecord* const* snapshot, size
 void TqpSimpleDoubleList::NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation,
                                           TqpNodeRelation relation) {
   QpAssert(node != nullptr);
-  auto tell = [&](const TdllNotifyRecord* r) {
-    r->dllRequester->ListChanged(node, operation, relation);
-  };
-  if (operation == noDeleted && relation == nrChangedNode && node->dllnBookmarks) {
-    // Windows and bookmarks move no bookmark when told of a deletion, and
-    // bookmarks come last: told after the windows, the bookmarks on the
-    // node are those that stood there when the deletion was announced. A
-    // plain listener may see or move them, so with one on the node every
-    // listener is told in the order of arrival.
-    bool plainListener = node->dllnLateNotifiers != nullptr;
-    for (const TdllNotifyRecord* r = node->dllnNotifiers; r && !plainListener;
-         r = r->dllNextNotifier) {
-      plainListener = r->dllKind == lkOther;
-    }
-    if (plainListener) {
-      NotifyDeletionInOrder(node);
-      return;
-    }
-    NotifyChain(
-        node->dllnNotifiers, nullptr, [](const TdllNotifyRecord*) { return true; }, tell);
-    // Each bookmark steps off the node, leaving the rest of the chain as it
-    // was.
-    for (TqpDoubleListBookmark* b = node->dllnBookmarks; b;) {
-      TqpDoubleListBookmark* next = b->nextOnNode_;
-      b->ListChanged(node, operation, relation);
-      b = next;
+  if (node->dllnNotifiers || node->dllnLateNotifiers) {
+    NotifyInOrder(node, operation, relation);
+    return;
+  }
+  // Only window borders and bookmarks are here. Told of a change, a window
+  // moves its own borders (and its own bookmarks) elsewhere, a bookmark
+  // itself, so each is told straight from its chain, the next one taken
+  // before. A window hears of an insertion only at a pinned border it may
+  // move, and of a deletion only of its border's node, as bookmarks do.
+  if (operation == noInserted) {
+    for (TdllBorderLink* l = node->dllnBorders; l;) {
+      TdllBorderLink* next = l->next;
+      if (l->window->MovesBorderOnInsertion(node, relation))
+        l->window->ListChanged(node, operation, relation);
+      l = next;
     }
     return;
   }
-  if (operation != noInserted) {
-    NotifyChain(
-        node->dllnNotifiers, node->dllnLateNotifiers, [](const TdllNotifyRecord*) { return true; },
-        tell);
-    return;
+  if (relation != nrChangedNode) return;
+  for (TdllBorderLink* l = node->dllnBorders; l;) {
+    TdllBorderLink* next = l->next;
+    l->window->ListChanged(node, operation, relation);
+    l = next;
   }
-  // Of an insertion only plain listeners and windows that may move a pinned
-  // border hear; whether a window still may is asked when its turn comes. A
-  // window told changes its own borders only, so without a plain listener
-  // the answers are known up front, and mostly no window hears.
-  bool anyHears = lateOtherRecords_ > 0;
-  for (const TdllNotifyRecord* r = node->dllnNotifiers; r && !anyHears; r = r->dllNextNotifier) {
-    anyHears = r->dllKind == lkOther ||
-               (r->dllKind == lkWindow && static_cast<TqpSharedDoubleList*>(r->dllRequester)
-                                              ->MovesBorderOnInsertion(node, relation));
+  // Bookmarks come last, as the second pass.
+  for (TqpDoubleListBookmark* b = node->dllnBookmarks; b;) {
+    TqpDoubleListBookmark* next = b->nextOnNode_;
+    b->ListChanged(node, operation, relation);
+    b = next;
   }
-  if (!anyHears) return;
-  NotifyChain(
-      node->dllnNotifiers, lateOtherRecords_ > 0 ? node->dllnLateNotifiers : nullptr,
-      [](const TdllNotifyRecord* r) { return r->dllKind != lkBookmark; },
-      [&](const TdllNotifyRecord* r) {
-        if (r->dllKind != lkWindow || static_cast<TqpSharedDoubleList*>(r->dllRequester)
-                                          ->MovesBorderOnInsertion(node, relation)) {
-          tell(r);
-        }
-      });
 }
 
-void TqpSimpleDoubleList::NotifyDeletionInOrder(TdllNode* node) {
-  // Each bookmark gets a record for this notification only, stamped with
-  // its arrival; second-pass records stand newest first, and so, once
-  // sorted, do the bookmarks' records.
+void TqpSimpleDoubleList::NotifyInOrder(TdllNode* node, TqpNodeOperation operation,
+                                        TqpNodeRelation relation) {
+  // Windows and bookmarks do nothing at a neighbour of a deleted node, and
+  // bookmarks nothing on an insertion; the others get a record for this
+  // notification only, stamped with their arrival. Node records stand
+  // newest first, and so, once sorted, do these.
+  size_t borders = 0;
+  size_t bookmarks = 0;
+  if (operation == noInserted || relation == nrChangedNode) {
+    for (TdllBorderLink* l = node->dllnBorders; l; l = l->next) ++borders;
+  }
+  if (operation == noDeleted && relation == nrChangedNode) {
+    for (TqpDoubleListBookmark* b = node->dllnBookmarks; b; b = b->nextOnNode_) ++bookmarks;
+  }
   std::vector<TdllNotifyRecord> arrivals;
-  for (TqpDoubleListBookmark* b = node->dllnBookmarks; b; b = b->nextOnNode_) {
-    arrivals.push_back({nullptr, b, npSecondPass, lkBookmark, b->stamp_, nullptr});
+  std::vector<TdllBorderLink*> borderOf;
+  arrivals.reserve(borders + bookmarks);
+  if (borders > 0) {
+    for (TdllBorderLink* l = node->dllnBorders; l; l = l->next) {
+      arrivals.push_back({nullptr, l->window, npFirstPass, lkWindow, l->stamp, nullptr});
+      l->pending = &arrivals.back();
+      borderOf.push_back(l);
+    }
+  }
+  if (bookmarks > 0) {
+    for (TqpDoubleListBookmark* b = node->dllnBookmarks; b; b = b->nextOnNode_) {
+      arrivals.push_back({nullptr, b, npSecondPass, lkBookmark, b->stamp_, nullptr});
+      b->pendingRecord_ = &arrivals.back();
+    }
   }
   auto newer = [](const TdllNotifyRecord* a, const TdllNotifyRecord* b) {
     return static_cast<int32_t>(a->dllStamp - b->dllStamp) > 0;
   };
-  std::vector<TdllNotifyRecord*> bookmarks;
-  for (TdllNotifyRecord& r : arrivals) {
-    bookmarks.push_back(&r);
-    static_cast<TqpDoubleListBookmark*>(r.dllRequester)->pendingRecord_ = &r;
-  }
-  std::stable_sort(bookmarks.begin(), bookmarks.end(), newer);
+  // Of an insertion, bookmarks hear nothing, nor do second-pass listeners
+  // while no plain one is on the chain.
+  auto wanted = [operation](const TdllNotifyRecord* r) {
+    return operation != noInserted || r->dllKind != lkBookmark;
+  };
   std::vector<TdllNotifyRecord*> snapshot;
-  for (TdllNotifyRecord* r = node->dllnNotifiers; r; r = r->dllNextNotifier) snapshot.push_back(r);
-  auto b = bookmarks.begin();
-  for (TdllNotifyRecord* r = node->dllnLateNotifiers; r; r = r->dllNextNotifier) {
-    for (; b != bookmarks.end() && newer(*b, r); ++b) snapshot.push_back(*b);
-    snapshot.push_back(r);
-  }
-  snapshot.insert(snapshot.end(), b, bookmarks.end());
-  // A bookmark not told (an exception cut the notification short) forgets
-  // its record before the records go.
+  auto merge = [&](TdllNotifyRecord* chain, size_t from, size_t to) {
+    std::vector<TdllNotifyRecord*> entries;
+    for (size_t i = from; i < to; ++i) entries.push_back(&arrivals[i]);
+    std::stable_sort(entries.begin(), entries.end(), newer);
+    auto e = entries.begin();
+    for (TdllNotifyRecord* r = chain; r; r = r->dllNextNotifier) {
+      if (!wanted(r)) continue;
+      for (; e != entries.end() && newer(*e, r); ++e) snapshot.push_back(*e);
+      snapshot.push_back(r);
+    }
+    snapshot.insert(snapshot.end(), e, entries.end());
+  };
+  merge(node->dllnNotifiers, 0, borders);
+  merge(operation != noInserted || lateOtherRecords_ > 0 ? node->dllnLateNotifiers : nullptr,
+        borders, borders + bookmarks);
+  // An entry not told (an exception cut the notification short) is
+  // forgotten before the records go.
   auto forget = [&] {
-    for (TdllNotifyRecord& r : arrivals) {
-      if (r.dllRequester)
-        static_cast<TqpDoubleListBookmark*>(r.dllRequester)->pendingRecord_ = nullptr;
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+      if (!arrivals[i].dllRequester) continue;
+      if (i < borders) {
+        borderOf[i]->pending = nullptr;
+      } else {
+        static_cast<TqpDoubleListBookmark*>(arrivals[i].dllRequester)->pendingRecord_ = nullptr;
+      }
     }
   };
   try {
-    NotifySnapshot(snapshot.data(), snapshot.size(), [node](const TdllNotifyRecord* r) {
-      r->dllRequester->ListChanged(node, noDeleted, nrChangedNode);
+    // Whether a window still may move a border is asked when its turn comes.
+    NotifySnapshot(snapshot.data(), snapshot.size(), [&](const TdllNotifyRecord* r) {
+      if (operation == noInserted && r->dllKind == lkWindow &&
+          !static_cast<TqpSharedDoubleList*>(r->dllRequester)
+               ->MovesBorderOnInsertion(node, relation)) {
+        return;
+      }
+      r->dllRequester->ListChanged(node, operation, relation);
     });
   } catch (...) {
     forget();
@@ -324,7 +345,7 @@ void TqpSimpleDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation opera
   // Only the data owner announces node changes, so its own count holds.
   const bool lateHeed = operation != noInserted || lateOtherRecords_ > 0;
   auto heeds = [lateHeed](const TdllNode* n) {
-    return !n || n->dllnNotifiers || (lateHeed && n->dllnLateNotifiers);
+    return !n || n->dllnNotifiers || n->dllnBorders || (lateHeed && n->dllnLateNotifiers);
   };
   if (heeds(node) || (operation == noDeleted && node->dllnBookmarks))
     NotifyNodeUsers(node, operation, nrChangedNode);
@@ -361,10 +382,10 @@ void TqpSimpleDoubleList::Clear() {
 inline void TqpSimpleDoubleList::AnnounceNodeChange(TdllNode* node, TqpNodeOperation operation) {
   if (!HasChain()) return;
   TqpSimpleDoubleList* owner = chainOwner_;
-  // An insertion is heard on a neighbour's first-pass records, or by a plain
-  // second-pass listener; with none there, it is only counted.
+  // An insertion is heard on a neighbour's first-pass records or borders,
+  // or by a plain second-pass listener; with none there, it is only counted.
   if (operation != noInserted || node->dllnNext->dllnNotifiers || node->dllnPrev->dllnNotifiers ||
-      owner->lateOtherRecords_ > 0) {
+      node->dllnNext->dllnBorders || node->dllnPrev->dllnBorders || owner->lateOtherRecords_ > 0) {
     owner->TqpSimpleDoubleList::NotifyDataUsers(node, operation);
   }
   owner->count_ += operation == noInserted ? 1 : -1;
@@ -706,6 +727,7 @@ TqpSharedDoubleList::TqpSharedDoubleList() : dataOwner_(this) {
 
 TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSentinels{}) {
   listenerKind_ = lkWindow;
+  headLink_.window = tailLink_.window = this;
   QpAssert(mirrored.list != nullptr);
   count_ = -1;
   isDataOwner_ = false;
@@ -908,15 +930,23 @@ inline bool TqpSharedDoubleList::BorderHeeds(const TdllNode* node, bool strict) 
   return node && (strict || (node != dataOwner_->Head() && node != dataOwner_->Tail()));
 }
 
-inline TdllNotifyRecord* TqpSharedDoubleList::MovedBorderRecord(TdllNotifyRecord* record,
-                                                                TdllNode* to, bool strict) {
-  if (!BorderHeeds(to, strict)) {
-    if (record) dataOwner_->DropRecord(record);
-    return nullptr;
+inline void TqpSharedDoubleList::MoveBorderLink(TdllBorderLink& link, TdllNode* to, bool strict) {
+  if (link.linkToThis) {
+    // Only a border on a node's chain has an entry in a change's order.
+    if (link.pending) {
+      link.pending->dllRequester = nullptr;
+      link.pending = nullptr;
+    }
+    *link.linkToThis = link.next;
+    if (link.next) link.next->linkToThis = link.linkToThis;
+    link.linkToThis = nullptr;
   }
-  if (record) return dataOwner_->MoveNodeRecord(record, to);
-  // Straight onto the chain, where the data owner's AddNodeDataUser puts it.
-  return PushNodeRecord(to, this, npFirstPass);
+  if (!BorderHeeds(to, strict)) return;
+  link.next = to->dllnBorders;
+  if (link.next) link.next->linkToThis = &link.next;
+  to->dllnBorders = &link;
+  link.linkToThis = &to->dllnBorders;
+  if (dataOwner_->earlyNodeRecords_ > 0) link.stamp = dataOwner_->NextStamp();
 }
 
 void TqpSharedDoubleList::SetHead(TdllNode* node) {
@@ -926,7 +956,7 @@ void TqpSharedDoubleList::SetHead(TdllNode* node) {
   }
   if (node == head_) return;
   QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
-  headRecord_ = MovedBorderRecord(headRecord_, node, strictStartPos_);
+  MoveBorderLink(headLink_, node, strictStartPos_);
   head_ = node;
 }
 
@@ -937,15 +967,15 @@ void TqpSharedDoubleList::SetTail(TdllNode* node) {
   }
   if (node == tail_) return;
   QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
-  tailRecord_ = MovedBorderRecord(tailRecord_, node, strictEndPos_);
+  MoveBorderLink(tailLink_, node, strictEndPos_);
   tail_ = node;
 }
 
 void TqpSharedDoubleList::SyncBorderRecords() {
-  if (BorderHeeds(head_, strictStartPos_) != (headRecord_ != nullptr))
-    headRecord_ = MovedBorderRecord(headRecord_, head_, strictStartPos_);
-  if (BorderHeeds(tail_, strictEndPos_) != (tailRecord_ != nullptr))
-    tailRecord_ = MovedBorderRecord(tailRecord_, tail_, strictEndPos_);
+  if (BorderHeeds(head_, strictStartPos_) != (headLink_.linkToThis != nullptr))
+    MoveBorderLink(headLink_, head_, strictStartPos_);
+  if (BorderHeeds(tail_, strictEndPos_) != (tailLink_.linkToThis != nullptr))
+    MoveBorderLink(tailLink_, tail_, strictEndPos_);
 }
 
 void TqpSharedDoubleList::ListChanged(TdllNode* node, TqpNodeOperation operation,

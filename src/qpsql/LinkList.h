@@ -80,11 +80,24 @@ struct TdllNotifyRecord {
   }
 };
 
+// A window border's place on its node's chain of borders; the window holds
+// one for each border.
+struct TdllBorderLink {
+  TqpSharedDoubleList* window = nullptr;
+  TdllBorderLink* next = nullptr;
+  TdllBorderLink** linkToThis = nullptr;  // none while off every chain
+  // The chain owner's stamp at the arrival on the node, taken only while a
+  // first-pass node record is on the chain (see the bookmark's stamp).
+  uint32_t stamp = 0;
+  // While a change is told in order of arrival: this border's entry in it.
+  TdllNotifyRecord* pending = nullptr;
+};
+
 // A node's listeners are kept in two chains by pass, each newest first, so
-// that an insertion walks only the first. The bookmarks standing on a node
-// are a chain of their own, linked through the bookmarks themselves: a
-// bookmark hears only of its node's deletion, so a cursor step relinks the
-// bookmark and makes no record.
+// that an insertion walks only the first. The window borders and the
+// bookmarks standing on a node are chains of their own, linked through the
+// windows and bookmarks themselves: they hear only what happens at their
+// node, so a border move or a cursor step relinks and makes no record.
 struct TdllNode {
   TdllNode* dllnNext = nullptr;
   TdllNode* dllnPrev = nullptr;
@@ -92,6 +105,7 @@ struct TdllNode {
   TdllNotifyRecord* dllnNotifiers = nullptr;       // first pass
   TdllNotifyRecord* dllnLateNotifiers = nullptr;   // second pass
   TqpDoubleListBookmark* dllnBookmarks = nullptr;  // newest first
+  TdllBorderLink* dllnBorders = nullptr;           // newest first
 
   static void* operator new(std::size_t size) { return PoolAllocate(size); }
   static void operator delete(void* storage, std::size_t size) noexcept {
@@ -197,11 +211,6 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
                                             TqpNotificationPass pass);
   // REQUIRES: `listener` is registered on `node`. Removes its record.
   virtual void RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener);
-  // REQUIRES: `record` is a live node record of this list's chain. Puts it
-  // first on `to`'s listeners and returns it; during a notification the
-  // record is dropped and a new one made instead, so that the running
-  // notification does not reach it on its new node.
-  TdllNotifyRecord* MoveNodeRecord(TdllNotifyRecord* record, TdllNode* to);
   // Unlinks `record` from its chain and frees it, or, during a notification,
   // marks it removed and frees it when the notification ends.
   void DropRecord(TdllNotifyRecord* record);
@@ -247,9 +256,9 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // The list whose chain holds the nodes: itself, or a mirror's data owner.
   TqpSimpleDoubleList* ChainOwner() const { return chainOwner_; }
   void NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
-  // The deletion of `node`, on which bookmarks stand, told to its listeners
-  // and bookmarks together in the order of their arrival on the node.
-  void NotifyDeletionInOrder(TdllNode* node);
+  // A change at `node`, which has node records, told to them and to the
+  // borders and bookmarks there together, in the order of their arrival.
+  void NotifyInOrder(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
   // A new record first on `chain`.
   static TdllNotifyRecord* PushRecord(TdllNotifyRecord*& chain, TqpListBaseObject* listener,
                                       TqpNotificationPass pass);
@@ -261,8 +270,6 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
                                    TqpNotificationPass pass);
   // Frees a node and whatever records are still on it.
   void FreeNode(TdllNode* node);
-  // MoveNodeRecord during a notification: drops `record`, pushes a new one.
-  TdllNotifyRecord* RenewNodeRecord(TdllNotifyRecord* record, TdllNode* to);
 
   TdllNotifyRecord* dataUsers_ = nullptr;
   // Items of a data owner, as TqpDoubleList counts them; -1 for a mirror.
@@ -285,13 +292,17 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // then second.
   template <typename Call>
   void NotifySnapshot(TdllNotifyRecord* const* snapshot, size_t count, Call call);
-  // A bookmark links itself onto the chain's nodes.
+  // Bookmarks and windows link themselves onto the chain's nodes.
   friend class TqpDoubleListBookmark;
+  friend class TqpSharedDoubleList;
   int notifying_ = 0;
   // Second-pass node records of listeners other than bookmarks and windows
   // on this chain: while there are none, an insertion tells no second-pass
   // listener, and a bookmark's arrival on a node needs no stamp.
   int lateOtherRecords_ = 0;
+  // First-pass node records on this chain: while there are none, a border's
+  // arrival on a node needs no stamp.
+  int earlyNodeRecords_ = 0;
   uint32_t recordStamp_ = 0;
   // The stamp of a new node record of this chain (never 0).
   uint32_t NextStamp() { return ++recordStamp_ != 0 ? recordStamp_ : ++recordStamp_; }
@@ -507,10 +518,10 @@ class TqpSharedDoubleList : public TqpDoubleList {
   // may be deleted, and a pinned border moves on an insertion next to it;
   // a free border on one of the data owner's sentinels hears nothing.
   bool BorderHeeds(const TdllNode* node, bool strict) const;
-  // `record` (none, or this mirror's record on a border) moved onto `to`;
-  // none when the border there heeds nothing.
-  TdllNotifyRecord* MovedBorderRecord(TdllNotifyRecord* record, TdllNode* to, bool strict);
-  // Adds or drops the border records after a pinning changed.
+  // `link` leaves its node's chain and joins `to`'s when the border there
+  // heeds.
+  void MoveBorderLink(TdllBorderLink& link, TdllNode* to, bool strict);
+  // Links or unlinks the borders after a pinning changed.
   void SyncBorderRecords();
   // Moves this window's bookmarks standing on `from` to `to`.
   void MoveBookmarks(TdllNode* from, TdllNode* to);
@@ -520,32 +531,14 @@ class TqpSharedDoubleList : public TqpDoubleList {
   TqpDoubleList* dataOwner_ = nullptr;
   // A mirror's record on its data owner, kept so that leaving takes no walk.
   TdllNotifyRecord* dataOwnerRecord_ = nullptr;
-  // A mirror's records on its borders.
-  TdllNotifyRecord* headRecord_ = nullptr;
-  TdllNotifyRecord* tailRecord_ = nullptr;
+  // A mirror's places on its borders' chains.
+  TdllBorderLink headLink_;
+  TdllBorderLink tailLink_;
   bool changeInThisList_ = false;
   bool isDataOwner_ = true;
   bool strictEndPos_ = false;
   bool strictStartPos_ = false;
 };
-
-// Inline: every border move of a window moves its record.
-inline TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record,
-                                                             TdllNode* to) {
-  QpAssert(record != nullptr && record->dllRequester != nullptr && to != nullptr);
-  TqpSimpleDoubleList* owner = ChainOwner();
-  if (owner->notifying_ > 0) return RenewNodeRecord(record, to);
-  *record->dllLinkToThis = record->dllNextNotifier;
-  if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
-  TdllNotifyRecord*& chain =
-      record->dllNotifyPass == npFirstPass ? to->dllnNotifiers : to->dllnLateNotifiers;
-  record->dllNextNotifier = chain;
-  record->dllLinkToThis = &chain;
-  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
-  chain = record;
-  record->dllStamp = owner->NextStamp();
-  return record;
-}
 
 // Inline: every cursor step comes here.
 inline void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
