@@ -31,7 +31,11 @@
 //
 // Listeners are told from a snapshot of the records taken when the change is
 // announced; a record removed meanwhile is skipped, so a listener may remove
-// its own or another listener's record during a notification.
+// its own or another listener's record during a notification. Window borders
+// and bookmarks stand on their nodes without records, linked through
+// themselves; with records on the node they take part in the snapshot, and
+// without, they are told straight from their chains (told, each moves only
+// itself).
 //
 // One thread uses a list, its mirrors and bookmarks.
 #pragma once

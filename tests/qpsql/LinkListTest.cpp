@@ -520,6 +520,75 @@ TEST(LinkList, RemovingANodeListenerDropsItsNewestRecord) {
   }
 }
 
+// Calls `told` when told of a change.
+class CallingListener : public TqpListBaseObject {
+ public:
+  explicit CallingListener(std::function<void()> told) : told_(std::move(told)) {}
+  void ListChanged(TdllNode*, TqpNodeOperation, TqpNodeRelation) override { told_(); }
+
+ private:
+  std::function<void()> told_;
+};
+
+// On a deleted node the first pass (plain listener x, the window's end)
+// hears before the second (plain listener a, the bookmark), and within a
+// pass the latest to arrive hears first: x and a log where the bookmark and
+// the window's end stand when told.
+TEST(LinkList, ADeletedNodesListenersHearInTheOrderTheyArrived) {
+  struct Case {
+    std::string arrivals;  // on node B, oldest first
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {"xwak", "xBCaCC"},
+      {"wxka", "xBBaBC"},
+      {"akxw", "xBCaCC"},
+      {"kawx", "xBBaBC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arrivals);
+    auto list = ListOf("ABCD");
+    auto window = MirrorOf(list.get());
+    list->First();
+    auto bookmark = list->GetBookmark();
+    std::string log;
+    auto where = [&](char name) {
+      return [&log, &bookmark, &window, name] {
+        log += name;
+        log += At(*bookmark);
+        const void* end = window->Tail()->dllnData;
+        log += end ? *static_cast<const char*>(end) : 'T';
+      };
+    };
+    auto x = Make<CallingListener>(where('x'));
+    auto a = Make<CallingListener>(where('a'));
+    TdllNode* b = list->Head()->dllnNext->dllnNext;
+    for (char arrival : c.arrivals) {
+      switch (arrival) {
+        case 'x':
+          list->AddNodeDataUser(b, x.get(), npFirstPass);
+          break;
+        case 'a':
+          list->AddNodeDataUser(b, a.get(), npSecondPass);
+          break;
+        case 'k':
+          bookmark->Next();
+          break;
+        case 'w':
+          window->SetEndPos(list.get(), false);
+          break;
+      }
+    }
+    ASSERT_EQ(At(*bookmark), 'B');
+    ASSERT_EQ(window->Tail(), b);
+    list->Next();
+    list->DeleteCurrent();
+    EXPECT_EQ(log, c.told);
+    EXPECT_EQ(At(*bookmark), 'C');
+    EXPECT_EQ(Items(*window), "A");
+  }
+}
+
 // The same random operations on windows, bookmarks and plain listeners give
 // the same items, cursors and notifications, in the same order, as the list
 // machinery has always given: the digest of the run's log is fixed. With
