@@ -1,5 +1,6 @@
 #include "qpsql/LinkList.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qpsql {
@@ -101,7 +102,11 @@ TdllNotifyRecord* TqpSimpleDoubleList::PushNodeRecord(TdllNode* node, TqpListBas
       pass == npFirstPass ? node->dllnNotifiers : node->dllnLateNotifiers, listener, pass);
   TqpSimpleDoubleList* owner = ChainOwner();
   record->dllStamp = owner->NextStamp();
-  if (pass == npSecondPass && record->dllKind == lkOther) ++owner->lateOtherRecords_;
+  if (pass == npFirstPass) {
+    ++owner->earlyNodeRecords_;
+  } else if (record->dllKind == lkOther) {
+    ++owner->lateOtherRecords_;
+  }
   return record;
 }
 
@@ -119,20 +124,17 @@ void TqpSimpleDoubleList::RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* 
                                                                                             : late);
 }
 
-TdllNotifyRecord* TqpSimpleDoubleList::RenewNodeRecord(TdllNotifyRecord* record, TdllNode* to) {
-  TqpListBaseObject* listener = record->dllRequester;
-  const TqpNotificationPass pass = record->dllNotifyPass;
-  DropRecord(record);
-  return PushNodeRecord(to, listener, pass);
-}
-
 void TqpSimpleDoubleList::DropRecord(TdllNotifyRecord* record) {
   *record->dllLinkToThis = record->dllNextNotifier;
   if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
   TqpSimpleDoubleList* owner = ChainOwner();
-  if (record->dllStamp != 0 && record->dllNotifyPass == npSecondPass &&
-      record->dllKind == lkOther) {
-    --owner->lateOtherRecords_;
+  // Only node records have a stamp.
+  if (record->dllStamp != 0) {
+    if (record->dllNotifyPass == npFirstPass) {
+      --owner->earlyNodeRecords_;
+    } else if (record->dllKind == lkOther) {
+      --owner->lateOtherRecords_;
+    }
   }
   if (owner->notifying_ > 0) {
     record->dllRequester = nullptr;
@@ -146,6 +148,19 @@ void TqpSimpleDoubleList::FreeNode(TdllNode* node) {
   if (!node) return;
   while (node->dllnNotifiers) DropRecord(node->dllnNotifiers);
   while (node->dllnLateNotifiers) DropRecord(node->dllnLateNotifiers);
+  // A border or bookmark still on the node leaves the node's chain with it.
+  for (TdllBorderLink* l = node->dllnBorders; l;) {
+    TdllBorderLink* next = l->next;
+    l->next = nullptr;
+    l->linkToThis = nullptr;
+    l = next;
+  }
+  for (TqpDoubleListBookmark* b = node->dllnBookmarks; b;) {
+    TqpDoubleListBookmark* next = b->nextOnNode_;
+    b->nextOnNode_ = nullptr;
+    b->linkToThis_ = nullptr;
+    b = next;
+  }
   delete node;
 }
 
@@ -171,7 +186,12 @@ void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord*
     }
   }
   if (count == 0) return;
-  TdllNotifyRecord* const* snapshot = count <= few.size() ? few.data() : many.data();
+  NotifySnapshot(count <= few.size() ? few.data() : many.data(), count, call);
+}
+
+template <typename Call>
+void TqpSimpleDoubleList::NotifySnapshot(TdllNotifyRecord* const* snapshot, size_t count,
+                                         Call call) {
   ++notifying_;
   auto finish = [this] {
     if (--notifying_ > 0) return;
@@ -195,26 +215,119 @@ void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord*
 void TqpSimpleDoubleList::NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation,
                                           TqpNodeRelation relation) {
   QpAssert(node != nullptr);
-  auto tell = [&](const TdllNotifyRecord* r) {
-    r->dllRequester->ListChanged(node, operation, relation);
-  };
-  if (operation != noInserted) {
-    NotifyChain(
-        node->dllnNotifiers, node->dllnLateNotifiers, [](const TdllNotifyRecord*) { return true; },
-        tell);
+  if (node->dllnNotifiers || node->dllnLateNotifiers) {
+    NotifyInOrder(node, operation, relation);
     return;
   }
-  // Of an insertion only plain listeners and windows that may move a pinned
-  // border hear; whether a window still may is asked when its turn comes.
-  NotifyChain(
-      node->dllnNotifiers, lateOtherRecords_ > 0 ? node->dllnLateNotifiers : nullptr,
-      [](const TdllNotifyRecord* r) { return r->dllKind != lkBookmark; },
-      [&](const TdllNotifyRecord* r) {
-        if (r->dllKind != lkWindow || static_cast<TqpSharedDoubleList*>(r->dllRequester)
-                                          ->MovesBorderOnInsertion(node, relation)) {
-          tell(r);
-        }
-      });
+  // Only window borders and bookmarks are here. Told of a change, a window
+  // moves its own borders (and its own bookmarks) elsewhere, a bookmark
+  // itself, so each is told straight from its chain, the next one taken
+  // before. A window hears of an insertion only at a pinned border it may
+  // move, and of a deletion only of its border's node, as bookmarks do.
+  if (operation == noInserted) {
+    for (TdllBorderLink* l = node->dllnBorders; l;) {
+      TdllBorderLink* next = l->next;
+      if (l->window->MovesBorderOnInsertion(node, relation))
+        l->window->ListChanged(node, operation, relation);
+      l = next;
+    }
+    return;
+  }
+  if (relation != nrChangedNode) return;
+  for (TdllBorderLink* l = node->dllnBorders; l;) {
+    TdllBorderLink* next = l->next;
+    l->window->ListChanged(node, operation, relation);
+    l = next;
+  }
+  // Bookmarks come last, as the second pass.
+  for (TqpDoubleListBookmark* b = node->dllnBookmarks; b;) {
+    TqpDoubleListBookmark* next = b->nextOnNode_;
+    b->ListChanged(node, operation, relation);
+    b = next;
+  }
+}
+
+void TqpSimpleDoubleList::NotifyInOrder(TdllNode* node, TqpNodeOperation operation,
+                                        TqpNodeRelation relation) {
+  // Windows and bookmarks do nothing at a neighbour of a deleted node, and
+  // bookmarks nothing on an insertion; the others get a record for this
+  // notification only, stamped with their arrival. Node records stand
+  // newest first, and so, once sorted, do these.
+  size_t borders = 0;
+  size_t bookmarks = 0;
+  if (operation == noInserted || relation == nrChangedNode) {
+    for (TdllBorderLink* l = node->dllnBorders; l; l = l->next) ++borders;
+  }
+  if (operation == noDeleted && relation == nrChangedNode) {
+    for (TqpDoubleListBookmark* b = node->dllnBookmarks; b; b = b->nextOnNode_) ++bookmarks;
+  }
+  std::vector<TdllNotifyRecord> arrivals;
+  std::vector<TdllBorderLink*> borderOf;
+  arrivals.reserve(borders + bookmarks);
+  if (borders > 0) {
+    for (TdllBorderLink* l = node->dllnBorders; l; l = l->next) {
+      arrivals.push_back({nullptr, l->window, npFirstPass, lkWindow, l->stamp, nullptr});
+      l->pending = &arrivals.back();
+      borderOf.push_back(l);
+    }
+  }
+  if (bookmarks > 0) {
+    for (TqpDoubleListBookmark* b = node->dllnBookmarks; b; b = b->nextOnNode_) {
+      arrivals.push_back({nullptr, b, npSecondPass, lkBookmark, b->stamp_, nullptr});
+      b->pendingRecord_ = &arrivals.back();
+    }
+  }
+  auto newer = [](const TdllNotifyRecord* a, const TdllNotifyRecord* b) {
+    return static_cast<int32_t>(a->dllStamp - b->dllStamp) > 0;
+  };
+  // Of an insertion, bookmarks hear nothing, nor do second-pass listeners
+  // while no plain one is on the chain.
+  auto wanted = [operation](const TdllNotifyRecord* r) {
+    return operation != noInserted || r->dllKind != lkBookmark;
+  };
+  std::vector<TdllNotifyRecord*> snapshot;
+  auto merge = [&](TdllNotifyRecord* chain, size_t from, size_t to) {
+    std::vector<TdllNotifyRecord*> entries;
+    for (size_t i = from; i < to; ++i) entries.push_back(&arrivals[i]);
+    std::stable_sort(entries.begin(), entries.end(), newer);
+    auto e = entries.begin();
+    for (TdllNotifyRecord* r = chain; r; r = r->dllNextNotifier) {
+      if (!wanted(r)) continue;
+      for (; e != entries.end() && newer(*e, r); ++e) snapshot.push_back(*e);
+      snapshot.push_back(r);
+    }
+    snapshot.insert(snapshot.end(), e, entries.end());
+  };
+  merge(node->dllnNotifiers, 0, borders);
+  merge(operation != noInserted || lateOtherRecords_ > 0 ? node->dllnLateNotifiers : nullptr,
+        borders, borders + bookmarks);
+  // An entry not told (an exception cut the notification short) is
+  // forgotten before the records go.
+  auto forget = [&] {
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+      if (!arrivals[i].dllRequester) continue;
+      if (i < borders) {
+        borderOf[i]->pending = nullptr;
+      } else {
+        static_cast<TqpDoubleListBookmark*>(arrivals[i].dllRequester)->pendingRecord_ = nullptr;
+      }
+    }
+  };
+  try {
+    // Whether a window still may move a border is asked when its turn comes.
+    NotifySnapshot(snapshot.data(), snapshot.size(), [&](const TdllNotifyRecord* r) {
+      if (operation == noInserted && r->dllKind == lkWindow &&
+          !static_cast<TqpSharedDoubleList*>(r->dllRequester)
+               ->MovesBorderOnInsertion(node, relation)) {
+        return;
+      }
+      r->dllRequester->ListChanged(node, operation, relation);
+    });
+  } catch (...) {
+    forget();
+    throw;
+  }
+  forget();
 }
 
 void TqpSimpleDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation operation) {
@@ -232,9 +345,10 @@ void TqpSimpleDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation opera
   // Only the data owner announces node changes, so its own count holds.
   const bool lateHeed = operation != noInserted || lateOtherRecords_ > 0;
   auto heeds = [lateHeed](const TdllNode* n) {
-    return !n || n->dllnNotifiers || (lateHeed && n->dllnLateNotifiers);
+    return !n || n->dllnNotifiers || n->dllnBorders || (lateHeed && n->dllnLateNotifiers);
   };
-  if (heeds(node)) NotifyNodeUsers(node, operation, nrChangedNode);
+  if (heeds(node) || (operation == noDeleted && node->dllnBookmarks))
+    NotifyNodeUsers(node, operation, nrChangedNode);
   if (heeds(next)) NotifyNodeUsers(next, operation, nrNextNode);
   if (heeds(prev)) NotifyNodeUsers(prev, operation, nrPreviousNode);
 }
@@ -263,13 +377,27 @@ void TqpSimpleDoubleList::Clear() {
   }
 }
 
+// No class overrides NotifyDataUsers beyond the lists here: a mirror passes
+// node changes to its data owner, which tells its listeners and then counts.
+inline void TqpSimpleDoubleList::AnnounceNodeChange(TdllNode* node, TqpNodeOperation operation) {
+  if (!HasChain()) return;
+  TqpSimpleDoubleList* owner = chainOwner_;
+  // An insertion is heard on a neighbour's first-pass records or borders,
+  // or by a plain second-pass listener; with none there, it is only counted.
+  if (operation != noInserted || node->dllnNext->dllnNotifiers || node->dllnPrev->dllnNotifiers ||
+      node->dllnNext->dllnBorders || node->dllnPrev->dllnBorders || owner->lateOtherRecords_ > 0) {
+    owner->TqpSimpleDoubleList::NotifyDataUsers(node, operation);
+  }
+  owner->count_ += operation == noInserted ? 1 : -1;
+}
+
 TdllNode* TqpSimpleDoubleList::InsertNodeAfter(void* item, TdllNode* node) {
   QpAssert(node != nullptr && head_ != nullptr);
   TdllNode* after = node == tail_ ? tail_->dllnPrev : node;
   auto* inserted = new TdllNode{after->dllnNext, after, item, nullptr};
   after->dllnNext = inserted;
   inserted->dllnNext->dllnPrev = inserted;
-  NotifyDataUsers(inserted, noInserted);
+  AnnounceNodeChange(inserted, noInserted);
   if (item) ItemNotification(item, iaAdded);
   return inserted;
 }
@@ -279,7 +407,7 @@ void TqpSimpleDoubleList::DeleteNode(TdllNode* node) {
   void* item = node->dllnData;
   node->dllnPrev->dllnNext = node->dllnNext;
   node->dllnNext->dllnPrev = node->dllnPrev;
-  NotifyDataUsers(node, noDeleted);
+  AnnounceNodeChange(node, noDeleted);
   FreeNode(node);
   if (item) ItemNotification(item, iaRemoved);
 }
@@ -336,31 +464,53 @@ void TqpSimpleDoubleList::DetachDataUsers() {
 TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node)
     : ownerList_(ownerList) {
   QpAssert(ownerList != nullptr);
-  Register(ownerList, node);
+  Register(ownerList, node, true);
 }
 
 TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node,
                                              WindowCursor)
     : ownerList_(window) {
-  Register(window->DataOwner(), node);
+  Register(window->DataOwner(), node, false);
 }
 
-void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node) {
+void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node,
+                                     bool checkNode) {
   listenerKind_ = lkBookmark;
-  listenOn->AddDataUser(this, npSecondPass);
+  chain_ = ownerList_->HasChain() ? ownerList_->ChainOwner() : nullptr;
+  // What the lists' AddDataUser does for a bookmark, keeping the records: a
+  // mirror passes its listeners on to its data owner.
+  listRecord_ = listenOn->TqpSimpleDoubleList::AddDataUser(this, npSecondPass);
+  if (listenOn->ListenerKind() == lkWindow) {
+    auto* window = static_cast<TqpSharedDoubleList*>(listenOn);
+    if (!window->IsDataOwner() && window->DataOwner())
+      dataOwnerRecord_ = window->DataOwner()->TqpSimpleDoubleList::AddDataUser(this, npSecondPass);
+  }
   try {
-    SetCursor(node);
+    if (checkNode) {
+      SetCursor(node);
+    } else {
+      MoveToNode(node);
+    }
   } catch (...) {
-    ownerList_->RemoveDataUser(this);
+    Unregister();
     throw;
   }
   isValid_ = node != nullptr;
 }
 
+void TqpDoubleListBookmark::Unregister() {
+  // Both records lie on the chain owner's lists, so the owner list drops
+  // them as their own lists would.
+  if (listRecord_) ownerList_->DropRecord(listRecord_);
+  if (dataOwnerRecord_) ownerList_->DropRecord(dataOwnerRecord_);
+  listRecord_ = dataOwnerRecord_ = nullptr;
+  chain_ = nullptr;
+}
+
 void TqpDoubleListBookmark::BeforeDestruction() {
   if (!ownerList_) return;
   MoveToNode(nullptr);
-  ownerList_->RemoveDataUser(this);
+  Unregister();
   ownerList_ = nullptr;
 }
 
@@ -370,21 +520,6 @@ void TqpDoubleListBookmark::SetCursor(TdllNode* node) {
     throw EqpLinkListError("New cursor is not part of the list");
   }
   MoveToNode(node);
-}
-
-void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
-  if (node == cursor_) return;
-  if (cursorRecord_ && node) {
-    cursorRecord_ = ownerList_->MoveNodeRecord(cursorRecord_, node);
-  } else {
-    if (cursorRecord_) ownerList_->DropRecord(cursorRecord_);
-    // The cursor's record goes straight onto the chain, as the list's
-    // AddNodeDataUser would put it; a list without chain takes none.
-    cursorRecord_ = node && ownerList_->HasChain()
-                        ? ownerList_->PushNodeRecord(node, this, npSecondPass)
-                        : nullptr;
-  }
-  cursor_ = node;
 }
 
 void* TqpDoubleListBookmark::GetItem() const {
@@ -456,7 +591,7 @@ void TqpDoubleListBookmark::DetachFromList() {
   if (!ownerList_) return;
   MoveToNode(nullptr);
   isValid_ = false;
-  ownerList_->RemoveDataUser(this);
+  Unregister();
   ownerList_ = nullptr;
 }
 
@@ -592,6 +727,7 @@ TqpSharedDoubleList::TqpSharedDoubleList() : dataOwner_(this) {
 
 TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSentinels{}) {
   listenerKind_ = lkWindow;
+  headLink_.window = tailLink_.window = this;
   QpAssert(mirrored.list != nullptr);
   count_ = -1;
   isDataOwner_ = false;
@@ -604,17 +740,19 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
   }
   QpAssert(dataOwner_ != nullptr, "Mirrored list has no data owner");
   chainOwner_ = dataOwner_;
-  dataOwner_->AddDataUser(this, npFirstPass);
+  dataOwnerRecord_ = dataOwner_->AddDataUser(this, npFirstPass);
   SetHead(mirrored.list->Head());
   SetTail(mirrored.list->Tail());
-  cursorObj_ = Make<TqpDoubleListBookmark>(this, head_, TqpDoubleListBookmark::WindowCursor{});
-  cursorObj_->MoveToNode(mirrored.list->GetCursorNode());
+  // The mirrored list's cursor stands between the borders just copied.
+  cursorObj_ = Make<TqpDoubleListBookmark>(this, mirrored.list->GetCursorNode(),
+                                           TqpDoubleListBookmark::WindowCursor{});
 }
 
 void TqpSharedDoubleList::BeforeDestruction() {
   if (!isDataOwner_) {
     DetachListeners();
-    if (dataOwner_) dataOwner_->RemoveDataUser(this);
+    if (dataOwner_) dataOwner_->DropRecord(dataOwnerRecord_);
+    dataOwnerRecord_ = nullptr;
     SetTail(nullptr);
     SetHead(nullptr);
     dataOwner_ = nullptr;
@@ -629,7 +767,8 @@ void TqpSharedDoubleList::DetachFromList() {
   SetHead(nullptr);
   SetTail(nullptr);
   strictStartPos_ = strictEndPos_ = false;
-  if (dataOwner_) dataOwner_->RemoveDataUser(this);
+  if (dataOwner_) dataOwner_->DropRecord(dataOwnerRecord_);
+  dataOwnerRecord_ = nullptr;
   dataOwner_ = nullptr;
   chainOwner_ = this;
 }
@@ -791,15 +930,23 @@ inline bool TqpSharedDoubleList::BorderHeeds(const TdllNode* node, bool strict) 
   return node && (strict || (node != dataOwner_->Head() && node != dataOwner_->Tail()));
 }
 
-inline TdllNotifyRecord* TqpSharedDoubleList::MovedBorderRecord(TdllNotifyRecord* record,
-                                                                TdllNode* to, bool strict) {
-  if (!BorderHeeds(to, strict)) {
-    if (record) dataOwner_->DropRecord(record);
-    return nullptr;
+inline void TqpSharedDoubleList::MoveBorderLink(TdllBorderLink& link, TdllNode* to, bool strict) {
+  if (link.linkToThis) {
+    // Only a border on a node's chain has an entry in a change's order.
+    if (link.pending) {
+      link.pending->dllRequester = nullptr;
+      link.pending = nullptr;
+    }
+    *link.linkToThis = link.next;
+    if (link.next) link.next->linkToThis = link.linkToThis;
+    link.linkToThis = nullptr;
   }
-  if (record) return dataOwner_->MoveNodeRecord(record, to);
-  // Straight onto the chain, where the data owner's AddNodeDataUser puts it.
-  return PushNodeRecord(to, this, npFirstPass);
+  if (!BorderHeeds(to, strict)) return;
+  link.next = to->dllnBorders;
+  if (link.next) link.next->linkToThis = &link.next;
+  to->dllnBorders = &link;
+  link.linkToThis = &to->dllnBorders;
+  if (dataOwner_->earlyNodeRecords_ > 0) link.stamp = dataOwner_->NextStamp();
 }
 
 void TqpSharedDoubleList::SetHead(TdllNode* node) {
@@ -809,7 +956,7 @@ void TqpSharedDoubleList::SetHead(TdllNode* node) {
   }
   if (node == head_) return;
   QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
-  headRecord_ = MovedBorderRecord(headRecord_, node, strictStartPos_);
+  MoveBorderLink(headLink_, node, strictStartPos_);
   head_ = node;
 }
 
@@ -820,15 +967,15 @@ void TqpSharedDoubleList::SetTail(TdllNode* node) {
   }
   if (node == tail_) return;
   QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
-  tailRecord_ = MovedBorderRecord(tailRecord_, node, strictEndPos_);
+  MoveBorderLink(tailLink_, node, strictEndPos_);
   tail_ = node;
 }
 
 void TqpSharedDoubleList::SyncBorderRecords() {
-  if (BorderHeeds(head_, strictStartPos_) != (headRecord_ != nullptr))
-    headRecord_ = MovedBorderRecord(headRecord_, head_, strictStartPos_);
-  if (BorderHeeds(tail_, strictEndPos_) != (tailRecord_ != nullptr))
-    tailRecord_ = MovedBorderRecord(tailRecord_, tail_, strictEndPos_);
+  if (BorderHeeds(head_, strictStartPos_) != (headLink_.linkToThis != nullptr))
+    MoveBorderLink(headLink_, head_, strictStartPos_);
+  if (BorderHeeds(tail_, strictEndPos_) != (tailLink_.linkToThis != nullptr))
+    MoveBorderLink(tailLink_, tail_, strictEndPos_);
 }
 
 void TqpSharedDoubleList::ListChanged(TdllNode* node, TqpNodeOperation operation,

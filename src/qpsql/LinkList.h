@@ -31,7 +31,11 @@
 //
 // Listeners are told from a snapshot of the records taken when the change is
 // announced; a record removed meanwhile is skipped, so a listener may remove
-// its own or another listener's record during a notification.
+// its own or another listener's record during a notification. Window borders
+// and bookmarks stand on their nodes without records, linked through
+// themselves; with records on the node they take part in the snapshot, and
+// without, they are told straight from their chains (told, each moves only
+// itself).
 //
 // One thread uses a list, its mirrors and bookmarks.
 #pragma once
@@ -80,15 +84,32 @@ struct TdllNotifyRecord {
   }
 };
 
+// A window border's place on its node's chain of borders; the window holds
+// one for each border.
+struct TdllBorderLink {
+  TqpSharedDoubleList* window = nullptr;
+  TdllBorderLink* next = nullptr;
+  TdllBorderLink** linkToThis = nullptr;  // none while off every chain
+  // The chain owner's stamp at the arrival on the node, taken only while a
+  // first-pass node record is on the chain (see the bookmark's stamp).
+  uint32_t stamp = 0;
+  // While a change is told in order of arrival: this border's entry in it.
+  TdllNotifyRecord* pending = nullptr;
+};
+
 // A node's listeners are kept in two chains by pass, each newest first, so
-// that an insertion, which no bookmark (second pass) heeds, walks only the
-// first.
+// that an insertion walks only the first. The window borders and the
+// bookmarks standing on a node are chains of their own, linked through the
+// windows and bookmarks themselves: they hear only what happens at their
+// node, so a border move or a cursor step relinks and makes no record.
 struct TdllNode {
   TdllNode* dllnNext = nullptr;
   TdllNode* dllnPrev = nullptr;
   void* dllnData = nullptr;
-  TdllNotifyRecord* dllnNotifiers = nullptr;      // first pass
-  TdllNotifyRecord* dllnLateNotifiers = nullptr;  // second pass
+  TdllNotifyRecord* dllnNotifiers = nullptr;       // first pass
+  TdllNotifyRecord* dllnLateNotifiers = nullptr;   // second pass
+  TqpDoubleListBookmark* dllnBookmarks = nullptr;  // newest first
+  TdllBorderLink* dllnBorders = nullptr;           // newest first
 
   static void* operator new(std::size_t size) { return PoolAllocate(size); }
   static void operator delete(void* storage, std::size_t size) noexcept {
@@ -194,11 +215,6 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
                                             TqpNotificationPass pass);
   // REQUIRES: `listener` is registered on `node`. Removes its record.
   virtual void RemoveNodeDataUser(TdllNode* node, TqpListBaseObject* listener);
-  // REQUIRES: `record` is a live node record of this list's chain. Puts it
-  // first on `to`'s listeners and returns it; during a notification the
-  // record is dropped and a new one made instead, so that the running
-  // notification does not reach it on its new node.
-  TdllNotifyRecord* MoveNodeRecord(TdllNotifyRecord* record, TdllNode* to);
   // Unlinks `record` from its chain and frees it, or, during a notification,
   // marks it removed and frees it when the notification ends.
   void DropRecord(TdllNotifyRecord* record);
@@ -244,6 +260,9 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // The list whose chain holds the nodes: itself, or a mirror's data owner.
   TqpSimpleDoubleList* ChainOwner() const { return chainOwner_; }
   void NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
+  // A change at `node`, which has node records, told to them and to the
+  // borders and bookmarks there together, in the order of their arrival.
+  void NotifyInOrder(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
   // A new record first on `chain`.
   static TdllNotifyRecord* PushRecord(TdllNotifyRecord*& chain, TqpListBaseObject* listener,
                                       TqpNotificationPass pass);
@@ -255,10 +274,10 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
                                    TqpNotificationPass pass);
   // Frees a node and whatever records are still on it.
   void FreeNode(TdllNode* node);
-  // MoveNodeRecord during a notification: drops `record`, pushes a new one.
-  TdllNotifyRecord* RenewNodeRecord(TdllNotifyRecord* record, TdllNode* to);
 
   TdllNotifyRecord* dataUsers_ = nullptr;
+  // Items of a data owner, as TqpDoubleList counts them; -1 for a mirror.
+  int32_t count_ = 0;
   // What ChainOwner answers; a mirror keeps it with its data owner.
   TqpSimpleDoubleList* chainOwner_ = this;
   TdllNode* head_ = nullptr;
@@ -270,13 +289,24 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // keeps, first pass then second.
   template <typename Wanted, typename Call>
   void NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord* lateChain, Wanted wanted, Call call);
-  // A bookmark puts its cursor record on the chain itself.
+  // What NotifyDataUsers does for an insertion or deletion of `node` on this
+  // list, told and counted on the chain owner without its dispatch.
+  void AnnounceNodeChange(TdllNode* node, TqpNodeOperation operation);
+  // Tells the `count` records of `snapshot` that are still live, first pass
+  // then second.
+  template <typename Call>
+  void NotifySnapshot(TdllNotifyRecord* const* snapshot, size_t count, Call call);
+  // Bookmarks and windows link themselves onto the chain's nodes.
   friend class TqpDoubleListBookmark;
+  friend class TqpSharedDoubleList;
   int notifying_ = 0;
   // Second-pass node records of listeners other than bookmarks and windows
   // on this chain: while there are none, an insertion tells no second-pass
-  // listener.
+  // listener, and a bookmark's arrival on a node needs no stamp.
   int lateOtherRecords_ = 0;
+  // First-pass node records on this chain: while there are none, a border's
+  // arrival on a node needs no stamp.
+  int earlyNodeRecords_ = 0;
   uint32_t recordStamp_ = 0;
   // The stamp of a new node record of this chain (never 0).
   uint32_t NextStamp() { return ++recordStamp_ != 0 ? recordStamp_ : ++recordStamp_; }
@@ -292,6 +322,7 @@ class TqpDoubleListBookmark : public TqpListBookmark {
   TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node);
   // A window's own cursor: it registers on the window's data owner only, as
   // the window itself tells its cursor what it tells its other bookmarks.
+  // REQUIRES: `node` is a node of the window (borders included).
   struct WindowCursor {};
   TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node, WindowCursor);
   // REQUIRES: `node` is a node of the list (borders included). Moves the
@@ -333,11 +364,34 @@ class TqpDoubleListBookmark : public TqpListBookmark {
   void BeforeDestruction() override;
 
  private:
-  // Registers on `listenOn` (second pass) and on `node`.
-  void Register(TqpSimpleDoubleList* listenOn, TdllNode* node);
+  // Registers on `listenOn` (second pass), on a mirror's data owner too,
+  // and on `node`, which is checked to be in the list when `checkNode`.
+  void Register(TqpSimpleDoubleList* listenOn, TdllNode* node, bool checkNode);
+  // Drops the records Register made.
+  void Unregister();
+  // The lists link bookmarks onto their nodes and tell them of deletions.
+  friend class TqpSimpleDoubleList;
 
   TdllNode* cursor_ = nullptr;
-  TdllNotifyRecord* cursorRecord_ = nullptr;  // this bookmark's record on cursor_
+  // The owner list's chain owner, none when it has no chain: set by Register;
+  // a list changes its chain owner only after detaching its bookmarks.
+  TqpSimpleDoubleList* chain_ = nullptr;
+  // The records Register made: on the list listened to, and on a mirror's
+  // data owner. Kept, so that leaving takes no walk.
+  TdllNotifyRecord* listRecord_ = nullptr;
+  TdllNotifyRecord* dataOwnerRecord_ = nullptr;
+  // This bookmark's place in cursor_'s chain of bookmarks: the next one and
+  // the link that points at it (none while off every chain).
+  TqpDoubleListBookmark* nextOnNode_ = nullptr;
+  TqpDoubleListBookmark** linkToThis_ = nullptr;
+  // The chain owner's stamp at the arrival on cursor_, taken only while a
+  // plain second-pass listener is on the chain: it orders this bookmark
+  // among such listeners of a deleted node (an older stamp is older than
+  // every such listener, as none was there when it arrived).
+  uint32_t stamp_ = 0;
+  // While a deletion is told in order of arrival: this bookmark's entry in
+  // it, which a move cancels, as a record moved off its node would be.
+  TdllNotifyRecord* pendingRecord_ = nullptr;
   bool isValid_ = false;
   TqpSimpleDoubleList* ownerList_ = nullptr;
 };
@@ -402,7 +456,6 @@ class TqpDoubleList : public TqpSimpleDoubleList {
   // Creates the cursor at the head.
   void CreateCursor();
 
-  int32_t count_ = 0;
   Owned<TqpDoubleListBookmark> cursorObj_;
 };
 
@@ -469,10 +522,10 @@ class TqpSharedDoubleList : public TqpDoubleList {
   // may be deleted, and a pinned border moves on an insertion next to it;
   // a free border on one of the data owner's sentinels hears nothing.
   bool BorderHeeds(const TdllNode* node, bool strict) const;
-  // `record` (none, or this mirror's record on a border) moved onto `to`;
-  // none when the border there heeds nothing.
-  TdllNotifyRecord* MovedBorderRecord(TdllNotifyRecord* record, TdllNode* to, bool strict);
-  // Adds or drops the border records after a pinning changed.
+  // `link` leaves its node's chain and joins `to`'s when the border there
+  // heeds.
+  void MoveBorderLink(TdllBorderLink& link, TdllNode* to, bool strict);
+  // Links or unlinks the borders after a pinning changed.
   void SyncBorderRecords();
   // Moves this window's bookmarks standing on `from` to `to`.
   void MoveBookmarks(TdllNode* from, TdllNode* to);
@@ -480,31 +533,37 @@ class TqpSharedDoubleList : public TqpDoubleList {
   void DetachListeners();
 
   TqpDoubleList* dataOwner_ = nullptr;
-  // A mirror's records on its borders.
-  TdllNotifyRecord* headRecord_ = nullptr;
-  TdllNotifyRecord* tailRecord_ = nullptr;
+  // A mirror's record on its data owner, kept so that leaving takes no walk.
+  TdllNotifyRecord* dataOwnerRecord_ = nullptr;
+  // A mirror's places on its borders' chains.
+  TdllBorderLink headLink_;
+  TdllBorderLink tailLink_;
   bool changeInThisList_ = false;
   bool isDataOwner_ = true;
   bool strictEndPos_ = false;
   bool strictStartPos_ = false;
 };
 
-// Inline: every cursor step moves its bookmark's record.
-inline TdllNotifyRecord* TqpSimpleDoubleList::MoveNodeRecord(TdllNotifyRecord* record,
-                                                             TdllNode* to) {
-  QpAssert(record != nullptr && record->dllRequester != nullptr && to != nullptr);
-  TqpSimpleDoubleList* owner = ChainOwner();
-  if (owner->notifying_ > 0) return RenewNodeRecord(record, to);
-  *record->dllLinkToThis = record->dllNextNotifier;
-  if (record->dllNextNotifier) record->dllNextNotifier->dllLinkToThis = record->dllLinkToThis;
-  TdllNotifyRecord*& chain =
-      record->dllNotifyPass == npFirstPass ? to->dllnNotifiers : to->dllnLateNotifiers;
-  record->dllNextNotifier = chain;
-  record->dllLinkToThis = &chain;
-  if (chain) chain->dllLinkToThis = &record->dllNextNotifier;
-  chain = record;
-  record->dllStamp = owner->NextStamp();
-  return record;
+// Inline: every cursor step comes here.
+inline void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
+  if (node == cursor_) return;
+  if (linkToThis_) {
+    // Only a bookmark on a node's chain has an entry in a deletion's order.
+    if (pendingRecord_) {
+      pendingRecord_->dllRequester = nullptr;
+      pendingRecord_ = nullptr;
+    }
+    *linkToThis_ = nextOnNode_;
+    if (nextOnNode_) nextOnNode_->linkToThis_ = linkToThis_;
+    linkToThis_ = nullptr;
+  }
+  cursor_ = node;
+  if (!node || !chain_) return;
+  nextOnNode_ = node->dllnBookmarks;
+  if (nextOnNode_) nextOnNode_->linkToThis_ = &nextOnNode_;
+  node->dllnBookmarks = this;
+  linkToThis_ = &node->dllnBookmarks;
+  if (chain_->lateOtherRecords_ > 0) stamp_ = chain_->NextStamp();
 }
 
 }  // namespace qpsql

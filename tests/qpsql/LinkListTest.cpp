@@ -460,18 +460,22 @@ uint64_t Digest(const std::string& log) {
   return digest;
 }
 
-// Logs every notification it gets, as the item of the node it was told about.
+// Logs every notification it gets, as the item of the node it was told about,
+// then runs `onTold` (when given).
 class RecordingListener : public TqpListBaseObject {
  public:
-  explicit RecordingListener(std::string& log) : log_(log) {}
+  explicit RecordingListener(std::string& log, std::function<void()> onTold = {})
+      : log_(log), onTold_(std::move(onTold)) {}
   void ListChanged(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation) override {
     log_ += 'n';
     log_ += std::to_string(operation * 3 + relation);
     log_ += node && node->dllnData ? std::to_string(*static_cast<int*>(node->dllnData)) : "-";
+    if (onTold_) onTold_();
   }
 
  private:
   std::string& log_;
+  std::function<void()> onTold_;
 };
 
 // Writes its name into a shared log when told of a change.
@@ -516,19 +520,110 @@ TEST(LinkList, RemovingANodeListenerDropsItsNewestRecord) {
   }
 }
 
+// Calls `told` when told of a change.
+class CallingListener : public TqpListBaseObject {
+ public:
+  explicit CallingListener(std::function<void()> told) : told_(std::move(told)) {}
+  void ListChanged(TdllNode*, TqpNodeOperation, TqpNodeRelation) override { told_(); }
+
+ private:
+  std::function<void()> told_;
+};
+
+// On a deleted node the first pass (plain listener x, the window's end)
+// hears before the second (plain listener a, the bookmark), and within a
+// pass the latest to arrive hears first: x and a log where the bookmark and
+// the window's end stand when told.
+TEST(LinkList, ADeletedNodesListenersHearInTheOrderTheyArrived) {
+  struct Case {
+    std::string arrivals;  // on node B, oldest first
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {"xwak", "xBCaCC"},
+      {"wxka", "xBBaBC"},
+      {"akxw", "xBCaCC"},
+      {"kawx", "xBBaBC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arrivals);
+    auto list = ListOf("ABCD");
+    auto window = MirrorOf(list.get());
+    list->First();
+    auto bookmark = list->GetBookmark();
+    std::string log;
+    auto where = [&](char name) {
+      return [&log, &bookmark, &window, name] {
+        log += name;
+        log += At(*bookmark);
+        const void* end = window->Tail()->dllnData;
+        log += end ? *static_cast<const char*>(end) : 'T';
+      };
+    };
+    auto x = Make<CallingListener>(where('x'));
+    auto a = Make<CallingListener>(where('a'));
+    TdllNode* b = list->Head()->dllnNext->dllnNext;
+    for (char arrival : c.arrivals) {
+      switch (arrival) {
+        case 'x':
+          list->AddNodeDataUser(b, x.get(), npFirstPass);
+          break;
+        case 'a':
+          list->AddNodeDataUser(b, a.get(), npSecondPass);
+          break;
+        case 'k':
+          bookmark->Next();
+          break;
+        case 'w':
+          window->SetEndPos(list.get(), false);
+          break;
+      }
+    }
+    ASSERT_EQ(At(*bookmark), 'B');
+    ASSERT_EQ(window->Tail(), b);
+    list->Next();
+    list->DeleteCurrent();
+    EXPECT_EQ(log, c.told);
+    EXPECT_EQ(At(*bookmark), 'C');
+    EXPECT_EQ(Items(*window), "A");
+  }
+}
+
 // The same random operations on windows, bookmarks and plain listeners give
 // the same items, cursors and notifications, in the same order, as the list
-// machinery has always given: the digest of the run's log is fixed.
-class LinkListObservable : public testing::TestWithParam<std::pair<unsigned, uint64_t>> {};
+// machinery has always given: the digest of the run's log is fixed. With
+// `whereWhenTold`, a plain listener also logs where every cursor stands when
+// it is told, so the order in which it and the bookmarks on a deleted node
+// hear shows; with `stepWhenTold` it sometimes steps a bookmark as well, so
+// that a bookmark moved during a notification shows what it is told.
+struct ObservableRun {
+  unsigned seed;
+  uint64_t digest;
+  bool whereWhenTold = false;
+  bool stepWhenTold = false;
+};
+
+class LinkListObservable : public testing::TestWithParam<ObservableRun> {};
 
 TEST_P(LinkListObservable, RandomRunsLogWhatTheyAlwaysLogged) {
-  RandomLists run(GetParam().first, 20000);
+  RandomLists run(GetParam().seed, 20000);
   auto& list = run.list;
   std::string log;
   std::vector<Owned<RecordingListener>> listeners;
   std::vector<TdllNode*> registered;
   auto itemText = [](const void* item) {
     return item ? std::to_string(*static_cast<const int*>(item)) : std::string("-");
+  };
+  auto onTold = [&] {
+    if (GetParam().whereWhenTold) {
+      log += "@";
+      for (const auto& w : run.windows) log += "c" + itemText(w->GetCursorNode()->dllnData);
+      for (const auto& b : run.bookmarks) log += "b" + itemText(b->Cursor()->dllnData);
+    }
+    if (GetParam().stepWhenTold && !run.bookmarks.empty() && run.Pick(3) == 0) {
+      auto& b = run.bookmarks[run.Pick(run.bookmarks.size())];
+      if (b->Cursor()->dllnData) b->Previous();
+    }
   };
   // A plain listener on the node to go leaves it first.
   auto leaveNode = [&](TdllNode* node) {
@@ -547,7 +642,7 @@ TEST_P(LinkListObservable, RandomRunsLogWhatTheyAlwaysLogged) {
     } else if (listeners.size() < 3) {
       // Each plain listener listens to the whole list and to a few item
       // nodes, in either pass.
-      listeners.push_back(Make<RecordingListener>(log));
+      listeners.push_back(Make<RecordingListener>(log, onTold));
       list->AddDataUser(listeners.back().get(), run.Pick(2) ? npFirstPass : npSecondPass);
     } else if (registered.size() < 6 && !target->IsEmpty()) {
       run.MoveSomewhere(target);
@@ -570,13 +665,17 @@ TEST_P(LinkListObservable, RandomRunsLogWhatTheyAlwaysLogged) {
   for (TdllNode* node : registered)
     for (auto& l : listeners) list->RemoveNodeDataUser(node, l.get());
   for (auto& l : listeners) list->RemoveDataUser(l.get());
-  EXPECT_EQ(Digest(log), GetParam().second);
+  EXPECT_EQ(Digest(log), GetParam().digest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LinkListObservable,
-                         testing::Values(std::pair{3u, 0xa009c663daec40a0ull},
-                                         std::pair{11u, 0x9131bf93c28fa01full},
-                                         std::pair{20261227u, 0x5993351c634344e3ull}));
+                         testing::Values(ObservableRun{3u, 0xa009c663daec40a0ull},
+                                         ObservableRun{11u, 0x9131bf93c28fa01full},
+                                         ObservableRun{20261227u, 0x5993351c634344e3ull},
+                                         ObservableRun{4u, 0xb67f2df1753fd58full, true},
+                                         ObservableRun{12u, 0xd9dc02a94064d0eaull, true},
+                                         ObservableRun{5u, 0xcd53ae82a3eb0de2ull, true, true},
+                                         ObservableRun{17u, 0x107ab5fd134a4484ull, true, true}));
 
 // Random runs that move window borders the way statement parts do: a window
 // is positioned by the data owner or by any window on it (itself included),
