@@ -217,7 +217,15 @@ TqpSQLTokenHolderList::TqpSQLTokenHolderList(TqpSQLStatementBase* ownerStatement
                                              TqpDoubleList* mirroredList)
     : TqpSQLTokenList(ownerStatement, mirroredList) {}
 
+// A data owner never listens to its own chain, so what a window's Add guards
+// against (its own pinned border taking the new token) cannot happen here:
+// the token goes straight before the tail, and the cursor onto it.
 void TqpSQLTokenHolderList::AddToken(TqpSQLTokenObj* token) {
+  if (IsDataOwner()) {
+    InsertNodeAfter(token, tail_);
+    cursorObj_->MoveToNode(tail_->dllnPrev);
+    return;
+  }
   Add(token);
   Last();
 }
