@@ -236,9 +236,11 @@ TqpSQLTokenObj* TqpSQLTokenHolderList::NewToken() {
   return token.release();
 }
 
+// A data owner's base does nothing with an item; only a window passes it on
+// to the list that holds its chain.
 void TqpSQLTokenHolderList::ItemNotification(void* item, TqpItemAction action) {
   if (action == iaRemoved && ownsAll_) delete static_cast<TqpSQLTokenObj*>(item);
-  TqpSQLTokenList::ItemNotification(item, action);
+  if (!IsDataOwner()) TqpSQLTokenList::ItemNotification(item, action);
 }
 
 // The newest listener stands first on the chain, and a window's bookmarks
