@@ -270,7 +270,8 @@ bool TqpSQLStatementPartList::IsPartSeparator(const TqpSQLTokenObj* token) {
 }
 
 bool TqpSQLStatementPartList::IsIgnoredToken(const TqpSQLTokenObj* token) {
-  return TqpSQLTokenSet{stDelimitier, stComment, stPlaceHolder}.Contains(token->TokenType());
+  static constexpr TqpSQLTokenSet kIgnored{stDelimitier, stComment, stPlaceHolder};
+  return kIgnored.Contains(token->TokenType());
 }
 
 bool TqpSQLStatementPartList::GetCanParseEnd() {
