@@ -225,12 +225,7 @@ void TqpSimpleDoubleList::NotifyNodeUsers(TdllNode* node, TqpNodeOperation opera
   // before. A window hears of an insertion only at a pinned border it may
   // move, and of a deletion only of its border's node, as bookmarks do.
   if (operation == noInserted) {
-    for (TdllBorderLink* l = node->dllnBorders; l;) {
-      TdllBorderLink* next = l->next;
-      if (l->window->MovesBorderOnInsertion(node, relation))
-        l->window->ListChanged(node, operation, relation);
-      l = next;
-    }
+    TellBordersOfInsertion(node, relation);
     return;
   }
   if (relation != nrChangedNode) return;
@@ -244,6 +239,15 @@ void TqpSimpleDoubleList::NotifyNodeUsers(TdllNode* node, TqpNodeOperation opera
     TqpDoubleListBookmark* next = b->nextOnNode_;
     b->ListChanged(node, operation, relation);
     b = next;
+  }
+}
+
+void TqpSimpleDoubleList::TellBordersOfInsertion(TdllNode* node, TqpNodeRelation relation) {
+  for (TdllBorderLink* l = node->dllnBorders; l;) {
+    TdllBorderLink* next = l->next;
+    if (l->window->MovesBorderOnInsertion(node, relation))
+      l->window->ListChanged(node, noInserted, relation);
+    l = next;
   }
 }
 
@@ -382,10 +386,17 @@ void TqpSimpleDoubleList::Clear() {
 inline void TqpSimpleDoubleList::AnnounceNodeChange(TdllNode* node, TqpNodeOperation operation) {
   if (!HasChain()) return;
   TqpSimpleDoubleList* owner = chainOwner_;
+  TdllNode* next = node->dllnNext;
+  TdllNode* prev = node->dllnPrev;
   // An insertion is heard on a neighbour's first-pass records or borders,
-  // or by a plain second-pass listener; with none there, it is only counted.
-  if (operation != noInserted || node->dllnNext->dllnNotifiers || node->dllnPrev->dllnNotifiers ||
-      node->dllnNext->dllnBorders || node->dllnPrev->dllnBorders || owner->lateOtherRecords_ > 0) {
+  // or by a plain second-pass listener. Without records and plain listeners
+  // only the borders there hear, told as NotifyDataUsers tells them: the
+  // new node has none, then the next node's, then the previous one's.
+  if (operation == noInserted && owner->lateOtherRecords_ == 0 && !next->dllnNotifiers &&
+      !prev->dllnNotifiers) {
+    if (next->dllnBorders) owner->TellBordersOfInsertion(next, nrNextNode);
+    if (prev->dllnBorders) owner->TellBordersOfInsertion(prev, nrPreviousNode);
+  } else {
     owner->TqpSimpleDoubleList::NotifyDataUsers(node, operation);
   }
   owner->count_ += operation == noInserted ? 1 : -1;

@@ -260,6 +260,9 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // The list whose chain holds the nodes: itself, or a mirror's data owner.
   TqpSimpleDoubleList* ChainOwner() const { return chainOwner_; }
   void NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
+  // An insertion next to `node`, which has no node records, told to the
+  // windows whose borders there it may move.
+  void TellBordersOfInsertion(TdllNode* node, TqpNodeRelation relation);
   // A change at `node`, which has node records, told to them and to the
   // borders and bookmarks there together, in the order of their arrival.
   void NotifyInOrder(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
