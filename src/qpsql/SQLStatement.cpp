@@ -309,7 +309,8 @@ void TqpAdvancedSQLParser::DoStatementComplete() {
 }
 
 bool TqpAdvancedSQLParser::IsTokenOperator(const TqpSQLTokenObj* token) const {
-  if (!TqpSQLTokenSet{stSymbol, stEQ, stOther}.Contains(token->TokenType())) return false;
+  static constexpr TqpSQLTokenSet kOperatorKinds{stSymbol, stEQ, stOther};
+  if (!kOperatorKinds.Contains(token->TokenType())) return false;
   const std::u16string& text = token->TokenString();
   if (text.empty() || text.size() > 7) return false;
   const std::u16string upper = AsciiUpper(text);

@@ -93,12 +93,8 @@ std::string TqpSQLStatementPart::InvalidTokenMessage(const TqpSQLTokenObj*) {
          "\" does not accept token \"%s\" in it's current state";
 }
 
-bool TqpSQLStatementPart::IsTokenValid(const TqpSQLTokenObj* token) {
-  return parseStarted_ ? IsValidNextToken(token) : IsValidStartToken(token);
-}
-
-void TqpSQLStatementPart::CheckTokenValid(TqpSQLTokenObj* token) {
-  if (!IsTokenValid(token)) throw EqpSQLInvalidTokenEncountered(this, token);
+void TqpSQLStatementPart::RefuseToken(TqpSQLTokenObj* token) {
+  throw EqpSQLInvalidTokenEncountered(this, token);
 }
 
 void TqpSQLStatementPart::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
@@ -270,7 +266,8 @@ bool TqpSQLStatementPartList::IsPartSeparator(const TqpSQLTokenObj* token) {
 }
 
 bool TqpSQLStatementPartList::IsIgnoredToken(const TqpSQLTokenObj* token) {
-  return TqpSQLTokenSet{stDelimitier, stComment, stPlaceHolder}.Contains(token->TokenType());
+  static constexpr TqpSQLTokenSet kIgnored{stDelimitier, stComment, stPlaceHolder};
+  return kIgnored.Contains(token->TokenType());
 }
 
 bool TqpSQLStatementPartList::GetCanParseEnd() {

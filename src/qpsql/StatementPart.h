@@ -70,9 +70,14 @@ class TqpSQLStatementPart : public TqpSQLTokenList {
   void SetAsString(std::u16string_view value) override;
 
   // IsValidStartToken before the parse started, IsValidNextToken after.
-  bool IsTokenValid(const TqpSQLTokenObj* token);
+  // Inline: every token fed to a part is checked here.
+  bool IsTokenValid(const TqpSQLTokenObj* token) {
+    return parseStarted_ ? IsValidNextToken(token) : IsValidStartToken(token);
+  }
   // Raises EqpSQLInvalidTokenEncountered unless IsTokenValid.
-  void CheckTokenValid(TqpSQLTokenObj* token);
+  void CheckTokenValid(TqpSQLTokenObj* token) {
+    if (!IsTokenValid(token)) RefuseToken(token);
+  }
   // Deletes the part's tokens from the statement and starts over on the
   // token before them.
   void RestartParse();
@@ -127,6 +132,8 @@ class TqpSQLStatementPart : public TqpSQLTokenList {
   std::vector<TqpSQLTokenObj*> TokensFromCursorTo(const TqpSQLTokenObj* last);
 
  private:
+  [[noreturn]] void RefuseToken(TqpSQLTokenObj* token);
+
   TqpCustomSQLStatement* ownerStm_;
   bool isInvalid_ = false;
   bool parseComplete_ = false;

@@ -121,11 +121,12 @@ TqpSQLTokenList::TqpSQLTokenList(TqpSQLStatementBase* ownerStatement, TqpDoubleL
 // bookmark of a window stands inside it already (a deletion moves a bookmark
 // onto the following node, a pinned border that moves takes its bookmarks
 // along, and every other border move puts stray bookmarks back at the head),
-// so the base's move would only check what holds.
+// so the base's move would only check what holds. A list sharing the chain is
+// attached, so its cursor is valid and Bof and Eof are its borders.
 void TqpSQLTokenList::SetStartPos(TqpDoubleList* positionedList, bool strictStartPos) {
   if (strictStartPos == StrictStartPos() && SharesChain(*this, positionedList)) {
     TdllNode* cursor = positionedList->GetCursorNode();
-    if ((positionedList->Bof() ? cursor : cursor->dllnPrev) == head_) return;
+    if ((cursor == positionedList->Head() ? cursor : cursor->dllnPrev) == head_) return;
   }
   TqpSharedDoubleList::SetStartPos(positionedList, strictStartPos);
 }
@@ -133,7 +134,7 @@ void TqpSQLTokenList::SetStartPos(TqpDoubleList* positionedList, bool strictStar
 void TqpSQLTokenList::SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
   if (strictEndPos == StrictEndPos() && SharesChain(*this, positionedList)) {
     TdllNode* cursor = positionedList->GetCursorNode();
-    if ((positionedList->Eof() ? cursor : cursor->dllnNext) == tail_) return;
+    if ((cursor == positionedList->Tail() ? cursor : cursor->dllnNext) == tail_) return;
   }
   TqpSharedDoubleList::SetEndPos(positionedList, strictEndPos);
 }
@@ -217,7 +218,15 @@ TqpSQLTokenHolderList::TqpSQLTokenHolderList(TqpSQLStatementBase* ownerStatement
                                              TqpDoubleList* mirroredList)
     : TqpSQLTokenList(ownerStatement, mirroredList) {}
 
+// A data owner never listens to its own chain, so what a window's Add guards
+// against (its own pinned border taking the new token) cannot happen here:
+// the token goes straight before the tail, and the cursor onto it.
 void TqpSQLTokenHolderList::AddToken(TqpSQLTokenObj* token) {
+  if (IsDataOwner()) {
+    InsertNodeAfter(token, tail_);
+    cursorObj_->MoveToNode(tail_->dllnPrev);
+    return;
+  }
   Add(token);
   Last();
 }
@@ -228,9 +237,11 @@ TqpSQLTokenObj* TqpSQLTokenHolderList::NewToken() {
   return token.release();
 }
 
+// A data owner's base does nothing with an item; only a window passes it on
+// to the list that holds its chain.
 void TqpSQLTokenHolderList::ItemNotification(void* item, TqpItemAction action) {
   if (action == iaRemoved && ownsAll_) delete static_cast<TqpSQLTokenObj*>(item);
-  TqpSQLTokenList::ItemNotification(item, action);
+  if (!IsDataOwner()) TqpSQLTokenList::ItemNotification(item, action);
 }
 
 // The newest listener stands first on the chain, and a window's bookmarks
