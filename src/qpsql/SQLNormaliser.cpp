@@ -757,9 +757,10 @@ struct LinesWalk {
   // the start, the end or after a line feed.
   bool settled = true;
   // A layout step's pattern can match, unless (for the period step) the
-  // match holds no blank and is replaced by itself. A neighbour that is no
-  // blank counts as a character of "\\S", also a surrogate, so the judgement
-  // errs only towards running the steps.
+  // match holds no blank and is replaced by itself, or (see BlankPutBack)
+  // a later step puts back the blank that a step takes out. A neighbour that
+  // is no blank counts as a character of "\\S", also a surrogate, so the
+  // judgement errs only towards running the steps.
   bool layoutMatch = false;
   NonAscii facts;
   // Where the clause keywords stand after a horizontal blank; only for a
@@ -789,6 +790,42 @@ constexpr std::array<LineUnit, 128> kLineUnits = [] {
   }
   return table;
 }();
+
+// Whether the one blank before the comma or closing parenthesis at `at` is
+// taken out and put back by the layout steps, so that they leave it as it
+// is: the first pass writes ") ," and ") )" (also ", ,", "= ,", "<> ," and
+// "} ,"), and the steps of the second pass find the blank again. The blank
+// before a comma goes with "(\\s+)(\\,)", the one before a closing
+// parenthesis with "\\s(\\))"; the punctuation before it then stands before a
+// character of "\\S", and a later step (the one after the comma, "=", "<>",
+// "}" or ")"; only ")" comes after the parenthesis step) writes one blank
+// after it. That step finds the punctuation unless the match before takes
+// it as its second character, which only the same punctuation before it can
+// do, also one that a blank between them keeps apart only until a step takes
+// the blank out: the punctuation stands after neither.
+bool BlankPutBack(std::u16string_view text, size_t at) {
+  if (at < 2 || text[at - 1] != u' ') return false;
+  size_t punctuation = at - 2;
+  switch (text[punctuation]) {
+    case u')':
+      break;
+    case u',':
+    case u'=':
+    case u'}':
+      if (text[at] != u',') return false;
+      break;
+    case u'>':
+      if (text[at] != u',' || punctuation == 0 || text[punctuation - 1] != u'<') return false;
+      --punctuation;
+      break;
+    default:
+      return false;
+  }
+  if (punctuation == 0) return true;
+  const char16_t before = text[punctuation - 1];
+  return !IsSpaceUnit(before) && before != u')' && before != u',' && before != u'=' &&
+         before != u'>' && before != u'}';
+}
 
 LinesWalk WalkLines(std::u16string_view text) {
   LinesWalk found;
@@ -832,7 +869,7 @@ LinesWalk WalkLines(std::u16string_view text) {
     switch (c) {
       case u',':
         found.layoutMatch =
-            found.layoutMatch || space(before) || other(i + 1) ||
+            found.layoutMatch || (space(before) && !BlankPutBack(text, i)) || other(i + 1) ||
             (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]));
         break;
       case u'=':
@@ -852,7 +889,8 @@ LinesWalk WalkLines(std::u16string_view text) {
         found.layoutMatch = found.layoutMatch || space(i + 1);
         break;
       case u')':
-        found.layoutMatch = found.layoutMatch || space(before) || other(i + 1);
+        found.layoutMatch =
+            found.layoutMatch || (space(before) && !BlankPutBack(text, i)) || other(i + 1);
         break;
       case u'.':
         found.layoutMatch = found.layoutMatch || space(before) || space(i + 1);
