@@ -436,17 +436,12 @@ void ReservePlaces(Places& places, std::u16string_view text) {
   places.reserve(text.size() / 8 + 8);
 }
 
-// Every piece of punctuation in order.
-Places PlacesOfMarks(std::u16string_view text) {
-  Places places;
-  ReservePlaces(places, text);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 128 || kMarkOf[c] < 0) continue;
-    if (c == u'<' && (i + 1 >= text.size() || text[i + 1] != u'>')) continue;
-    places.push_back({i, static_cast<Mark>(kMarkOf[c])});
-  }
-  return places;
+// The punctuation that stands at `at` in `text` (a "<" only before a ">"),
+// or -1.
+inline int8_t MarkAt(std::u16string_view text, size_t at) {
+  const char16_t c = text[at];
+  if (c >= 128 || (c == u'<' && (at + 1 >= text.size() || text[at + 1] != u'>'))) return -1;
+  return kMarkOf[c];
 }
 
 // The text from `begin` to `end` replaced by `insert`; a step's edits come
@@ -766,6 +761,9 @@ struct LinesWalk {
   // Where the clause keywords stand after a horizontal blank; only for a
   // settled text.
   ClauseKeywordPlaces places;
+  // Where each piece of the layout's punctuation stands (walk::MarkAt);
+  // only for a settled text.
+  walk::Places marks;
 };
 
 // A long blank (three or more blanks after another character) is an indent
@@ -836,6 +834,7 @@ LinesWalk WalkLines(std::u16string_view text) {
   }
   const auto space = [&](size_t i) { return i < n && IsSpaceUnit(text[i]); };
   const auto other = [&](size_t i) { return i < n && !IsSpaceUnit(text[i]); };
+  walk::ReservePlaces(found.marks, text);
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
     // A character outside ASCII goes to the cases for its facts.
@@ -866,6 +865,9 @@ LinesWalk WalkLines(std::u16string_view text) {
       continue;
     }
     const size_t before = i - 1;  // wraps past the end for i == 0
+    if (const int8_t mark = walk::MarkAt(text, i); mark >= 0) {
+      found.marks.push_back({i, static_cast<walk::Mark>(mark)});
+    }
     switch (c) {
       case u',':
         found.layoutMatch =
@@ -954,7 +956,7 @@ bool BreakAfterLineFeedIn(std::u16string_view run) {
 
 // LimpiarSaltosDeLineaContinuos, telling also whether a line break follows a
 // line feed in the result (always within a run of blanks), and where the
-// result's punctuation stands (as walk::PlacesOfMarks finds it: the steps
+// result's punctuation stands (as walk::MarkAt tells it: the steps
 // change only blanks, and a "<" is followed by the same character before and
 // after them, for no run of blanks starts with ">"). With `keywords` it also
 // finds the upper-casing step's keywords, where they stand in the result: the
@@ -982,9 +984,8 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
       continue;
     }
     if (c > u'\r' || !IsLineBreak(c)) {
-      if (c < 128 && walk::kMarkOf[c] >= 0 &&
-          (c != u'<' || (at + 1 < text.size() && text[at + 1] == u'>'))) {
-        marks.push_back({at - removed, static_cast<walk::Mark>(walk::kMarkOf[c])});
+      if (const int8_t mark = walk::MarkAt(text, at); mark >= 0) {
+        marks.push_back({at - removed, static_cast<walk::Mark>(mark)});
       }
       ++at;
       continue;
@@ -1093,7 +1094,7 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
   const size_t size = lines.size();
   if (size > 2 && lines.substr(size - 2) == u"\r\n") {
     const std::u16string_view before = lines.substr(0, size - 2);
-    const LinesWalk walked = WalkLines(before);
+    LinesWalk walked = WalkLines(before);
     if (walked.settled && NoKeywordBreaks(before, p.clauseBreaks, walked.facts, walked.places)) {
       // The steps before the layout leave the text as it is; the layout
       // steps get the text itself.
@@ -1101,8 +1102,7 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
       const Keywords keywords =
           ownLines && !facts.foldsIntoAscii ? Keywords::alreadyUpper : Keywords::upperCase;
       if (walked.layoutMatch) {
-        return LayOut(std::u16string(before), walk::PlacesOfMarks(before), facts, false, p,
-                      keywords);
+        return LayOut(std::u16string(before), std::move(walked.marks), facts, false, p, keywords);
       }
       if (keywords == Keywords::alreadyUpper) return std::u16string(before);
       return UpperCaseKeywords(std::u16string(before), facts.foldsIntoAscii);
