@@ -752,10 +752,11 @@ struct LinesWalk {
   // the start, the end or after a line feed.
   bool settled = true;
   // A layout step's pattern can match, unless (for the period step) the
-  // match holds no blank and is replaced by itself, or (see BlankPutBack)
-  // a later step puts back the blank that a step takes out. A neighbour that
-  // is no blank counts as a character of "\\S", also a surrogate, so the
-  // judgement errs only towards running the steps.
+  // match holds no blank and is replaced by itself, or (see BlankPutBack
+  // and MatchesAroundCommaOrClose) a later step puts back the blank that a
+  // step takes out. A neighbour that is no blank counts as a character of
+  // "\\S", also a surrogate, so the judgement errs only towards running the
+  // steps.
   bool layoutMatch = false;
   NonAscii facts;
   // Where the clause keywords stand after a horizontal blank; only for a
@@ -825,6 +826,18 @@ bool BlankPutBack(std::u16string_view text, size_t at) {
          before != u'>' && before != u'}';
 }
 
+// Whether a step can match a comma or a closing parenthesis by the blank
+// before it or by the character after it. After ", ," and ") )" the step
+// that puts the blank back (see BlankPutBack) takes the second comma or
+// parenthesis as its match's second character, so the character after it
+// gets no blank either.
+bool MatchesAroundCommaOrClose(std::u16string_view text, size_t at) {
+  const bool otherAfter = at + 1 < text.size() && !IsSpaceUnit(text[at + 1]);
+  if (at == 0 || !IsSpaceUnit(text[at - 1])) return otherAfter;
+  if (!BlankPutBack(text, at)) return true;
+  return otherAfter && text[at - 2] != text[at];
+}
+
 LinesWalk WalkLines(std::u16string_view text) {
   LinesWalk found;
   const size_t n = text.size();
@@ -871,7 +884,7 @@ LinesWalk WalkLines(std::u16string_view text) {
     switch (c) {
       case u',':
         found.layoutMatch =
-            found.layoutMatch || (space(before) && !BlankPutBack(text, i)) || other(i + 1) ||
+            found.layoutMatch || MatchesAroundCommaOrClose(text, i) ||
             (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]));
         break;
       case u'=':
@@ -891,8 +904,7 @@ LinesWalk WalkLines(std::u16string_view text) {
         found.layoutMatch = found.layoutMatch || space(i + 1);
         break;
       case u')':
-        found.layoutMatch =
-            found.layoutMatch || (space(before) && !BlankPutBack(text, i)) || other(i + 1);
+        found.layoutMatch = found.layoutMatch || MatchesAroundCommaOrClose(text, i);
         break;
       case u'.':
         found.layoutMatch = found.layoutMatch || space(before) || space(i + 1);

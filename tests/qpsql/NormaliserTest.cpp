@@ -375,15 +375,18 @@ TEST(Normaliser, SetTextGivesBothPassesOnRandomTexts) {
 }
 
 // The second pass is cut short also where its layout steps take out a blank
-// that a later step puts back; chains of such punctuation are not.
+// that a later step puts back; chains of such punctuation are not. Lines
+// written directly are judged by the same walk.
 TEST(Normaliser, SetTextGivesBothPassesAroundPunctuation) {
-  static const char16_t* const kTexts[] = {u"a) ,b",   u"f(a) )", u"a, , ,b", u"x, ,",
-                                           u"a) ) )",  u"a = ,b", u"a<> ,",   u"{x} ,",
-                                           u"x = , ,", u"(a) , b"};
+  static const char16_t* const kTexts[] = {
+      u"a) ,b",   u"f(a) )",  u"a, , ,b", u"x, ,",       u"a) ) )", u"a = ,b", u"a<> ,", u"{x} ,",
+      u"x = , ,", u"(a) , b", u"f(a) );", u"f(g() )) a", u"x, ,y",  u") ,y",   u") ) )y"};
   for (const char16_t* text : kTexts) {
     TqpBasicSQLParser parser;
     SetTextOf(parser, text);
     EXPECT_EQ(U8(parser.Text()), U8(BothPasses(text))) << U8(text);
+    parser.SQLText().SetText(text);
+    EXPECT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text()))) << U8(text);
   }
   for (unsigned seed : {5u, 77u}) {
     std::mt19937 random(seed);
@@ -392,6 +395,10 @@ TEST(Normaliser, SetTextGivesBothPassesAroundPunctuation) {
       TqpBasicSQLParser parser;
       SetTextOf(parser, text);
       ASSERT_EQ(U8(parser.Text()), U8(BothPasses(text))) << "seed " << seed << " text " << U8(text);
+      // Lines a caller writes may hold what the first pass never leaves.
+      parser.SQLText().SetText(text);
+      ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
+          << "seed " << seed << " lines " << U8(text);
     }
   }
 }
