@@ -351,6 +351,17 @@ void SetTextOf(TqpBasicSQLParser& parser, std::u16string_view text) {
   }
 }
 
+// SetText gives what both passes give; lines a caller writes are normalised
+// as they are, also lines that hold line breaks of their own.
+void ExpectBothPasses(TqpBasicSQLParser& parser, std::u16string_view text,
+                      const std::string& trace) {
+  SetTextOf(parser, text);
+  ASSERT_EQ(U8(parser.Text()), U8(BothPasses(text))) << trace << " text " << U8(text);
+  parser.SQLText().SetText(text);
+  ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
+      << trace << " lines " << U8(text);
+}
+
 // SetText normalises the text, then the text of its lines again; the second
 // pass may be cut short, and must give what running both passes gives. Lines
 // written directly are normalised once, also when cut short.
@@ -360,13 +371,8 @@ TEST(Normaliser, SetTextGivesBothPassesOnRandomTexts) {
     for (int round = 0; round < 4000; ++round) {
       const std::u16string text = RandomText(random);
       TqpBasicSQLParser parser;
-      SetTextOf(parser, text);
-      ASSERT_EQ(U8(parser.Text()), U8(BothPasses(text))) << "seed " << seed << " text " << U8(text);
-      // Lines a caller writes are normalised as they are, also lines that
-      // hold line breaks of their own.
-      parser.SQLText().SetText(text);
-      ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
-          << "seed " << seed << " lines " << U8(text);
+      ExpectBothPasses(parser, text, "seed " + std::to_string(seed));
+      if (HasFatalFailure()) return;
       parser.SQLText().SetLines({text, u"x"});
       ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
           << "seed " << seed << " line " << U8(text);
@@ -383,22 +389,15 @@ TEST(Normaliser, SetTextGivesBothPassesAroundPunctuation) {
       u"x = , ,", u"(a) , b", u"f(a) );", u"f(g() )) a", u"x, ,y",  u") ,y",   u") ) )y"};
   for (const char16_t* text : kTexts) {
     TqpBasicSQLParser parser;
-    SetTextOf(parser, text);
-    EXPECT_EQ(U8(parser.Text()), U8(BothPasses(text))) << U8(text);
-    parser.SQLText().SetText(text);
-    EXPECT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text()))) << U8(text);
+    ExpectBothPasses(parser, text, "table");
   }
+  // Lines a caller writes may hold what the first pass never leaves.
   for (unsigned seed : {5u, 77u}) {
     std::mt19937 random(seed);
     for (int round = 0; round < 20000; ++round) {
-      const std::u16string text = RandomPunctuationText(random);
       TqpBasicSQLParser parser;
-      SetTextOf(parser, text);
-      ASSERT_EQ(U8(parser.Text()), U8(BothPasses(text))) << "seed " << seed << " text " << U8(text);
-      // Lines a caller writes may hold what the first pass never leaves.
-      parser.SQLText().SetText(text);
-      ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
-          << "seed " << seed << " lines " << U8(text);
+      ExpectBothPasses(parser, RandomPunctuationText(random), "seed " + std::to_string(seed));
+      if (HasFatalFailure()) return;
     }
   }
 }
