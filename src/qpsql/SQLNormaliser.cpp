@@ -436,17 +436,12 @@ void ReservePlaces(Places& places, std::u16string_view text) {
   places.reserve(text.size() / 8 + 8);
 }
 
-// Every piece of punctuation in order.
-Places PlacesOfMarks(std::u16string_view text) {
-  Places places;
-  ReservePlaces(places, text);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 128 || kMarkOf[c] < 0) continue;
-    if (c == u'<' && (i + 1 >= text.size() || text[i + 1] != u'>')) continue;
-    places.push_back({i, static_cast<Mark>(kMarkOf[c])});
-  }
-  return places;
+// The punctuation that stands at `at` in `text` (a "<" only before a ">"),
+// or -1.
+inline int8_t MarkAt(std::u16string_view text, size_t at) {
+  const char16_t c = text[at];
+  if (c >= 128 || (c == u'<' && (at + 1 >= text.size() || text[at + 1] != u'>'))) return -1;
+  return kMarkOf[c];
 }
 
 // The text from `begin` to `end` replaced by `insert`; a step's edits come
@@ -757,14 +752,19 @@ struct LinesWalk {
   // the start, the end or after a line feed.
   bool settled = true;
   // A layout step's pattern can match, unless (for the period step) the
-  // match holds no blank and is replaced by itself. A neighbour that is no
-  // blank counts as a character of "\\S", also a surrogate, so the judgement
-  // errs only towards running the steps.
+  // match holds no blank and is replaced by itself, or (see BlankPutBack
+  // and MatchesAroundCommaOrClose) a later step puts back the blank that a
+  // step takes out. A neighbour that is no blank counts as a character of
+  // "\\S", also a surrogate, so the judgement errs only towards running the
+  // steps.
   bool layoutMatch = false;
   NonAscii facts;
   // Where the clause keywords stand after a horizontal blank; only for a
   // settled text.
   ClauseKeywordPlaces places;
+  // Where each piece of the layout's punctuation stands (walk::MarkAt);
+  // only for a settled text.
+  walk::Places marks;
 };
 
 // A long blank (three or more blanks after another character) is an indent
@@ -790,6 +790,54 @@ constexpr std::array<LineUnit, 128> kLineUnits = [] {
   return table;
 }();
 
+// Whether the one blank before the comma or closing parenthesis at `at` is
+// taken out and put back by the layout steps, so that they leave it as it
+// is: the first pass writes ") ," and ") )" (also ", ,", "= ,", "<> ," and
+// "} ,"), and the steps of the second pass find the blank again. The blank
+// before a comma goes with "(\\s+)(\\,)", the one before a closing
+// parenthesis with "\\s(\\))"; the punctuation before it then stands before a
+// character of "\\S", and a later step (the one after the comma, "=", "<>",
+// "}" or ")"; only ")" comes after the parenthesis step) writes one blank
+// after it. That step finds the punctuation unless the match before takes
+// it as its second character, which only the same punctuation before it can
+// do, also one that a blank between them keeps apart only until a step takes
+// the blank out: the punctuation stands after neither.
+bool BlankPutBack(std::u16string_view text, size_t at) {
+  if (at < 2 || text[at - 1] != u' ') return false;
+  size_t punctuation = at - 2;
+  switch (text[punctuation]) {
+    case u')':
+      break;
+    case u',':
+    case u'=':
+    case u'}':
+      if (text[at] != u',') return false;
+      break;
+    case u'>':
+      if (text[at] != u',' || punctuation == 0 || text[punctuation - 1] != u'<') return false;
+      --punctuation;
+      break;
+    default:
+      return false;
+  }
+  if (punctuation == 0) return true;
+  const char16_t before = text[punctuation - 1];
+  return !IsSpaceUnit(before) && before != u')' && before != u',' && before != u'=' &&
+         before != u'>' && before != u'}';
+}
+
+// Whether a step can match a comma or a closing parenthesis by the blank
+// before it or by the character after it. After ", ," and ") )" the step
+// that puts the blank back (see BlankPutBack) takes the second comma or
+// parenthesis as its match's second character, so the character after it
+// gets no blank either.
+bool MatchesAroundCommaOrClose(std::u16string_view text, size_t at) {
+  const bool otherAfter = at + 1 < text.size() && !IsSpaceUnit(text[at + 1]);
+  if (at == 0 || !IsSpaceUnit(text[at - 1])) return otherAfter;
+  if (!BlankPutBack(text, at)) return true;
+  return otherAfter && text[at - 2] != text[at];
+}
+
 LinesWalk WalkLines(std::u16string_view text) {
   LinesWalk found;
   const size_t n = text.size();
@@ -799,6 +847,7 @@ LinesWalk WalkLines(std::u16string_view text) {
   }
   const auto space = [&](size_t i) { return i < n && IsSpaceUnit(text[i]); };
   const auto other = [&](size_t i) { return i < n && !IsSpaceUnit(text[i]); };
+  walk::ReservePlaces(found.marks, text);
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
     // A character outside ASCII goes to the cases for its facts.
@@ -829,10 +878,13 @@ LinesWalk WalkLines(std::u16string_view text) {
       continue;
     }
     const size_t before = i - 1;  // wraps past the end for i == 0
+    if (const int8_t mark = walk::MarkAt(text, i); mark >= 0) {
+      found.marks.push_back({i, static_cast<walk::Mark>(mark)});
+    }
     switch (c) {
       case u',':
         found.layoutMatch =
-            found.layoutMatch || space(before) || other(i + 1) ||
+            found.layoutMatch || MatchesAroundCommaOrClose(text, i) ||
             (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]));
         break;
       case u'=':
@@ -852,7 +904,7 @@ LinesWalk WalkLines(std::u16string_view text) {
         found.layoutMatch = found.layoutMatch || space(i + 1);
         break;
       case u')':
-        found.layoutMatch = found.layoutMatch || space(before) || other(i + 1);
+        found.layoutMatch = found.layoutMatch || MatchesAroundCommaOrClose(text, i);
         break;
       case u'.':
         found.layoutMatch = found.layoutMatch || space(before) || space(i + 1);
@@ -916,7 +968,7 @@ bool BreakAfterLineFeedIn(std::u16string_view run) {
 
 // LimpiarSaltosDeLineaContinuos, telling also whether a line break follows a
 // line feed in the result (always within a run of blanks), and where the
-// result's punctuation stands (as walk::PlacesOfMarks finds it: the steps
+// result's punctuation stands (as walk::MarkAt tells it: the steps
 // change only blanks, and a "<" is followed by the same character before and
 // after them, for no run of blanks starts with ">"). With `keywords` it also
 // finds the upper-casing step's keywords, where they stand in the result: the
@@ -944,9 +996,8 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
       continue;
     }
     if (c > u'\r' || !IsLineBreak(c)) {
-      if (c < 128 && walk::kMarkOf[c] >= 0 &&
-          (c != u'<' || (at + 1 < text.size() && text[at + 1] == u'>'))) {
-        marks.push_back({at - removed, static_cast<walk::Mark>(walk::kMarkOf[c])});
+      if (const int8_t mark = walk::MarkAt(text, at); mark >= 0) {
+        marks.push_back({at - removed, static_cast<walk::Mark>(mark)});
       }
       ++at;
       continue;
@@ -1055,7 +1106,7 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
   const size_t size = lines.size();
   if (size > 2 && lines.substr(size - 2) == u"\r\n") {
     const std::u16string_view before = lines.substr(0, size - 2);
-    const LinesWalk walked = WalkLines(before);
+    LinesWalk walked = WalkLines(before);
     if (walked.settled && NoKeywordBreaks(before, p.clauseBreaks, walked.facts, walked.places)) {
       // The steps before the layout leave the text as it is; the layout
       // steps get the text itself.
@@ -1063,8 +1114,7 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
       const Keywords keywords =
           ownLines && !facts.foldsIntoAscii ? Keywords::alreadyUpper : Keywords::upperCase;
       if (walked.layoutMatch) {
-        return LayOut(std::u16string(before), walk::PlacesOfMarks(before), facts, false, p,
-                      keywords);
+        return LayOut(std::u16string(before), std::move(walked.marks), facts, false, p, keywords);
       }
       if (keywords == Keywords::alreadyUpper) return std::u16string(before);
       return UpperCaseKeywords(std::u16string(before), facts.foldsIntoAscii);

@@ -126,6 +126,15 @@ TEST(Normaliser, KeywordsInUpperCaseAsWholeWords) {
       << "the identifier is matched literally";
 }
 
+// Up to 14 pieces of the table, drawn at random.
+template <size_t N>
+std::u16string RandomTextOf(std::mt19937& random, const char16_t* const (&pieces)[N]) {
+  std::u16string text;
+  const size_t count = 1 + random() % 14;
+  for (size_t i = 0; i < count; ++i) text += pieces[random() % N];
+  return text;
+}
+
 // Random texts of SQL-like pieces: keywords, names (some a letter away from
 // a keyword), punctuation, every kind of blank and line break, a long s and a
 // character outside the basic plane.
@@ -136,10 +145,17 @@ std::u16string RandomText(std::mt19937& random) {
       u"<>",     u"(",      u")",          u".",    u"{",      u"}",        u" ",        u"  ",
       u"   ",    u"\t",     u"\r\n",       u"\n",   u"\r",     u"\u00A0",   u"\u3000",   u"--",
       u"'",      u"\u017F", u"\U0001F600", u"frog", u"grouch", u"lefx"};
-  std::u16string text;
-  const size_t pieces = 1 + random() % 14;
-  for (size_t i = 0; i < pieces; ++i) text += kPieces[random() % std::size(kPieces)];
-  return text;
+  return RandomTextOf(random, kPieces);
+}
+
+// Random texts thick with the layout's punctuation next to single blanks,
+// where one step takes out a blank that a later one may put back: ") ,",
+// ") )", ", ,", "= ,", "<> ,", "} ," and their chains.
+std::u16string RandomPunctuationText(std::mt19937& random) {
+  static const char16_t* const kPieces[] = {u")",  u",",  u" ",  u" ", u"=",   u"<>",     u"}",
+                                            u"{",  u"(",  u"x",  u".", u"a.b", u"\t",     u"\r\n",
+                                            u"\n", u"\r", u"  ", u"<", u">",   u"\u3000", u"FROM"};
+  return RandomTextOf(random, kPieces);
 }
 
 std::u16string_view TrimmedControl(std::u16string_view value) {
@@ -318,6 +334,34 @@ TEST(Normaliser, FixSQLtextFollowsItsStepsOnRandomTexts) {
   }
 }
 
+// What SetText's two passes give: the text normalised, then the text of its
+// lines normalised again.
+std::u16string BothPasses(std::u16string_view text) {
+  const std::u16string first = P::FixSQLtext(text);
+  TqpSQLLines lines;
+  lines.SetText(first);
+  return lines.Text() == first ? first : P::FixSQLtext(lines.Text());
+}
+
+void SetTextOf(TqpBasicSQLParser& parser, std::u16string_view text) {
+  try {
+    parser.SetText(text);
+  } catch (const rt::Exception&) {
+    // An unclosed quote fails the first token; the text is set before.
+  }
+}
+
+// SetText gives what both passes give; lines a caller writes are normalised
+// as they are, also lines that hold line breaks of their own.
+void ExpectBothPasses(TqpBasicSQLParser& parser, std::u16string_view text,
+                      const std::string& trace) {
+  SetTextOf(parser, text);
+  ASSERT_EQ(U8(parser.Text()), U8(BothPasses(text))) << trace << " text " << U8(text);
+  parser.SQLText().SetText(text);
+  ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
+      << trace << " lines " << U8(text);
+}
+
 // SetText normalises the text, then the text of its lines again; the second
 // pass may be cut short, and must give what running both passes gives. Lines
 // written directly are normalised once, also when cut short.
@@ -326,25 +370,34 @@ TEST(Normaliser, SetTextGivesBothPassesOnRandomTexts) {
     std::mt19937 random(seed);
     for (int round = 0; round < 4000; ++round) {
       const std::u16string text = RandomText(random);
-      const std::u16string first = P::FixSQLtext(text);
-      TqpSQLLines lines;
-      lines.SetText(first);
-      const std::u16string expected = lines.Text() == first ? first : P::FixSQLtext(lines.Text());
       TqpBasicSQLParser parser;
-      try {
-        parser.SetText(text);
-      } catch (const rt::Exception&) {
-        // An unclosed quote fails the first token; the text is set before.
-      }
-      ASSERT_EQ(U8(parser.Text()), U8(expected)) << "seed " << seed << " text " << U8(text);
-      // Lines a caller writes are normalised as they are, also lines that
-      // hold line breaks of their own.
-      parser.SQLText().SetText(text);
-      ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
-          << "seed " << seed << " lines " << U8(text);
+      ExpectBothPasses(parser, text, "seed " + std::to_string(seed));
+      if (HasFatalFailure()) return;
       parser.SQLText().SetLines({text, u"x"});
       ASSERT_EQ(U8(parser.Text()), U8(P::FixSQLtext(parser.SQLText().Text())))
           << "seed " << seed << " line " << U8(text);
+    }
+  }
+}
+
+// The second pass is cut short also where its layout steps take out a blank
+// that a later step puts back; chains of such punctuation are not. Lines
+// written directly are judged by the same walk.
+TEST(Normaliser, SetTextGivesBothPassesAroundPunctuation) {
+  static const char16_t* const kTexts[] = {
+      u"a) ,b",   u"f(a) )",  u"a, , ,b", u"x, ,",       u"a) ) )", u"a = ,b", u"a<> ,", u"{x} ,",
+      u"x = , ,", u"(a) , b", u"f(a) );", u"f(g() )) a", u"x, ,y",  u") ,y",   u") ) )y"};
+  for (const char16_t* text : kTexts) {
+    TqpBasicSQLParser parser;
+    ExpectBothPasses(parser, text, "table");
+  }
+  // Lines a caller writes may hold what the first pass never leaves.
+  for (unsigned seed : {5u, 77u}) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 20000; ++round) {
+      TqpBasicSQLParser parser;
+      ExpectBothPasses(parser, RandomPunctuationText(random), "seed " + std::to_string(seed));
+      if (HasFatalFailure()) return;
     }
   }
 }
