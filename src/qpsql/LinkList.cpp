@@ -627,7 +627,7 @@ TqpDoubleList::TqpDoubleList() {
 }
 
 void TqpDoubleList::CreateCursor() {
-  cursorObj_ = Make<TqpDoubleListBookmark>(this, head_);
+  cursorObj_.emplace(this, head_);
 }
 
 void TqpDoubleList::BeforeDestruction() {
@@ -755,8 +755,7 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
   SetHead(mirrored.list->Head());
   SetTail(mirrored.list->Tail());
   // The mirrored list's cursor stands between the borders just copied.
-  cursorObj_ = Make<TqpDoubleListBookmark>(this, mirrored.list->GetCursorNode(),
-                                           TqpDoubleListBookmark::WindowCursor{});
+  cursorObj_.emplace(this, mirrored.list->GetCursorNode(), TqpDoubleListBookmark::WindowCursor{});
 }
 
 void TqpSharedDoubleList::BeforeDestruction() {

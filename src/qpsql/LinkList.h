@@ -182,6 +182,50 @@ class TqpListBaseObject : public TqpPooled {
   TqpListenerKind listenerKind_ = lkOther;
 };
 
+// Releases a list object held in its owner's storage: BeforeDestruction, then
+// the destructor without freeing.
+template <typename T>
+void ReleaseEmbedded(T* object) {
+  TqpListBaseObject* base = object;
+  base->BeforeDestruction();
+  object->~T();
+}
+
+// A list object held inside the object that owns it, used as Owned is: made
+// with emplace (then its after-construction step), released with reset or
+// with its owner (first BeforeDestruction). Every list has a cursor, so the
+// cursor lives in the list's own storage instead of a slot of its own.
+template <typename T>
+class TqpEmbedded {
+ public:
+  TqpEmbedded() = default;
+  TqpEmbedded(const TqpEmbedded&) = delete;
+  TqpEmbedded& operator=(const TqpEmbedded&) = delete;
+  ~TqpEmbedded() { reset(); }
+
+  template <typename... Args>
+  void emplace(Args&&... args) {
+    reset();
+    T* object = ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);
+    object_ = object;
+    static_cast<TqpListBaseObject*>(object)->AfterConstruction();
+  }
+  void reset() {
+    T* object = object_;
+    if (!object) return;
+    object_ = nullptr;
+    ReleaseEmbedded(object);
+  }
+  T* get() const { return object_; }
+  T* operator->() const { return object_; }
+  T& operator*() const { return *object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  alignas(T) unsigned char storage_[sizeof(T)];
+  T* object_ = nullptr;
+};
+
 // A cursor's interface; TqpDoubleListBookmark is the one implementation.
 class TqpListBookmark : public TqpListBaseObject {
  public:
@@ -459,7 +503,7 @@ class TqpDoubleList : public TqpSimpleDoubleList {
   // Creates the cursor at the head.
   void CreateCursor();
 
-  Owned<TqpDoubleListBookmark> cursorObj_;
+  TqpEmbedded<TqpDoubleListBookmark> cursorObj_;
 };
 
 // A data owner, or a mirror: a window on a data owner's chain.
