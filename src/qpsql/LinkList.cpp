@@ -166,9 +166,9 @@ void TqpSimpleDoubleList::FreeNode(TdllNode* node) {
 
 void TqpSimpleDoubleList::ItemNotification(void*, TqpItemAction) {}
 
-template <typename Wanted, typename Call>
+template <typename Wanted, typename Call, typename EarlyInLate>
 void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord* lateChain,
-                                      Wanted wanted, Call call) {
+                                      Wanted wanted, Call call, EarlyInLate earlyInLate) {
   if (!chain && !lateChain) return;
   std::array<TdllNotifyRecord*, 8> few;
   std::vector<TdllNotifyRecord*> many;
@@ -186,12 +186,12 @@ void TqpSimpleDoubleList::NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord*
     }
   }
   if (count == 0) return;
-  NotifySnapshot(count <= few.size() ? few.data() : many.data(), count, call);
+  NotifySnapshot(count <= few.size() ? few.data() : many.data(), count, call, earlyInLate);
 }
 
-template <typename Call>
-void TqpSimpleDoubleList::NotifySnapshot(TdllNotifyRecord* const* snapshot, size_t count,
-                                         Call call) {
+template <typename Call, typename EarlyInLate>
+void TqpSimpleDoubleList::NotifySnapshot(TdllNotifyRecord* const* snapshot, size_t count, Call call,
+                                         EarlyInLate earlyInLate) {
   ++notifying_;
   auto finish = [this] {
     if (--notifying_ > 0) return;
@@ -202,7 +202,12 @@ void TqpSimpleDoubleList::NotifySnapshot(TdllNotifyRecord* const* snapshot, size
     for (TqpNotificationPass pass : {npFirstPass, npSecondPass}) {
       for (size_t i = 0; i < count; ++i) {
         TdllNotifyRecord* r = snapshot[i];
-        if (r->dllRequester && r->dllNotifyPass == pass) call(r);
+        if (!r->dllRequester) continue;
+        if (r->dllNotifyPass == pass) {
+          call(r);
+        } else if (pass == npSecondPass) {
+          earlyInLate(r);
+        }
       }
     }
   } catch (...) {
@@ -319,14 +324,17 @@ void TqpSimpleDoubleList::NotifyInOrder(TdllNode* node, TqpNodeOperation operati
   };
   try {
     // Whether a window still may move a border is asked when its turn comes.
-    NotifySnapshot(snapshot.data(), snapshot.size(), [&](const TdllNotifyRecord* r) {
-      if (operation == noInserted && r->dllKind == lkWindow &&
-          !static_cast<TqpSharedDoubleList*>(r->dllRequester)
-               ->MovesBorderOnInsertion(node, relation)) {
-        return;
-      }
-      r->dllRequester->ListChanged(node, operation, relation);
-    });
+    NotifySnapshot(
+        snapshot.data(), snapshot.size(),
+        [&](const TdllNotifyRecord* r) {
+          if (operation == noInserted && r->dllKind == lkWindow &&
+              !static_cast<TqpSharedDoubleList*>(r->dllRequester)
+                   ->MovesBorderOnInsertion(node, relation)) {
+            return;
+          }
+          r->dllRequester->ListChanged(node, operation, relation);
+        },
+        [](const TdllNotifyRecord*) {});
   } catch (...) {
     forget();
     throw;
@@ -340,6 +348,10 @@ void TqpSimpleDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation opera
         dataUsers_, nullptr, [](const TdllNotifyRecord*) { return true; },
         [&](const TdllNotifyRecord* r) {
           r->dllRequester->ListChanged(nullptr, noCleared, nrChangedNode);
+        },
+        [](const TdllNotifyRecord* r) {
+          if (r->dllKind == lkWindow)
+            static_cast<TqpSharedDoubleList*>(r->dllRequester)->TellCursorOfClear(r);
         });
     return;
   }
@@ -475,17 +487,21 @@ void TqpSimpleDoubleList::DetachDataUsers() {
 TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node)
     : ownerList_(ownerList) {
   QpAssert(ownerList != nullptr);
-  Register(ownerList, node, true);
+  Register(ownerList, node);
 }
 
+// The window hears what its cursor must hear (a clear, a detach) and passes
+// it on in the cursor's turn, so the cursor makes no record.
 TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node,
                                              WindowCursor)
     : ownerList_(window) {
-  Register(window->DataOwner(), node, false);
+  listenerKind_ = lkBookmark;
+  chain_ = window->HasChain() ? window->ChainOwner() : nullptr;
+  MoveToNode(node);
+  isValid_ = node != nullptr;
 }
 
-void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node,
-                                     bool checkNode) {
+void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node) {
   listenerKind_ = lkBookmark;
   chain_ = ownerList_->HasChain() ? ownerList_->ChainOwner() : nullptr;
   // What the lists' AddDataUser does for a bookmark, keeping the records: a
@@ -497,11 +513,7 @@ void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* no
       dataOwnerRecord_ = window->DataOwner()->TqpSimpleDoubleList::AddDataUser(this, npSecondPass);
   }
   try {
-    if (checkNode) {
-      SetCursor(node);
-    } else {
-      MoveToNode(node);
-    }
+    SetCursor(node);
   } catch (...) {
     Unregister();
     throw;
@@ -627,7 +639,7 @@ TqpDoubleList::TqpDoubleList() {
 }
 
 void TqpDoubleList::CreateCursor() {
-  cursorObj_ = Make<TqpDoubleListBookmark>(this, head_);
+  cursorObj_.emplace(this, head_);
 }
 
 void TqpDoubleList::BeforeDestruction() {
@@ -755,8 +767,7 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
   SetHead(mirrored.list->Head());
   SetTail(mirrored.list->Tail());
   // The mirrored list's cursor stands between the borders just copied.
-  cursorObj_ = Make<TqpDoubleListBookmark>(this, mirrored.list->GetCursorNode(),
-                                           TqpDoubleListBookmark::WindowCursor{});
+  cursorObj_.emplace(this, mirrored.list->GetCursorNode(), TqpDoubleListBookmark::WindowCursor{});
 }
 
 void TqpSharedDoubleList::BeforeDestruction() {
@@ -799,8 +810,13 @@ void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) con
 
 void TqpSharedDoubleList::DetachListeners() {
   DetachDataUsers();
-  // The cursor, listed on the data owner only, stood last among them.
+  // The cursor, newer than every bookmark of the window, comes last.
   if (cursorObj_) cursorObj_->DetachFromList();
+}
+
+void TqpSharedDoubleList::TellCursorOfClear(const TdllNotifyRecord* record) {
+  if (record == dataOwnerRecord_ && cursorObj_ && cursorObj_->OwnerList())
+    cursorObj_->ListChanged(nullptr, noCleared, nrChangedNode);
 }
 
 void TqpSharedDoubleList::MoveBookmarks(TdllNode* from, TdllNode* to) {

@@ -182,6 +182,50 @@ class TqpListBaseObject : public TqpPooled {
   TqpListenerKind listenerKind_ = lkOther;
 };
 
+// Releases a list object held in its owner's storage: BeforeDestruction, then
+// the destructor without freeing.
+template <typename T>
+void ReleaseEmbedded(T* object) {
+  TqpListBaseObject* base = object;
+  base->BeforeDestruction();
+  object->~T();
+}
+
+// A list object held inside the object that owns it, used as Owned is: made
+// with emplace (then its after-construction step), released with reset or
+// with its owner (first BeforeDestruction). Every list has a cursor, so the
+// cursor lives in the list's own storage instead of a slot of its own.
+template <typename T>
+class TqpEmbedded {
+ public:
+  TqpEmbedded() = default;
+  TqpEmbedded(const TqpEmbedded&) = delete;
+  TqpEmbedded& operator=(const TqpEmbedded&) = delete;
+  ~TqpEmbedded() { reset(); }
+
+  template <typename... Args>
+  void emplace(Args&&... args) {
+    reset();
+    T* object = ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);
+    object_ = object;
+    static_cast<TqpListBaseObject*>(object)->AfterConstruction();
+  }
+  void reset() {
+    T* object = object_;
+    if (!object) return;
+    object_ = nullptr;
+    ReleaseEmbedded(object);
+  }
+  T* get() const { return object_; }
+  T* operator->() const { return object_; }
+  T& operator*() const { return *object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  alignas(T) unsigned char storage_[sizeof(T)];
+  T* object_ = nullptr;
+};
+
 // A cursor's interface; TqpDoubleListBookmark is the one implementation.
 class TqpListBookmark : public TqpListBaseObject {
  public:
@@ -290,15 +334,19 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
  private:
   // Tells the listeners of `chain` and then of `lateChain` that `wanted`
   // keeps, first pass then second.
-  template <typename Wanted, typename Call>
-  void NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord* lateChain, Wanted wanted, Call call);
+  // `earlyInLate` sees, in the second pass, the first-pass records still live.
+  template <typename Wanted, typename Call, typename EarlyInLate>
+  void NotifyChain(TdllNotifyRecord* chain, TdllNotifyRecord* lateChain, Wanted wanted, Call call,
+                   EarlyInLate earlyInLate);
   // What NotifyDataUsers does for an insertion or deletion of `node` on this
   // list, told and counted on the chain owner without its dispatch.
   void AnnounceNodeChange(TdllNode* node, TqpNodeOperation operation);
   // Tells the `count` records of `snapshot` that are still live, first pass
-  // then second.
-  template <typename Call>
-  void NotifySnapshot(TdllNotifyRecord* const* snapshot, size_t count, Call call);
+  // then second; `earlyInLate` sees the live first-pass ones again in the
+  // second pass.
+  template <typename Call, typename EarlyInLate>
+  void NotifySnapshot(TdllNotifyRecord* const* snapshot, size_t count, Call call,
+                      EarlyInLate earlyInLate);
   // Bookmarks and windows link themselves onto the chain's nodes.
   friend class TqpDoubleListBookmark;
   friend class TqpSharedDoubleList;
@@ -323,8 +371,8 @@ class TqpDoubleListBookmark : public TqpListBookmark {
  public:
   // Registers on `ownerList` (second pass) and on `node`.
   TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node);
-  // A window's own cursor: it registers on the window's data owner only, as
-  // the window itself tells its cursor what it tells its other bookmarks.
+  // A window's own cursor: it makes no record, as the window itself tells
+  // its cursor what the cursor would hear on the data owner.
   // REQUIRES: `node` is a node of the window (borders included).
   struct WindowCursor {};
   TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node, WindowCursor);
@@ -368,8 +416,8 @@ class TqpDoubleListBookmark : public TqpListBookmark {
 
  private:
   // Registers on `listenOn` (second pass), on a mirror's data owner too,
-  // and on `node`, which is checked to be in the list when `checkNode`.
-  void Register(TqpSimpleDoubleList* listenOn, TdllNode* node, bool checkNode);
+  // and on `node`, which is checked to be in the list.
+  void Register(TqpSimpleDoubleList* listenOn, TdllNode* node);
   // Drops the records Register made.
   void Unregister();
   // The lists link bookmarks onto their nodes and tell them of deletions.
@@ -459,7 +507,7 @@ class TqpDoubleList : public TqpSimpleDoubleList {
   // Creates the cursor at the head.
   void CreateCursor();
 
-  Owned<TqpDoubleListBookmark> cursorObj_;
+  TqpEmbedded<TqpDoubleListBookmark> cursorObj_;
 };
 
 // A data owner, or a mirror: a window on a data owner's chain.
@@ -534,6 +582,12 @@ class TqpSharedDoubleList : public TqpDoubleList {
   void MoveBookmarks(TdllNode* from, TdllNode* to);
   // Detaches this window's bookmarks, its cursor last.
   void DetachListeners();
+  // A clear told in the second pass at `record`: when it is this mirror's
+  // record on its data owner, the cursor hears it, in the turn a record of
+  // its own would have had (made just after the window's, it would stand
+  // just before it).
+  void TellCursorOfClear(const TdllNotifyRecord* record);
+  friend class TqpSimpleDoubleList;
 
   TqpDoubleList* dataOwner_ = nullptr;
   // A mirror's record on its data owner, kept so that leaving takes no walk.

@@ -489,6 +489,32 @@ class NamedListener : public TqpListBaseObject {
   char name_;
 };
 
+// A window's cursor hears its data owner's clear in the second pass, in the
+// turn of the window's arrival: a second-pass listener that came later hears
+// first and still sees the cursor on its item, one that came earlier sees it
+// back at the head. A cursor detached on its own hears nothing.
+TEST(LinkList, AWindowCursorHearsAClearInTheTurnOfItsWindow) {
+  auto list = ListOf("AB");
+  std::string seen;
+  auto window = MirrorOf(list.get());
+  auto detached = MirrorOf(list.get());
+  auto seeCursor = [&] { seen += At(window->Cursor()); };
+  auto before = Make<RecordingListener>(seen, seeCursor);
+  auto after = Make<RecordingListener>(seen, seeCursor);
+  list->AddDataUser(before.get(), npSecondPass);
+  // The window is made again so that `before` is older than it.
+  window = MirrorOf(list.get());
+  window->First();
+  list->AddDataUser(after.get(), npSecondPass);
+  detached->Cursor().DetachFromList();
+  list->Clear();
+  EXPECT_EQ(seen, "n6-An6--");
+  EXPECT_TRUE(window->Bof());
+  EXPECT_FALSE(detached->Cursor().IsValid());
+  list->RemoveDataUser(after.get());
+  list->RemoveDataUser(before.get());
+}
+
 // A listener registered on one node in both passes loses its newest record
 // first, whichever pass that is; the first pass is told before the second.
 TEST(LinkList, RemovingANodeListenerDropsItsNewestRecord) {
