@@ -190,10 +190,6 @@ void TCareerRecordWriter::Write() {
 }
 
 void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
-  if (!gBoInsercion && !gBoHojaVida) {
-    gBoHojaVida = false;
-    return;
-  }
   TCareerRecordWriter(*this, dataSet).Write();
 }
 

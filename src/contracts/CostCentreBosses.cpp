@@ -58,8 +58,12 @@ rt::Variant Company() {
 }
 
 // The contract number as the whole number the boss rows are looked up by.
+int64_t ContractNumber(const data::TField& number) {
+  return rt::StrToInt(rt::Trim(number.AsString()));
+}
+
 int64_t ContractNumber(const data::TDataSet& contract) {
-  return rt::StrToInt(rt::Trim(contract.FieldByName("nro_cont").AsString()));
+  return ContractNumber(contract.FieldByName("nro_cont"));
 }
 
 // Opens the active boss rows of `costCentre`; true when it has one.
@@ -102,10 +106,10 @@ void GiveBoss(data::TDataSet& set, data::TField& bossField, double boss,
 void UpdateBossRow(TDtmNmContr& m, const char* dataSetName, const char* statement,
                    const TMovedContract& row, double boss, const rt::Variant& previousBoss) {
   data::TClientDataSet& update = m.DataSet(dataSetName);
-  std::vector<TBoundValue> values = {{"P_COD_EMPR", TFieldType::SmallInt, row.company.Value()},
-                                     {"P_COD_EMPL", TFieldType::Float, row.employee.Value()},
-                                     {"P_NRO_CONT", TFieldType::Integer,
-                                      rt::Variant(rt::StrToInt(rt::Trim(row.number.AsString())))}};
+  std::vector<TBoundValue> values = {
+      {"P_COD_EMPR", TFieldType::SmallInt, row.company.Value()},
+      {"P_COD_EMPL", TFieldType::Float, row.employee.Value()},
+      {"P_NRO_CONT", TFieldType::Integer, rt::Variant(ContractNumber(row.number))}};
   if (!previousBoss.IsNull()) values.push_back({"P_COD_JEFE", TFieldType::Float, previousBoss});
   OpenAdHoc(update, statement, values);
   if (update.IsEmpty()) return;

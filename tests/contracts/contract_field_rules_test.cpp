@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "contracts/DateWorld.h"
+#include "fixtures/Raised.h"
 #include "rt/Exception.h"
 #include "ui/DataControls.h"
 
 namespace {
+
+using fixtures::Raised;
 
 using contractstest::DateWorld;
 
@@ -48,15 +51,6 @@ struct FieldRulesWorld : DateWorld {
   }
   ui::TControl& Control(const std::string& name) {
     return dynamic_cast<ui::TControl&>(*window->Form().FindComponent(name));
-  }
-  template <class Act>
-  static std::string Raised(Act act) {
-    try {
-      act();
-    } catch (const rt::Exception& e) {
-      return e.what();
-    }
-    return "";
   }
 
   std::unique_ptr<FieldRulesWindow> window;
@@ -115,16 +109,16 @@ TEST(ContractFieldRules, RefusedValuesKeepTheFieldAndSayWhy) {
     SCOPED_TRACE(std::string(c.Field) + " '" + c.Value + "'");
     data::TField& field = contract.FieldByName(c.Field);
     const std::string before = field.AsString();
-    EXPECT_EQ(FieldRulesWorld::Raised([&] { field.SetAsString(c.Value); }), c.Error);
+    EXPECT_EQ(Raised([&] { field.SetAsString(c.Value); }), c.Error);
     EXPECT_EQ(field.AsString(), c.Error.empty() ? c.Value : before);
   }
   // The salary-regime check is published but attached to no event.
   data::TField& regime = contract.FieldByName("REG_SALA");
   regime.SetAsString("X");
-  EXPECT_EQ(FieldRulesWorld::Raised([&] { world.module->QryNmContrREG_SALAValidate(regime); }),
+  EXPECT_EQ(Raised([&] { world.module->QryNmContrREG_SALAValidate(regime); }),
             "Valor Invalido para este campo [ A , N ]");
   regime.SetAsString("N");
-  EXPECT_EQ(FieldRulesWorld::Raised([&] { world.module->QryNmContrREG_SALAValidate(regime); }), "");
+  EXPECT_EQ(Raised([&] { world.module->QryNmContrREG_SALAValidate(regime); }), "");
 }
 
 TEST(ContractFieldRules, PensionersContractsArePensionContractsInAPensionState) {

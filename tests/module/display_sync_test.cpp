@@ -8,11 +8,14 @@
 #include <string>
 
 #include "ContractWindowWorld.h"
+#include "fixtures/Raised.h"
 #include "rt/Exception.h"
 #include "suite/DtmGnArbol.h"
 #include "suite/SuiteWorld.h"
 
 namespace {
+
+using fixtures::Raised;
 
 constexpr double kEmployee = 1001;
 constexpr const char* kCaption = "Definición de Contratos";
@@ -40,15 +43,6 @@ class DisplaySync : public moduletest::ContractWindowWorld {
   data::TField& Field(const std::string& name) { return Contract().FieldByName(name); }
   void ExpectQuestion(const std::string& text, ui::TModalResult answer) {
     dialogs_.ExpectMessageBox(text, kCaption, ui::TMsgDlgType::Confirmation, ui::mbYesNo, answer);
-  }
-  template <class Act>
-  static std::string Raised(Act act) {
-    try {
-      act();
-    } catch (const rt::Exception& e) {
-      return e.what();
-    }
-    return "";
   }
 };
 

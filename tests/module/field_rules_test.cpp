@@ -12,6 +12,7 @@
 #include "ModuleWorld.h"
 #include "appserver/SqliteAppServer.h"
 #include "contracts/DtmNmContr.h"
+#include "fixtures/Raised.h"
 #include "fixtures/ServerFixture.h"
 #include "fixtures/ui_Dialogs.h"
 #include "module/FrmNmContr.h"
@@ -25,6 +26,8 @@
 #include "ui/DBGrid.h"
 
 namespace {
+
+using fixtures::Raised;
 
 using fixtures::InsertRow;
 using rt::EncodeDate;
@@ -102,16 +105,6 @@ class FieldRules : public testing::Test {
     const int index = list.Items().IndexOf(text);
     ASSERT_GE(index, 0) << text;
     list.Choose(index);
-  }
-  // The message of what `act` raises; "" when it raises nothing.
-  template <class Act>
-  static std::string Raised(Act act) {
-    try {
-      act();
-    } catch (const rt::Exception& e) {
-      return e.what();
-    }
-    return "";
   }
 
   std::unique_ptr<appserver::SqliteAppServer> server_;
