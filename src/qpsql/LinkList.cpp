@@ -749,25 +749,43 @@ TqpSharedDoubleList::TqpSharedDoubleList() : dataOwner_(this) {
 }
 
 TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSentinels{}) {
-  listenerKind_ = lkWindow;
-  headLink_.window = tailLink_.window = this;
-  QpAssert(mirrored.list != nullptr);
-  count_ = -1;
-  isDataOwner_ = false;
-  if (auto* shared = mirrored.list->AsSharedList()) {
-    dataOwner_ = shared->dataOwner_;
-    strictStartPos_ = shared->strictStartPos_;
-    strictEndPos_ = shared->strictEndPos_;
-  } else {
-    dataOwner_ = mirrored.list;
-  }
-  QpAssert(dataOwner_ != nullptr, "Mirrored list has no data owner");
-  chainOwner_ = dataOwner_;
-  dataOwnerRecord_ = dataOwner_->AddDataUser(this, npFirstPass);
+  StartMirroring(mirrored.list);
   SetHead(mirrored.list->Head());
   SetTail(mirrored.list->Tail());
   // The mirrored list's cursor stands between the borders just copied.
   cursorObj_.emplace(this, mirrored.list->GetCursorNode(), TqpDoubleListBookmark::WindowCursor{});
+}
+
+// The start goes where SetStartPos would put it; the cursor, on the mirrored
+// list's cursor node, stands inside, and the new window has no other
+// bookmark, so nothing is left to check or to move. The end links first, as
+// a MirrorOf's does.
+TqpSharedDoubleList::TqpSharedDoubleList(MirrorFromCursorOf mirrored)
+    : TqpDoubleList(NoSentinels{}) {
+  StartMirroring(mirrored.list);
+  strictStartPos_ = true;
+  TdllNode* cursor = mirrored.list->GetCursorNode();
+  SetTail(mirrored.list->Tail());
+  SetHead(cursor == mirrored.list->Head() ? cursor : cursor->dllnPrev);
+  cursorObj_.emplace(this, cursor, TqpDoubleListBookmark::WindowCursor{});
+}
+
+void TqpSharedDoubleList::StartMirroring(TqpDoubleList* mirrored) {
+  listenerKind_ = lkWindow;
+  headLink_.window = tailLink_.window = this;
+  QpAssert(mirrored != nullptr);
+  count_ = -1;
+  isDataOwner_ = false;
+  if (auto* shared = mirrored->AsSharedList()) {
+    dataOwner_ = shared->dataOwner_;
+    strictStartPos_ = shared->strictStartPos_;
+    strictEndPos_ = shared->strictEndPos_;
+  } else {
+    dataOwner_ = mirrored;
+  }
+  QpAssert(dataOwner_ != nullptr, "Mirrored list has no data owner");
+  chainOwner_ = dataOwner_;
+  dataOwnerRecord_ = dataOwner_->AddDataUser(this, npFirstPass);
 }
 
 void TqpSharedDoubleList::BeforeDestruction() {

@@ -521,6 +521,13 @@ class TqpSharedDoubleList : public TqpDoubleList {
     TqpDoubleList* list;
   };
   explicit TqpSharedDoubleList(MirrorOf mirrored);
+  // A mirror of `mirroredList`'s window that starts, pinned, with
+  // `mirroredList`'s current item (its head at Bof): the window that
+  // SetStartPos(list, true) makes of a MirrorOf, born at those borders.
+  struct MirrorFromCursorOf {
+    TqpDoubleList* list;
+  };
+  explicit TqpSharedDoubleList(MirrorFromCursorOf mirrored);
   const char* ClassName() const override { return "TqpSharedDoubleList"; }
   TqpSharedDoubleList* AsSharedList() override { return this; }
 
@@ -565,6 +572,9 @@ class TqpSharedDoubleList : public TqpDoubleList {
   void BeforeDestruction() override;
 
  private:
+  // A mirror's data owner, pinning and record on it, taken from `mirrored`;
+  // no border yet.
+  void StartMirroring(TqpDoubleList* mirrored);
   void CheckPositionedList(TqpDoubleList* positionedList) const;
   // The tail follows the head in the chain.
   bool BordersInOrder() const;

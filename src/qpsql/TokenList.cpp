@@ -112,10 +112,8 @@ TqpSQLTokenList::TqpSQLTokenList(TqpSQLStatementBase* ownerStatement)
     : ownerStatement_(ownerStatement) {}
 
 TqpSQLTokenList::TqpSQLTokenList(TqpSQLStatementBase* ownerStatement, TqpDoubleList* mirroredList)
-    : TqpSharedDoubleList(MirrorOf{CheckedMirrored(ownerStatement, mirroredList)}),
-      ownerStatement_(ownerStatement) {
-  SetStartPos(mirroredList, true);
-}
+    : TqpSharedDoubleList(MirrorFromCursorOf{CheckedMirrored(ownerStatement, mirroredList)}),
+      ownerStatement_(ownerStatement) {}
 
 // A border that stays on its node keeps the borders in order, and every
 // bookmark of a window stands inside it already (a deletion moves a bookmark

@@ -453,6 +453,43 @@ TEST_P(LinkListRandom, OperationsKeepWindowsAndBookmarksSound) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LinkListRandom, testing::Values(1u, 7u, 20261226u));
 
+// A window born at the cursor of a list is the window a copy of that list
+// becomes when its start is then pinned at that cursor: the same borders,
+// pinning and cursor at birth, and the same after every later operation of
+// a random run around both (windows of windows, pinned ends, clears).
+class LinkListBornAtCursor : public testing::TestWithParam<unsigned> {};
+
+TEST_P(LinkListBornAtCursor, IsTheCopyWithItsStartPinnedThere) {
+  RandomLists run(GetParam(), 100000);
+  Owned<TqpSharedDoubleList> born;
+  Owned<TqpSharedDoubleList> moved;
+  for (int step = 0; step < 4000; ++step) {
+    SCOPED_TRACE(step);
+    TqpDoubleList* target = run.AnyList();
+    if (!born || run.Pick(5) == 0) {
+      run.MoveSomewhere(target);
+      if (run.Pick(4) == 0) target->Last();
+      if (run.Pick(4) == 0) target->Next();
+      born = Make<TqpSharedDoubleList>(TqpSharedDoubleList::MirrorFromCursorOf{target});
+      moved = MirrorOf(target);
+      moved->SetStartPos(target, true);
+    } else {
+      run.Step(run.Pick(11), target, 8);
+    }
+    ASSERT_NO_FATAL_FAILURE(run.CheckSound());
+    ASSERT_EQ(born->Head(), moved->Head());
+    ASSERT_EQ(born->Tail(), moved->Tail());
+    ASSERT_EQ(born->StrictStartPos(), moved->StrictStartPos());
+    ASSERT_EQ(born->StrictEndPos(), moved->StrictEndPos());
+    ASSERT_EQ(born->GetCursorNode(), moved->GetCursorNode());
+  }
+  run.list.reset();
+  EXPECT_EQ(born->DataOwner(), nullptr);
+  EXPECT_EQ(moved->DataOwner(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LinkListBornAtCursor, testing::Values(2u, 9u, 20261229u));
+
 // The FNV-1a digest of a run's log.
 uint64_t Digest(const std::string& log) {
   uint64_t digest = 1469598103934665603ull;
