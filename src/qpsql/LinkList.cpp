@@ -758,15 +758,17 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
 
 // The start goes where SetStartPos would put it; the cursor, on the mirrored
 // list's cursor node, stands inside, and the new window has no other
-// bookmark, so nothing is left to check or to move. The end links first, as
-// a MirrorOf's does.
+// bookmark, so nothing is left to check or to move. The borders, still on no
+// node, link straight onto theirs, the end first, as a MirrorOf's do.
 TqpSharedDoubleList::TqpSharedDoubleList(MirrorFromCursorOf mirrored)
     : TqpDoubleList(NoSentinels{}) {
   StartMirroring(mirrored.list);
   strictStartPos_ = true;
   TdllNode* cursor = mirrored.list->GetCursorNode();
-  SetTail(mirrored.list->Tail());
-  SetHead(cursor == mirrored.list->Head() ? cursor : cursor->dllnPrev);
+  tail_ = mirrored.list->Tail();
+  MoveBorderLink(tailLink_, tail_, strictEndPos_);
+  head_ = cursor == mirrored.list->Head() ? cursor : cursor->dllnPrev;
+  MoveBorderLink(headLink_, head_, true);
   cursorObj_.emplace(this, cursor, TqpDoubleListBookmark::WindowCursor{});
 }
 
@@ -785,7 +787,8 @@ void TqpSharedDoubleList::StartMirroring(TqpDoubleList* mirrored) {
   }
   QpAssert(dataOwner_ != nullptr, "Mirrored list has no data owner");
   chainOwner_ = dataOwner_;
-  dataOwnerRecord_ = dataOwner_->AddDataUser(this, npFirstPass);
+  // A data owner's AddDataUser adds nothing to the plain list's.
+  dataOwnerRecord_ = dataOwner_->TqpSimpleDoubleList::AddDataUser(this, npFirstPass);
 }
 
 void TqpSharedDoubleList::BeforeDestruction() {
