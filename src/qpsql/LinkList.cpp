@@ -490,13 +490,12 @@ TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, Tdl
   Register(ownerList, node);
 }
 
-// The window hears what its cursor must hear (a clear, a detach) and passes
+// The list hears what its cursor must hear (a clear, a detach) and passes
 // it on in the cursor's turn, so the cursor makes no record.
-TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node,
-                                             WindowCursor)
-    : ownerList_(window) {
+TqpDoubleListBookmark::TqpDoubleListBookmark(TqpDoubleList* list, TdllNode* node, OwnCursor)
+    : ownerList_(list) {
   listenerKind_ = lkBookmark;
-  chain_ = window->HasChain() ? window->ChainOwner() : nullptr;
+  chain_ = list->HasChain() ? list->ChainOwner() : nullptr;
   MoveToNode(node);
   isValid_ = node != nullptr;
 }
@@ -639,7 +638,7 @@ TqpDoubleList::TqpDoubleList() {
 }
 
 void TqpDoubleList::CreateCursor() {
-  cursorObj_.emplace(this, head_);
+  cursorObj_.emplace(this, head_, TqpDoubleListBookmark::OwnCursor{});
 }
 
 void TqpDoubleList::BeforeDestruction() {
@@ -725,6 +724,10 @@ void TqpDoubleList::CopyListContest(TqpDoubleList& copyList) {
 
 void TqpDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation operation) {
   TqpSimpleDoubleList::NotifyDataUsers(node, operation);
+  // Only a list that owns its chain is told of its clear here; its cursor is
+  // gone once the list is being destroyed.
+  if (operation == noCleared && cursorObj_)
+    cursorObj_->ListChanged(nullptr, noCleared, nrChangedNode);
   switch (operation) {
     case noInserted:
       ++count_;
@@ -753,7 +756,7 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSe
   SetHead(mirrored.list->Head());
   SetTail(mirrored.list->Tail());
   // The mirrored list's cursor stands between the borders just copied.
-  cursorObj_.emplace(this, mirrored.list->GetCursorNode(), TqpDoubleListBookmark::WindowCursor{});
+  cursorObj_.emplace(this, mirrored.list->GetCursorNode(), TqpDoubleListBookmark::OwnCursor{});
 }
 
 // The start goes where SetStartPos would put it; the cursor, on the mirrored
@@ -769,7 +772,7 @@ TqpSharedDoubleList::TqpSharedDoubleList(MirrorFromCursorOf mirrored)
   MoveBorderLink(tailLink_, tail_, strictEndPos_);
   head_ = cursor == mirrored.list->Head() ? cursor : cursor->dllnPrev;
   MoveBorderLink(headLink_, head_, true);
-  cursorObj_.emplace(this, cursor, TqpDoubleListBookmark::WindowCursor{});
+  cursorObj_.emplace(this, cursor, TqpDoubleListBookmark::OwnCursor{});
 }
 
 void TqpSharedDoubleList::StartMirroring(TqpDoubleList* mirrored) {

@@ -52,6 +52,7 @@ namespace qpsql {
 class TqpListBaseObject;
 class TqpSharedDoubleList;
 class TqpDoubleListBookmark;
+class TqpDoubleList;
 
 enum TqpNotificationPass : uint8_t { npFirstPass, npSecondPass };
 
@@ -371,11 +372,12 @@ class TqpDoubleListBookmark : public TqpListBookmark {
  public:
   // Registers on `ownerList` (second pass) and on `node`.
   TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node);
-  // A window's own cursor: it makes no record, as the window itself tells
-  // its cursor what the cursor would hear on the data owner.
-  // REQUIRES: `node` is a node of the window (borders included).
-  struct WindowCursor {};
-  TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node, WindowCursor);
+  // A list's own cursor: it makes no record, as the list itself tells its
+  // cursor what the cursor would hear (a window what it would hear on the
+  // data owner).
+  // REQUIRES: `node` is a node of the list (borders included).
+  struct OwnCursor {};
+  TqpDoubleListBookmark(TqpDoubleList* list, TdllNode* node, OwnCursor);
   // REQUIRES: `node` is a node of the list (borders included). Moves the
   // cursor there without walking the list to check.
   void MoveToNode(TdllNode* node);
@@ -504,7 +506,9 @@ class TqpDoubleList : public TqpSimpleDoubleList {
  protected:
   explicit TqpDoubleList(NoSentinels) : TqpSimpleDoubleList(NoSentinels{}) {}
   void BeforeDestruction() override;
-  // Creates the cursor at the head.
+  // Creates the cursor at the head. It hears a clear of the list after every
+  // listener, in the turn a record of its own would have had (made first, it
+  // would stand last).
   void CreateCursor();
 
   TqpEmbedded<TqpDoubleListBookmark> cursorObj_;

@@ -243,20 +243,12 @@ void TqpSQLTokenHolderList::ItemNotification(void* item, TqpItemAction action) {
 }
 
 // The newest listener stands first on the chain, and a window's bookmarks
-// (its cursor too) are newer than the window: each listener detached from the
-// front leaves its records in one step, where a window released on its own
-// would search the chain for them.
+// are newer than the window: each listener detached from the front leaves
+// its records in one step, where a window released on its own would search
+// the chain for them. The list's own cursor has no record.
 void TqpSQLTokenHolderList::DetachWindows() {
   QpAssert(IsDataOwner(), "Only a data owner detaches its windows");
-  TdllNotifyRecord** link = &dataUsers_;
-  while (TdllNotifyRecord* record = *link) {
-    if (record->dllRequester == cursorObj_.get()) {
-      link = &record->dllNextNotifier;
-      continue;
-    }
-    record->dllRequester->DetachFromList();
-    QpAssert(*link != record, "Detached listener kept its record");
-  }
+  DetachDataUsers();
 }
 
 // ---- TqpListOfSQLTokenLists -----------------------------------------------

@@ -658,12 +658,15 @@ TEST(LinkList, ADeletedNodesListenersHearInTheOrderTheyArrived) {
 // `whereWhenTold`, a plain listener also logs where every cursor stands when
 // it is told, so the order in which it and the bookmarks on a deleted node
 // hear shows; with `stepWhenTold` it sometimes steps a bookmark as well, so
-// that a bookmark moved during a notification shows what it is told.
+// that a bookmark moved during a notification shows what it is told; with
+// `ownerCursorWhenTold` it logs where the data owner's own cursor stands, so
+// the turn in which that cursor hears a clear shows.
 struct ObservableRun {
   unsigned seed;
   uint64_t digest;
   bool whereWhenTold = false;
   bool stepWhenTold = false;
+  bool ownerCursorWhenTold = false;
 };
 
 class LinkListObservable : public testing::TestWithParam<ObservableRun> {};
@@ -683,6 +686,7 @@ TEST_P(LinkListObservable, RandomRunsLogWhatTheyAlwaysLogged) {
       for (const auto& w : run.windows) log += "c" + itemText(w->GetCursorNode()->dllnData);
       for (const auto& b : run.bookmarks) log += "b" + itemText(b->Cursor()->dllnData);
     }
+    if (GetParam().ownerCursorWhenTold) log += "o" + itemText(list->GetCursorNode()->dllnData);
     if (GetParam().stepWhenTold && !run.bookmarks.empty() && run.Pick(3) == 0) {
       auto& b = run.bookmarks[run.Pick(run.bookmarks.size())];
       if (b->Cursor()->dllnData) b->Previous();
@@ -731,14 +735,17 @@ TEST_P(LinkListObservable, RandomRunsLogWhatTheyAlwaysLogged) {
   EXPECT_EQ(Digest(log), GetParam().digest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LinkListObservable,
-                         testing::Values(ObservableRun{3u, 0xa009c663daec40a0ull},
-                                         ObservableRun{11u, 0x9131bf93c28fa01full},
-                                         ObservableRun{20261227u, 0x5993351c634344e3ull},
-                                         ObservableRun{4u, 0xb67f2df1753fd58full, true},
-                                         ObservableRun{12u, 0xd9dc02a94064d0eaull, true},
-                                         ObservableRun{5u, 0xcd53ae82a3eb0de2ull, true, true},
-                                         ObservableRun{17u, 0x107ab5fd134a4484ull, true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, LinkListObservable,
+    testing::Values(ObservableRun{3u, 0xa009c663daec40a0ull},
+                    ObservableRun{11u, 0x9131bf93c28fa01full},
+                    ObservableRun{20261227u, 0x5993351c634344e3ull},
+                    ObservableRun{4u, 0xb67f2df1753fd58full, true},
+                    ObservableRun{12u, 0xd9dc02a94064d0eaull, true},
+                    ObservableRun{5u, 0xcd53ae82a3eb0de2ull, true, true},
+                    ObservableRun{17u, 0x107ab5fd134a4484ull, true, true},
+                    ObservableRun{6u, 0x51d3c4042ca5fa24ull, false, false, true},
+                    ObservableRun{19u, 0x370dac26569a26dfull, true, true, true}));
 
 // Random runs that move window borders the way statement parts do: a window
 // is positioned by the data owner or by any window on it (itself included),
