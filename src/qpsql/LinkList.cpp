@@ -855,6 +855,10 @@ void TqpSharedDoubleList::MoveBookmarks(TdllNode* from, TdllNode* to) {
 
 void TqpSharedDoubleList::ResetCursorIfOutside() {
   if (!IsNodeInList(GetCursorNode())) cursorObj_->MoveToNode(head_);
+  ResetBookmarksIfOutside();
+}
+
+void TqpSharedDoubleList::ResetBookmarksIfOutside() {
   // Other bookmarks on the window that the move left outside go to its head
   // too: a cursor outside its window would walk off the chain.
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
@@ -871,14 +875,19 @@ bool TqpSharedDoubleList::BordersInOrder() const {
 
 // Every operation keeps a mirror's borders in order and its bookmarks between
 // them (both borders included). So a border that stays, or moves outwards by
-// one node, leaves nothing to check: the window only widens.
+// one node, leaves nothing to check: the window only widens. A window
+// positioned by its own cursor moves a border to that cursor, which stands
+// between the borders: they stay in order and the cursor inside, so only its
+// other bookmarks may be left outside.
 void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strictStartPos) {
   CheckPositionedList(positionedList);
   TdllNode* cursor = positionedList->GetCursorNode();
   TdllNode* start = positionedList->Bof() ? cursor : cursor->dllnPrev;
   const bool widens = start == head_ || start == head_->dllnPrev;
   SetHead(start);
-  if (!widens) {
+  if (!widens && positionedList == this) {
+    ResetBookmarksIfOutside();
+  } else if (!widens) {
     // Borders found in order stay so (nothing below moves them); SetEndPos
     // checks the order it makes itself.
     if (!BordersInOrder()) SetEndPos(positionedList, strictEndPos_);
@@ -898,7 +907,9 @@ void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEn
   const bool widens = end == tail_ || end == tail_->dllnNext;
   SetTail(end);
   bool headMoved = false;
-  if (!widens) {
+  if (!widens && positionedList == this) {
+    ResetBookmarksIfOutside();
+  } else if (!widens) {
     // An end before the start: the window starts with the positioned item
     // too, as a start after the end ends with it. Borders found in order
     // stay so.

@@ -583,6 +583,8 @@ class TqpSharedDoubleList : public TqpDoubleList {
   // The tail follows the head in the chain.
   bool BordersInOrder() const;
   void ResetCursorIfOutside();
+  // The same for the window's bookmarks other than its cursor.
+  void ResetBookmarksIfOutside();
   // Whether a border on `node` must hear of changes there: an item node
   // may be deleted, and a pinned border moves on an insertion next to it;
   // a free border on one of the data owner's sentinels hears nothing.
