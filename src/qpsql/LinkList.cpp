@@ -819,17 +819,26 @@ void TqpSharedDoubleList::DetachFromList() {
   chainOwner_ = this;
 }
 
-void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) const {
-  if (isDataOwner_) {
-    throw EqpLinkListError(FormatMessage("List is not a mirroring list: %s", kSetPositionsWhat));
-  }
+namespace {
+
+[[noreturn]] void NotAMirror() {
+  throw EqpLinkListError(FormatMessage("List is not a mirroring list: %s", kSetPositionsWhat));
+}
+
+[[noreturn]] void NoSharedData() {
+  throw EqpLinkListError(FormatMessage("Lists do not share data: %s", kSetPositionsWhat));
+}
+
+}  // namespace
+
+// Inline, as every border move asks; the refusals are raised out of line.
+inline void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) const {
+  if (isDataOwner_) NotAMirror();
   if (positionedList == dataOwner_) return;
   auto* shared = positionedList && positionedList->ListenerKind() == lkWindow
                      ? static_cast<TqpSharedDoubleList*>(positionedList)
                      : nullptr;
-  if (!shared || shared->dataOwner_ != dataOwner_) {
-    throw EqpLinkListError(FormatMessage("Lists do not share data: %s", kSetPositionsWhat));
-  }
+  if (!shared || shared->dataOwner_ != dataOwner_) NoSharedData();
 }
 
 void TqpSharedDoubleList::DetachListeners() {
@@ -884,7 +893,16 @@ void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strict
   TdllNode* cursor = positionedList->GetCursorNode();
   TdllNode* start = positionedList->Bof() ? cursor : cursor->dllnPrev;
   const bool widens = start == head_ || start == head_->dllnPrev;
-  SetHead(start);
+  // Border records follow every border move with the pinning in force: a
+  // border that moves links with its new pinning, and one that stays needs
+  // a change only when its pinning changes.
+  const bool pinningChanged = strictStartPos_ != strictStartPos;
+  strictStartPos_ = strictStartPos;
+  if (start != head_) {
+    TqpSharedDoubleList::SetHead(start);
+  } else if (pinningChanged) {
+    SyncBorderRecords();
+  }
   if (!widens && positionedList == this) {
     ResetBookmarksIfOutside();
   } else if (!widens) {
@@ -893,11 +911,6 @@ void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strict
     if (!BordersInOrder()) SetEndPos(positionedList, strictEndPos_);
     ResetCursorIfOutside();
   }
-  // Border records follow every border move with the pinning in force, so
-  // only a change of pinning can leave one to add or drop.
-  const bool pinningChanged = strictStartPos_ != strictStartPos;
-  strictStartPos_ = strictStartPos;
-  if (pinningChanged) SyncBorderRecords();
 }
 
 void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
@@ -905,7 +918,13 @@ void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEn
   TdllNode* cursor = positionedList->GetCursorNode();
   TdllNode* end = positionedList->Eof() ? cursor : cursor->dllnNext;
   const bool widens = end == tail_ || end == tail_->dllnNext;
-  SetTail(end);
+  const bool pinningChanged = strictEndPos_ != strictEndPos;
+  strictEndPos_ = strictEndPos;
+  if (end != tail_) {
+    TqpSharedDoubleList::SetTail(end);
+  } else if (pinningChanged) {
+    SyncBorderRecords();
+  }
   bool headMoved = false;
   if (!widens && positionedList == this) {
     ResetBookmarksIfOutside();
@@ -917,9 +936,6 @@ void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEn
     if (headMoved) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
     ResetCursorIfOutside();
   }
-  const bool pinningChanged = strictEndPos_ != strictEndPos;
-  strictEndPos_ = strictEndPos;
-  if (pinningChanged) SyncBorderRecords();
   QpAssert(!headMoved || BordersInOrder(), "Window borders out of order");
 }
 
