@@ -178,25 +178,9 @@ void TqpSQLTokenList::SetAsString(std::u16string_view value) {
   }
 }
 
-void TqpSQLTokenList::ExecuteTokenAdded(TqpListBaseObject*, TqpSQLTokenObj* token) {
-  if (!Locate(token)) {
-    throw EqpSQLParserException(FormatMessage(
-        "Token beeing added is not part of the current statement part. Class: %s", ClassName()));
-  }
-}
-
-bool TqpSQLTokenList::Locate(void* item) {
-  TdllNode* cursor = GetCursorNode();
-  if (cursor != head_ && cursor != tail_ && cursor->dllnData == item) return true;
-  if (cursor != tail_ && cursor->dllnNext != tail_ && cursor->dllnNext->dllnData == item) {
-    cursorObj_->MoveToNode(cursor->dllnNext);
-    return true;
-  }
-  if (tail_->dllnPrev != head_ && tail_->dllnPrev->dllnData == item) {
-    cursorObj_->MoveToNode(tail_->dllnPrev);
-    return true;
-  }
-  return TqpSharedDoubleList::Locate(item);
+void TqpSQLTokenList::RefuseOutsideToken() const {
+  throw EqpSQLParserException(FormatMessage(
+      "Token beeing added is not part of the current statement part. Class: %s", ClassName()));
 }
 
 Owned<TqpDoubleListBookmark> TqpSQLTokenList::GetBookmark() {

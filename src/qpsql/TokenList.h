@@ -133,12 +133,16 @@ class TqpSQLTokenList : public TqpSharedDoubleList {
   virtual void SetAsString(std::u16string_view value);
   // The statement tells the list that `token` was added: the cursor moves
   // onto it; a token outside the window raises EqpSQLParserException. Clause
-  // objects override it with their grammar.
-  virtual void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token);
+  // objects override it with their grammar. Inline: every token fed to a
+  // part comes here.
+  virtual void ExecuteTokenAdded(TqpListBaseObject*, TqpSQLTokenObj* token) {
+    if (!LocateNear(token) && !TqpSharedDoubleList::Locate(token)) RefuseOutsideToken();
+  }
 
-  // As the base, first looking at the cursor's next node and the last item,
-  // where the parser's tokens arrive.
-  bool Locate(void* item) override;
+  // As the base, first looking at the cursor, its next node and the last
+  // item, where the parser's tokens arrive. Final, so that a call on any
+  // token list is direct and inline.
+  bool Locate(void* item) final { return LocateNear(item) || TqpSharedDoubleList::Locate(item); }
 
   // A new TqpSQLTokenListBookmark at the cursor; the caller owns it.
   Owned<TqpDoubleListBookmark> GetBookmark() override;
@@ -150,6 +154,24 @@ class TqpSQLTokenList : public TqpSharedDoubleList {
  protected:
   // Raises the "cannot be editied" error without an owner statement.
   void CheckOwnerStatement() const;
+  // Moves the cursor onto `item` when it stands at the cursor, just after
+  // it or last; false (cursor kept) otherwise.
+  bool LocateNear(const void* item) {
+    TdllNode* cursor = GetCursorNode();
+    if (cursor != head_ && cursor != tail_ && cursor->dllnData == item) return true;
+    if (cursor != tail_ && cursor->dllnNext != tail_ && cursor->dllnNext->dllnData == item) {
+      cursorObj_->MoveToNode(cursor->dllnNext);
+      return true;
+    }
+    TdllNode* last = tail_->dllnPrev;
+    if (last != head_ && last->dllnData == item) {
+      cursorObj_->MoveToNode(last);
+      return true;
+    }
+    return false;
+  }
+  // Raises the error of a token added outside the window.
+  [[noreturn]] void RefuseOutsideToken() const;
 
   TqpSQLStatementBase* ownerStatement_;
 };
