@@ -795,26 +795,25 @@ void TqpSharedDoubleList::StartMirroring(TqpDoubleList* mirrored) {
 }
 
 void TqpSharedDoubleList::BeforeDestruction() {
-  if (!isDataOwner_) {
-    DetachListeners();
-    if (dataOwner_) dataOwner_->DropRecord(dataOwnerRecord_);
-    dataOwnerRecord_ = nullptr;
-    SetTail(nullptr);
-    SetHead(nullptr);
-    dataOwner_ = nullptr;
-    chainOwner_ = this;
-  }
+  if (!isDataOwner_) LeaveChain();
   TqpDoubleList::BeforeDestruction();
 }
 
 void TqpSharedDoubleList::DetachFromList() {
   if (isDataOwner_) return;
-  DetachListeners();
-  SetHead(nullptr);
-  SetTail(nullptr);
+  LeaveChain();
   strictStartPos_ = strictEndPos_ = false;
+}
+
+// Borders leave their nodes' chains as SetHead and SetTail take them off;
+// a mirror that has left already finds nothing to do.
+void TqpSharedDoubleList::LeaveChain() {
+  DetachListeners();
   if (dataOwner_) dataOwner_->DropRecord(dataOwnerRecord_);
   dataOwnerRecord_ = nullptr;
+  if (headLink_.linkToThis) MoveBorderLink(headLink_, nullptr, false);
+  if (tailLink_.linkToThis) MoveBorderLink(tailLink_, nullptr, false);
+  head_ = tail_ = nullptr;
   dataOwner_ = nullptr;
   chainOwner_ = this;
 }
@@ -842,9 +841,10 @@ inline void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedLi
 }
 
 void TqpSharedDoubleList::DetachListeners() {
-  DetachDataUsers();
-  // The cursor, newer than every bookmark of the window, comes last.
-  if (cursorObj_) cursorObj_->DetachFromList();
+  if (dataUsers_) DetachDataUsers();
+  // The cursor, newer than every bookmark of the window, comes last; it is
+  // a plain bookmark, so its own detach is called straight.
+  if (cursorObj_) cursorObj_->TqpDoubleListBookmark::DetachFromList();
 }
 
 void TqpSharedDoubleList::TellCursorOfClear(const TdllNotifyRecord* record) {

@@ -598,6 +598,9 @@ class TqpSharedDoubleList : public TqpDoubleList {
   void MoveBookmarks(TdllNode* from, TdllNode* to);
   // Detaches this window's bookmarks, its cursor last.
   void DetachListeners();
+  // A mirror lets go of its data owner's chain: its listeners are detached,
+  // its record dropped and its borders taken off their nodes.
+  void LeaveChain();
   // A clear told in the second pass at `record`: when it is this mirror's
   // record on its data owner, the cursor hears it, in the turn a record of
   // its own would have had (made just after the window's, it would stand
