@@ -414,13 +414,18 @@ inline void TqpSimpleDoubleList::AnnounceNodeChange(TdllNode* node, TqpNodeOpera
   owner->count_ += operation == noInserted ? 1 : -1;
 }
 
-TdllNode* TqpSimpleDoubleList::InsertNodeAfter(void* item, TdllNode* node) {
+TdllNode* TqpSimpleDoubleList::LinkNodeAfter(void* item, TdllNode* node) {
   QpAssert(node != nullptr && head_ != nullptr);
   TdllNode* after = node == tail_ ? tail_->dllnPrev : node;
   auto* inserted = new TdllNode{after->dllnNext, after, item, nullptr};
   after->dllnNext = inserted;
   inserted->dllnNext->dllnPrev = inserted;
   AnnounceNodeChange(inserted, noInserted);
+  return inserted;
+}
+
+TdllNode* TqpSimpleDoubleList::InsertNodeAfter(void* item, TdllNode* node) {
+  TdllNode* inserted = LinkNodeAfter(item, node);
   if (item) ItemNotification(item, iaAdded);
   return inserted;
 }

@@ -302,6 +302,9 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   void BeforeDestruction() override;
 
   void CreateHeadTail();
+  // InsertNodeAfter without the item notification, for a list whose
+  // notification of an added item does nothing.
+  TdllNode* LinkNodeAfter(void* item, TdllNode* node);
   // The list whose chain holds the nodes: itself, or a mirror's data owner.
   TqpSimpleDoubleList* ChainOwner() const { return chainOwner_; }
   void NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);

@@ -202,10 +202,11 @@ TqpSQLTokenHolderList::TqpSQLTokenHolderList(TqpSQLStatementBase* ownerStatement
 
 // A data owner never listens to its own chain, so what a window's Add guards
 // against (its own pinned border taking the new token) cannot happen here:
-// the token goes straight before the tail, and the cursor onto it.
+// the token goes straight before the tail, and the cursor onto it. A data
+// owner's item notification of an added token does nothing, so none is made.
 void TqpSQLTokenHolderList::AddToken(TqpSQLTokenObj* token) {
   if (IsDataOwner()) {
-    InsertNodeAfter(token, tail_);
+    LinkNodeAfter(token, tail_);
     cursorObj_->MoveToNode(tail_->dllnPrev);
     return;
   }

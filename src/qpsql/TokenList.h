@@ -193,8 +193,9 @@ class TqpSQLTokenHolderList : public TqpSQLTokenList {
   // A new empty token, added with AddToken.
   virtual TqpSQLTokenObj* NewToken();
   void SetOwner(TqpSQLStatementBase* owner) { ownerStatement_ = owner; }
-  // On iaRemoved frees the token while OwnsAll is set.
-  void ItemNotification(void* item, TqpItemAction action) override;
+  // On iaRemoved frees the token while OwnsAll is set. Final, as AddToken
+  // relies on a data owner's doing nothing with an added token.
+  void ItemNotification(void* item, TqpItemAction action) final;
   // REQUIRES: a data owner whose chain is about to be freed whole. Every
   // window and bookmark on the chain, except this list's own cursor, lets go
   // of it now (as when the list is destroyed), newest first; the tokens stay
