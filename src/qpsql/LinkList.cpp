@@ -904,7 +904,7 @@ void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strict
   const bool pinningChanged = strictStartPos_ != strictStartPos;
   strictStartPos_ = strictStartPos;
   if (start != head_) {
-    TqpSharedDoubleList::SetHead(start);
+    MoveHead(start);
   } else if (pinningChanged) {
     SyncBorderRecords();
   }
@@ -926,7 +926,7 @@ void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEn
   const bool pinningChanged = strictEndPos_ != strictEndPos;
   strictEndPos_ = strictEndPos;
   if (end != tail_) {
-    TqpSharedDoubleList::SetTail(end);
+    MoveTail(end);
   } else if (pinningChanged) {
     SyncBorderRecords();
   }
@@ -1032,15 +1032,24 @@ inline void TqpSharedDoubleList::MoveBorderLink(TdllBorderLink& link, TdllNode* 
   if (dataOwner_->earlyNodeRecords_ > 0) link.stamp = dataOwner_->NextStamp();
 }
 
+inline void TqpSharedDoubleList::MoveHead(TdllNode* node) {
+  QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
+  MoveBorderLink(headLink_, node, strictStartPos_);
+  head_ = node;
+}
+
+inline void TqpSharedDoubleList::MoveTail(TdllNode* node) {
+  QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
+  MoveBorderLink(tailLink_, node, strictEndPos_);
+  tail_ = node;
+}
+
 void TqpSharedDoubleList::SetHead(TdllNode* node) {
   if (isDataOwner_) {
     TqpDoubleList::SetHead(node);
     return;
   }
-  if (node == head_) return;
-  QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
-  MoveBorderLink(headLink_, node, strictStartPos_);
-  head_ = node;
+  if (node != head_) MoveHead(node);
 }
 
 void TqpSharedDoubleList::SetTail(TdllNode* node) {
@@ -1048,10 +1057,7 @@ void TqpSharedDoubleList::SetTail(TdllNode* node) {
     TqpDoubleList::SetTail(node);
     return;
   }
-  if (node == tail_) return;
-  QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
-  MoveBorderLink(tailLink_, node, strictEndPos_);
-  tail_ = node;
+  if (node != tail_) MoveTail(node);
 }
 
 void TqpSharedDoubleList::SyncBorderRecords() {
@@ -1074,10 +1080,10 @@ void TqpSharedDoubleList::ListChanged(TdllNode* node, TqpNodeOperation operation
       // stand on, so none is left outside.
       if (strictStartPos_ && node == head_ && relation == nrPreviousNode && afterHead != tail_ &&
           afterHead->dllnNext != tail_) {
-        SetHead(afterHead);
+        MoveHead(afterHead);
         MoveBookmarks(node, afterHead);
       } else if (strictEndPos_ && node == tail_ && relation == nrNextNode) {
-        SetTail(tail_->dllnPrev);
+        MoveTail(tail_->dllnPrev);
         MoveBookmarks(node, tail_);
       }
       break;
@@ -1085,9 +1091,9 @@ void TqpSharedDoubleList::ListChanged(TdllNode* node, TqpNodeOperation operation
     case noDeleted:
       if (relation != nrChangedNode) return;
       if (node == head_) {
-        SetHead(node->dllnPrev);
+        MoveHead(node->dllnPrev);
       } else if (node == tail_) {
-        SetTail(node->dllnNext);
+        MoveTail(node->dllnNext);
       }
       break;
     case noCleared:

@@ -595,6 +595,10 @@ class TqpSharedDoubleList : public TqpDoubleList {
   // `link` leaves its node's chain and joins `to`'s when the border there
   // heeds.
   void MoveBorderLink(TdllBorderLink& link, TdllNode* to, bool strict);
+  // REQUIRES: a mirror with a data owner, and `node` another node than the
+  // border's. The border moves there, its link with it.
+  void MoveHead(TdllNode* node);
+  void MoveTail(TdllNode* node);
   // Links or unlinks the borders after a pinning changed.
   void SyncBorderRecords();
   // Moves this window's bookmarks standing on `from` to `to`.
