@@ -16,14 +16,16 @@ TqpDoubleList* DataOf(TqpDoubleList* list) {
 // The window's list must hold the statement's chain; checked before the
 // window registers anywhere.
 TqpDoubleList* CheckedMirrored(TqpSQLStatementBase* owner, TqpDoubleList* mirrored) {
+  auto holds = [](TqpSQLTokenHolderList* list, TqpDoubleList* data) {
+    return list && data == DataOf(list);
+  };
   bool fits = false;
   if (owner && mirrored) {
     TqpDoubleList* data = DataOf(mirrored);
     if (TqpSQLStatementBase* top = owner->OwnerStatement()) {
-      fits = (top->CurrentSQL() && data == DataOf(top->CurrentSQL())) ||
-             (top->OriginalSQL() && data == DataOf(top->OriginalSQL()));
+      fits = holds(top->CurrentSQL(), data) || holds(top->OriginalSQL(), data);
     } else {
-      fits = owner->CurrentSQL() && data == DataOf(owner->CurrentSQL());
+      fits = holds(owner->CurrentSQL(), data);
     }
   }
   if (!fits) throw rt::Exception("List to be mirrored is not the OwnerStatement list");
