@@ -810,9 +810,15 @@ void TqpSharedDoubleList::DetachFromList() {
   strictStartPos_ = strictEndPos_ = false;
 }
 
-// Borders leave their nodes' chains as SetHead and SetTail take them off;
-// a mirror that has left already finds nothing to do.
+// Borders leave their nodes' chains as SetHead and SetTail take them off.
+// A mirror without a data owner has left already (every mirror is made with
+// one): its cursor is detached and its borders are off, so only bookmarks
+// made on it since may be left.
 void TqpSharedDoubleList::LeaveChain() {
+  if (!dataOwner_) {
+    if (dataUsers_) DetachDataUsers();
+    return;
+  }
   DetachListeners();
   if (dataOwner_) dataOwner_->DropRecord(dataOwnerRecord_);
   dataOwnerRecord_ = nullptr;

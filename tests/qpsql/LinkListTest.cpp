@@ -245,7 +245,13 @@ TEST(LinkList, TheOwnerFreedBeforeItsMirrorsLeavesThemDetached) {
   EXPECT_EQ(MessageOf<EqpListBookmarkError>([&] { onList->SetItem(nullptr); }),
             "Invalid bookmark: Can't set the item");
   onWindow.reset();
+  // A bookmark made on the window once it is detached lets go of it with
+  // the window.
+  auto late = window->GetBookmark();
+  EXPECT_FALSE(late->IsValid());
   window.reset();
+  EXPECT_EQ(late->OwnerList(), nullptr);
+  late.reset();
   onList.reset();
 
   auto kept = ListOf("AB");
