@@ -904,16 +904,7 @@ void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strict
   TdllNode* cursor = positionedList->GetCursorNode();
   TdllNode* start = positionedList->Bof() ? cursor : cursor->dllnPrev;
   const bool widens = start == head_ || start == head_->dllnPrev;
-  // Border records follow every border move with the pinning in force: a
-  // border that moves links with its new pinning, and one that stays needs
-  // a change only when its pinning changes.
-  const bool pinningChanged = strictStartPos_ != strictStartPos;
-  strictStartPos_ = strictStartPos;
-  if (start != head_) {
-    MoveHead(start);
-  } else if (pinningChanged) {
-    SyncBorderRecords();
-  }
+  PlaceBorder(headLink_, head_, strictStartPos_, start, strictStartPos);
   if (!widens && positionedList == this) {
     ResetBookmarksIfOutside();
   } else if (!widens) {
@@ -929,13 +920,7 @@ void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEn
   TdllNode* cursor = positionedList->GetCursorNode();
   TdllNode* end = positionedList->Eof() ? cursor : cursor->dllnNext;
   const bool widens = end == tail_ || end == tail_->dllnNext;
-  const bool pinningChanged = strictEndPos_ != strictEndPos;
-  strictEndPos_ = strictEndPos;
-  if (end != tail_) {
-    MoveTail(end);
-  } else if (pinningChanged) {
-    SyncBorderRecords();
-  }
+  PlaceBorder(tailLink_, tail_, strictEndPos_, end, strictEndPos);
   bool headMoved = false;
   if (!widens && positionedList == this) {
     ResetBookmarksIfOutside();
@@ -1036,6 +1021,22 @@ inline void TqpSharedDoubleList::MoveBorderLink(TdllBorderLink& link, TdllNode* 
   to->dllnBorders = &link;
   link.linkToThis = &to->dllnBorders;
   if (dataOwner_->earlyNodeRecords_ > 0) link.stamp = dataOwner_->NextStamp();
+}
+
+// Border records follow every border move with the pinning in force: a
+// border that moves links with its new pinning, and one that stays needs a
+// change only when its pinning changes.
+inline void TqpSharedDoubleList::PlaceBorder(TdllBorderLink& link, TdllNode*& border, bool& pinned,
+                                             TdllNode* to, bool strict) {
+  const bool pinningChanged = pinned != strict;
+  pinned = strict;
+  if (to != border) {
+    QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
+    MoveBorderLink(link, to, strict);
+    border = to;
+  } else if (pinningChanged) {
+    SyncBorderRecords();
+  }
 }
 
 inline void TqpSharedDoubleList::MoveHead(TdllNode* node) {

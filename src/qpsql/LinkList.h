@@ -599,6 +599,10 @@ class TqpSharedDoubleList : public TqpDoubleList {
   // border's. The border moves there, its link with it.
   void MoveHead(TdllNode* node);
   void MoveTail(TdllNode* node);
+  // The border `border` (with its `link` and its pinning `pinned`) goes to
+  // `to`, pinned when `strict`. REQUIRES: a mirror.
+  void PlaceBorder(TdllBorderLink& link, TdllNode*& border, bool& pinned, TdllNode* to,
+                   bool strict);
   // Links or unlinks the borders after a pinning changed.
   void SyncBorderRecords();
   // Moves this window's bookmarks standing on `from` to `to`.
