@@ -492,7 +492,12 @@ void TqpSimpleDoubleList::DetachDataUsers() {
 TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node)
     : ownerList_(ownerList) {
   QpAssert(ownerList != nullptr);
-  Register(ownerList, node);
+  Register(ownerList, node, false);
+}
+
+TqpDoubleListBookmark::TqpDoubleListBookmark(TqpDoubleList* list, AtCursor) : ownerList_(list) {
+  QpAssert(list != nullptr);
+  Register(list, list->GetCursorNode(), true);
 }
 
 // The list hears what its cursor must hear (a clear, a detach) and passes
@@ -505,7 +510,7 @@ TqpDoubleListBookmark::TqpDoubleListBookmark(TqpDoubleList* list, TdllNode* node
   isValid_ = node != nullptr;
 }
 
-void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node) {
+void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node, bool inList) {
   listenerKind_ = lkBookmark;
   chain_ = ownerList_->HasChain() ? ownerList_->ChainOwner() : nullptr;
   // What the lists' AddDataUser does for a bookmark, keeping the records: a
@@ -515,6 +520,11 @@ void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* no
     auto* window = static_cast<TqpSharedDoubleList*>(listenOn);
     if (!window->IsDataOwner() && window->DataOwner())
       dataOwnerRecord_ = window->DataOwner()->TqpSimpleDoubleList::AddDataUser(this, npSecondPass);
+  }
+  if (inList) {
+    MoveToNode(node);
+    isValid_ = node != nullptr;
+    return;
   }
   try {
     SetCursor(node);
@@ -715,7 +725,7 @@ void TqpDoubleList::Pack() {
 }
 
 Owned<TqpDoubleListBookmark> TqpDoubleList::GetBookmark() {
-  return Make<TqpDoubleListBookmark>(this, GetCursorNode());
+  return Make<TqpDoubleListBookmark>(this, TqpDoubleListBookmark::AtCursor{});
 }
 
 void TqpDoubleList::GotoBookmark(const TqpDoubleListBookmark& bookmark) {

@@ -375,6 +375,10 @@ class TqpDoubleListBookmark : public TqpListBookmark {
  public:
   // Registers on `ownerList` (second pass) and on `node`.
   TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node);
+  // The same on `list`'s cursor node, which needs no check that it is in
+  // the list.
+  struct AtCursor {};
+  TqpDoubleListBookmark(TqpDoubleList* list, AtCursor);
   // A list's own cursor: it makes no record, as the list itself tells its
   // cursor what the cursor would hear (a window what it would hear on the
   // data owner).
@@ -421,8 +425,8 @@ class TqpDoubleListBookmark : public TqpListBookmark {
 
  private:
   // Registers on `listenOn` (second pass), on a mirror's data owner too,
-  // and on `node`, which is checked to be in the list.
-  void Register(TqpSimpleDoubleList* listenOn, TdllNode* node);
+  // and on `node`, which is checked to be in the list unless `inList`.
+  void Register(TqpSimpleDoubleList* listenOn, TdllNode* node, bool inList);
   // Drops the records Register made.
   void Unregister();
   // The lists link bookmarks onto their nodes and tell them of deletions.

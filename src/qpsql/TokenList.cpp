@@ -190,7 +190,7 @@ Owned<TqpDoubleListBookmark> TqpSQLTokenList::GetBookmark() {
 }
 
 Owned<TqpSQLTokenListBookmark> TqpSQLTokenList::GetTokenBookmark() {
-  return Make<TqpSQLTokenListBookmark>(this, GetCursorNode());
+  return Make<TqpSQLTokenListBookmark>(this, TqpDoubleListBookmark::AtCursor{});
 }
 
 // ---- TqpSQLTokenHolderList ------------------------------------------------
@@ -255,7 +255,7 @@ Owned<TqpDoubleListBookmark> TqpListOfSQLTokenLists::GetBookmark() {
 }
 
 Owned<TqpListOfSQLTokenListsBookmark> TqpListOfSQLTokenLists::GetListBookmark() {
-  return Make<TqpListOfSQLTokenListsBookmark>(this, GetCursorNode());
+  return Make<TqpListOfSQLTokenListsBookmark>(this, TqpDoubleListBookmark::AtCursor{});
 }
 
 void TqpListOfSQLTokenLists::ItemNotification(void* item, TqpItemAction action) {
