@@ -36,14 +36,6 @@ std::u16string UpperCase16(std::u16string_view text) {
   return rt::Utf8ToUtf16(rt::UpperCase(rt::Utf16ToUtf8(text)));
 }
 
-// Whether the base would take `positioned` for a border of `window`: both
-// look at the same chain. Most border moves position a window by itself.
-bool SharesChain(const TqpSharedDoubleList& window, TqpDoubleList* positioned) {
-  TqpDoubleList* data = window.DataOwner();
-  if (window.IsDataOwner() || !data || !positioned) return false;
-  return positioned == &window || DataOf(positioned) == data;
-}
-
 std::unique_ptr<TqpSQLTokenObj> MadeToken(TqpSQLToken kind, std::u16string_view text) {
   auto token = std::make_unique<TqpSQLTokenObj>();
   token->SetTokenInfo(text, kind, false, 0, 0);
@@ -116,28 +108,6 @@ TqpSQLTokenList::TqpSQLTokenList(TqpSQLStatementBase* ownerStatement)
 TqpSQLTokenList::TqpSQLTokenList(TqpSQLStatementBase* ownerStatement, TqpDoubleList* mirroredList)
     : TqpSharedDoubleList(MirrorFromCursorOf{CheckedMirrored(ownerStatement, mirroredList)}),
       ownerStatement_(ownerStatement) {}
-
-// A border that stays on its node keeps the borders in order, and every
-// bookmark of a window stands inside it already (a deletion moves a bookmark
-// onto the following node, a pinned border that moves takes its bookmarks
-// along, and every other border move puts stray bookmarks back at the head),
-// so the base's move would only check what holds. A list sharing the chain is
-// attached, so its cursor is valid and Bof and Eof are its borders.
-void TqpSQLTokenList::SetStartPos(TqpDoubleList* positionedList, bool strictStartPos) {
-  if (strictStartPos == StrictStartPos() && SharesChain(*this, positionedList)) {
-    TdllNode* cursor = positionedList->GetCursorNode();
-    if ((cursor == positionedList->Head() ? cursor : cursor->dllnPrev) == head_) return;
-  }
-  TqpSharedDoubleList::SetStartPos(positionedList, strictStartPos);
-}
-
-void TqpSQLTokenList::SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
-  if (strictEndPos == StrictEndPos() && SharesChain(*this, positionedList)) {
-    TdllNode* cursor = positionedList->GetCursorNode();
-    if ((cursor == positionedList->Tail() ? cursor : cursor->dllnNext) == tail_) return;
-  }
-  TqpSharedDoubleList::SetEndPos(positionedList, strictEndPos);
-}
 
 std::u16string TqpSQLTokenList::GetAsString() const {
   std::u16string out;

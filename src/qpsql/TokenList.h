@@ -113,9 +113,17 @@ class TqpSQLTokenList : public TqpSharedDoubleList {
   // As TqpSharedDoubleList's, and a move that leaves the border on its node
   // with its pin as it was changes nothing (parts set the same border several
   // times while a token is fed). Called through a TqpSharedDoubleList, the
-  // base's move runs, to the same end.
-  void SetStartPos(TqpDoubleList* positionedList, bool strictStartPos);
-  void SetEndPos(TqpDoubleList* positionedList, bool strictEndPos);
+  // base's move runs, to the same end. Inline, for that look.
+  void SetStartPos(TqpDoubleList* positionedList, bool strictStartPos) {
+    if (strictStartPos != StrictStartPos() || !SharesChainWith(positionedList) ||
+        StartAt(positionedList) != head_)
+      TqpSharedDoubleList::SetStartPos(positionedList, strictStartPos);
+  }
+  void SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
+    if (strictEndPos != StrictEndPos() || !SharesChainWith(positionedList) ||
+        EndAt(positionedList) != tail_)
+      TqpSharedDoubleList::SetEndPos(positionedList, strictEndPos);
+  }
 
   // The token under the cursor; EqpLinkListError at Bof or Eof.
   TqpSQLTokenObj* CurrentItem() const { return static_cast<TqpSQLTokenObj*>(GetCurrentItem()); }
@@ -173,6 +181,36 @@ class TqpSQLTokenList : public TqpSharedDoubleList {
   // Raises the error of a token added outside the window.
   [[noreturn]] void RefuseOutsideToken() const;
 
+ private:
+  // Whether the base would take `positioned` for a border of this window:
+  // both look at the same chain. Most border moves position a window by
+  // itself.
+  bool SharesChainWith(TqpDoubleList* positioned) const {
+    if (IsDataOwner() || !DataOwner() || !positioned) return false;
+    if (positioned == this) return true;
+    TqpDoubleList* data = positioned->ListenerKind() == lkWindow
+                              ? static_cast<TqpSharedDoubleList*>(positioned)->DataOwner()
+                              : positioned;
+    return data == DataOwner();
+  }
+  // The start and the end the base would give a window positioned by
+  // `positioned`, a list sharing the chain: it is attached, so its cursor is
+  // valid and Bof and Eof are its borders. A border that stays on its node
+  // keeps the borders in order, and every bookmark of a window stands inside
+  // it already (a deletion moves a bookmark onto the following node, a
+  // pinned border that moves takes its bookmarks along, and every other
+  // border move puts stray bookmarks back at the head), so the base's move
+  // would only check what holds.
+  static TdllNode* StartAt(const TqpDoubleList* positioned) {
+    TdllNode* cursor = positioned->GetCursorNode();
+    return cursor == positioned->Head() ? cursor : cursor->dllnPrev;
+  }
+  static TdllNode* EndAt(const TqpDoubleList* positioned) {
+    TdllNode* cursor = positioned->GetCursorNode();
+    return cursor == positioned->Tail() ? cursor : cursor->dllnNext;
+  }
+
+ protected:
   TqpSQLStatementBase* ownerStatement_;
 };
 
