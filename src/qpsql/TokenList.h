@@ -113,7 +113,8 @@ class TqpSQLTokenList : public TqpSharedDoubleList {
   // As TqpSharedDoubleList's, and a move that leaves the border on its node
   // with its pin as it was changes nothing (parts set the same border several
   // times while a token is fed). Called through a TqpSharedDoubleList, the
-  // base's move runs, to the same end. Inline, for that look.
+  // base's move runs, to the same end. Inline, as most moves take no more
+  // than that look.
   void SetStartPos(TqpDoubleList* positionedList, bool strictStartPos) {
     if (strictStartPos != StrictStartPos() || !SharesChainWith(positionedList) ||
         StartAt(positionedList) != head_)
