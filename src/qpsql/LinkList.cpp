@@ -414,13 +414,18 @@ inline void TqpSimpleDoubleList::AnnounceNodeChange(TdllNode* node, TqpNodeOpera
   owner->count_ += operation == noInserted ? 1 : -1;
 }
 
-TdllNode* TqpSimpleDoubleList::InsertNodeAfter(void* item, TdllNode* node) {
+TdllNode* TqpSimpleDoubleList::LinkNodeAfter(void* item, TdllNode* node) {
   QpAssert(node != nullptr && head_ != nullptr);
   TdllNode* after = node == tail_ ? tail_->dllnPrev : node;
   auto* inserted = new TdllNode{after->dllnNext, after, item, nullptr};
   after->dllnNext = inserted;
   inserted->dllnNext->dllnPrev = inserted;
   AnnounceNodeChange(inserted, noInserted);
+  return inserted;
+}
+
+TdllNode* TqpSimpleDoubleList::InsertNodeAfter(void* item, TdllNode* node) {
+  TdllNode* inserted = LinkNodeAfter(item, node);
   if (item) ItemNotification(item, iaAdded);
   return inserted;
 }
@@ -487,21 +492,25 @@ void TqpSimpleDoubleList::DetachDataUsers() {
 TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node)
     : ownerList_(ownerList) {
   QpAssert(ownerList != nullptr);
-  Register(ownerList, node);
+  Register(ownerList, node, false);
 }
 
-// The window hears what its cursor must hear (a clear, a detach) and passes
+TqpDoubleListBookmark::TqpDoubleListBookmark(TqpDoubleList* list, AtCursor) : ownerList_(list) {
+  QpAssert(list != nullptr);
+  Register(list, list->GetCursorNode(), true);
+}
+
+// The list hears what its cursor must hear (a clear, a detach) and passes
 // it on in the cursor's turn, so the cursor makes no record.
-TqpDoubleListBookmark::TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node,
-                                             WindowCursor)
-    : ownerList_(window) {
+TqpDoubleListBookmark::TqpDoubleListBookmark(TqpDoubleList* list, TdllNode* node, OwnCursor)
+    : ownerList_(list) {
   listenerKind_ = lkBookmark;
-  chain_ = window->HasChain() ? window->ChainOwner() : nullptr;
+  chain_ = list->HasChain() ? list->ChainOwner() : nullptr;
   MoveToNode(node);
   isValid_ = node != nullptr;
 }
 
-void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node) {
+void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* node, bool inList) {
   listenerKind_ = lkBookmark;
   chain_ = ownerList_->HasChain() ? ownerList_->ChainOwner() : nullptr;
   // What the lists' AddDataUser does for a bookmark, keeping the records: a
@@ -511,6 +520,11 @@ void TqpDoubleListBookmark::Register(TqpSimpleDoubleList* listenOn, TdllNode* no
     auto* window = static_cast<TqpSharedDoubleList*>(listenOn);
     if (!window->IsDataOwner() && window->DataOwner())
       dataOwnerRecord_ = window->DataOwner()->TqpSimpleDoubleList::AddDataUser(this, npSecondPass);
+  }
+  if (inList) {
+    MoveToNode(node);
+    isValid_ = node != nullptr;
+    return;
   }
   try {
     SetCursor(node);
@@ -639,7 +653,7 @@ TqpDoubleList::TqpDoubleList() {
 }
 
 void TqpDoubleList::CreateCursor() {
-  cursorObj_.emplace(this, head_);
+  cursorObj_.emplace(this, head_, TqpDoubleListBookmark::OwnCursor{});
 }
 
 void TqpDoubleList::BeforeDestruction() {
@@ -711,7 +725,7 @@ void TqpDoubleList::Pack() {
 }
 
 Owned<TqpDoubleListBookmark> TqpDoubleList::GetBookmark() {
-  return Make<TqpDoubleListBookmark>(this, GetCursorNode());
+  return Make<TqpDoubleListBookmark>(this, TqpDoubleListBookmark::AtCursor{});
 }
 
 void TqpDoubleList::GotoBookmark(const TqpDoubleListBookmark& bookmark) {
@@ -725,6 +739,10 @@ void TqpDoubleList::CopyListContest(TqpDoubleList& copyList) {
 
 void TqpDoubleList::NotifyDataUsers(TdllNode* node, TqpNodeOperation operation) {
   TqpSimpleDoubleList::NotifyDataUsers(node, operation);
+  // Only a list that owns its chain is told of its clear here; its cursor is
+  // gone once the list is being destroyed.
+  if (operation == noCleared && cursorObj_)
+    cursorObj_->ListChanged(nullptr, noCleared, nrChangedNode);
   switch (operation) {
     case noInserted:
       ++count_;
@@ -749,69 +767,105 @@ TqpSharedDoubleList::TqpSharedDoubleList() : dataOwner_(this) {
 }
 
 TqpSharedDoubleList::TqpSharedDoubleList(MirrorOf mirrored) : TqpDoubleList(NoSentinels{}) {
+  StartMirroring(mirrored.list);
+  SetHead(mirrored.list->Head());
+  SetTail(mirrored.list->Tail());
+  // The mirrored list's cursor stands between the borders just copied.
+  cursorObj_.emplace(this, mirrored.list->GetCursorNode(), TqpDoubleListBookmark::OwnCursor{});
+}
+
+// The start goes where SetStartPos would put it; the cursor, on the mirrored
+// list's cursor node, stands inside, and the new window has no other
+// bookmark, so nothing is left to check or to move. The borders, still on no
+// node, link straight onto theirs, the end first, as a MirrorOf's do.
+TqpSharedDoubleList::TqpSharedDoubleList(MirrorFromCursorOf mirrored)
+    : TqpDoubleList(NoSentinels{}) {
+  StartMirroring(mirrored.list);
+  strictStartPos_ = true;
+  TdllNode* cursor = mirrored.list->GetCursorNode();
+  tail_ = mirrored.list->Tail();
+  MoveBorderLink(tailLink_, tail_, strictEndPos_);
+  head_ = cursor == mirrored.list->Head() ? cursor : cursor->dllnPrev;
+  MoveBorderLink(headLink_, head_, true);
+  cursorObj_.emplace(this, cursor, TqpDoubleListBookmark::OwnCursor{});
+}
+
+void TqpSharedDoubleList::StartMirroring(TqpDoubleList* mirrored) {
   listenerKind_ = lkWindow;
   headLink_.window = tailLink_.window = this;
-  QpAssert(mirrored.list != nullptr);
+  QpAssert(mirrored != nullptr);
   count_ = -1;
   isDataOwner_ = false;
-  if (auto* shared = mirrored.list->AsSharedList()) {
+  if (auto* shared = mirrored->AsSharedList()) {
     dataOwner_ = shared->dataOwner_;
     strictStartPos_ = shared->strictStartPos_;
     strictEndPos_ = shared->strictEndPos_;
   } else {
-    dataOwner_ = mirrored.list;
+    dataOwner_ = mirrored;
   }
   QpAssert(dataOwner_ != nullptr, "Mirrored list has no data owner");
   chainOwner_ = dataOwner_;
-  dataOwnerRecord_ = dataOwner_->AddDataUser(this, npFirstPass);
-  SetHead(mirrored.list->Head());
-  SetTail(mirrored.list->Tail());
-  // The mirrored list's cursor stands between the borders just copied.
-  cursorObj_.emplace(this, mirrored.list->GetCursorNode(), TqpDoubleListBookmark::WindowCursor{});
+  // A data owner's AddDataUser adds nothing to the plain list's.
+  dataOwnerRecord_ = dataOwner_->TqpSimpleDoubleList::AddDataUser(this, npFirstPass);
 }
 
 void TqpSharedDoubleList::BeforeDestruction() {
-  if (!isDataOwner_) {
-    DetachListeners();
-    if (dataOwner_) dataOwner_->DropRecord(dataOwnerRecord_);
-    dataOwnerRecord_ = nullptr;
-    SetTail(nullptr);
-    SetHead(nullptr);
-    dataOwner_ = nullptr;
-    chainOwner_ = this;
-  }
+  if (!isDataOwner_) LeaveChain();
   TqpDoubleList::BeforeDestruction();
 }
 
 void TqpSharedDoubleList::DetachFromList() {
   if (isDataOwner_) return;
-  DetachListeners();
-  SetHead(nullptr);
-  SetTail(nullptr);
+  LeaveChain();
   strictStartPos_ = strictEndPos_ = false;
+}
+
+// Borders leave their nodes' chains as SetHead and SetTail take them off.
+// A mirror without a data owner has left already (every mirror is made with
+// one): its cursor is detached and its borders are off, so only bookmarks
+// made on it since may be left.
+void TqpSharedDoubleList::LeaveChain() {
+  if (!dataOwner_) {
+    if (dataUsers_) DetachDataUsers();
+    return;
+  }
+  DetachListeners();
   if (dataOwner_) dataOwner_->DropRecord(dataOwnerRecord_);
   dataOwnerRecord_ = nullptr;
+  if (headLink_.linkToThis) MoveBorderLink(headLink_, nullptr, false);
+  if (tailLink_.linkToThis) MoveBorderLink(tailLink_, nullptr, false);
+  head_ = tail_ = nullptr;
   dataOwner_ = nullptr;
   chainOwner_ = this;
 }
 
-void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) const {
-  if (isDataOwner_) {
-    throw EqpLinkListError(FormatMessage("List is not a mirroring list: %s", kSetPositionsWhat));
-  }
+namespace {
+
+[[noreturn]] void NotAMirror() {
+  throw EqpLinkListError(FormatMessage("List is not a mirroring list: %s", kSetPositionsWhat));
+}
+
+[[noreturn]] void NoSharedData() {
+  throw EqpLinkListError(FormatMessage("Lists do not share data: %s", kSetPositionsWhat));
+}
+
+}  // namespace
+
+// Inline, as every border move asks; the refusals are raised out of line.
+inline void TqpSharedDoubleList::CheckPositionedList(TqpDoubleList* positionedList) const {
+  if (isDataOwner_) NotAMirror();
   if (positionedList == dataOwner_) return;
   auto* shared = positionedList && positionedList->ListenerKind() == lkWindow
                      ? static_cast<TqpSharedDoubleList*>(positionedList)
                      : nullptr;
-  if (!shared || shared->dataOwner_ != dataOwner_) {
-    throw EqpLinkListError(FormatMessage("Lists do not share data: %s", kSetPositionsWhat));
-  }
+  if (!shared || shared->dataOwner_ != dataOwner_) NoSharedData();
 }
 
 void TqpSharedDoubleList::DetachListeners() {
-  DetachDataUsers();
-  // The cursor, newer than every bookmark of the window, comes last.
-  if (cursorObj_) cursorObj_->DetachFromList();
+  if (dataUsers_) DetachDataUsers();
+  // The cursor, newer than every bookmark of the window, comes last; it is
+  // a plain bookmark, so its own detach is called straight.
+  if (cursorObj_) cursorObj_->TqpDoubleListBookmark::DetachFromList();
 }
 
 void TqpSharedDoubleList::TellCursorOfClear(const TdllNotifyRecord* record) {
@@ -831,6 +885,10 @@ void TqpSharedDoubleList::MoveBookmarks(TdllNode* from, TdllNode* to) {
 
 void TqpSharedDoubleList::ResetCursorIfOutside() {
   if (!IsNodeInList(GetCursorNode())) cursorObj_->MoveToNode(head_);
+  ResetBookmarksIfOutside();
+}
+
+void TqpSharedDoubleList::ResetBookmarksIfOutside() {
   // Other bookmarks on the window that the move left outside go to its head
   // too: a cursor outside its window would walk off the chain.
   for (TdllNotifyRecord* r = dataUsers_; r; r = r->dllNextNotifier) {
@@ -847,24 +905,24 @@ bool TqpSharedDoubleList::BordersInOrder() const {
 
 // Every operation keeps a mirror's borders in order and its bookmarks between
 // them (both borders included). So a border that stays, or moves outwards by
-// one node, leaves nothing to check: the window only widens.
+// one node, leaves nothing to check: the window only widens. A window
+// positioned by its own cursor moves a border to that cursor, which stands
+// between the borders: they stay in order and the cursor inside, so only its
+// other bookmarks may be left outside.
 void TqpSharedDoubleList::SetStartPos(TqpDoubleList* positionedList, bool strictStartPos) {
   CheckPositionedList(positionedList);
   TdllNode* cursor = positionedList->GetCursorNode();
   TdllNode* start = positionedList->Bof() ? cursor : cursor->dllnPrev;
   const bool widens = start == head_ || start == head_->dllnPrev;
-  SetHead(start);
-  if (!widens) {
+  PlaceBorder(headLink_, head_, strictStartPos_, start, strictStartPos);
+  if (!widens && positionedList == this) {
+    ResetBookmarksIfOutside();
+  } else if (!widens) {
     // Borders found in order stay so (nothing below moves them); SetEndPos
     // checks the order it makes itself.
     if (!BordersInOrder()) SetEndPos(positionedList, strictEndPos_);
     ResetCursorIfOutside();
   }
-  // Border records follow every border move with the pinning in force, so
-  // only a change of pinning can leave one to add or drop.
-  const bool pinningChanged = strictStartPos_ != strictStartPos;
-  strictStartPos_ = strictStartPos;
-  if (pinningChanged) SyncBorderRecords();
 }
 
 void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
@@ -872,9 +930,11 @@ void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEn
   TdllNode* cursor = positionedList->GetCursorNode();
   TdllNode* end = positionedList->Eof() ? cursor : cursor->dllnNext;
   const bool widens = end == tail_ || end == tail_->dllnNext;
-  SetTail(end);
+  PlaceBorder(tailLink_, tail_, strictEndPos_, end, strictEndPos);
   bool headMoved = false;
-  if (!widens) {
+  if (!widens && positionedList == this) {
+    ResetBookmarksIfOutside();
+  } else if (!widens) {
     // An end before the start: the window starts with the positioned item
     // too, as a start after the end ends with it. Borders found in order
     // stay so.
@@ -882,9 +942,6 @@ void TqpSharedDoubleList::SetEndPos(TqpDoubleList* positionedList, bool strictEn
     if (headMoved) SetHead(positionedList->Bof() ? cursor : cursor->dllnPrev);
     ResetCursorIfOutside();
   }
-  const bool pinningChanged = strictEndPos_ != strictEndPos;
-  strictEndPos_ = strictEndPos;
-  if (pinningChanged) SyncBorderRecords();
   QpAssert(!headMoved || BordersInOrder(), "Window borders out of order");
 }
 
@@ -976,15 +1033,40 @@ inline void TqpSharedDoubleList::MoveBorderLink(TdllBorderLink& link, TdllNode* 
   if (dataOwner_->earlyNodeRecords_ > 0) link.stamp = dataOwner_->NextStamp();
 }
 
+// Border records follow every border move with the pinning in force: a
+// border that moves links with its new pinning, and one that stays needs a
+// change only when its pinning changes.
+inline void TqpSharedDoubleList::PlaceBorder(TdllBorderLink& link, TdllNode*& border, bool& pinned,
+                                             TdllNode* to, bool strict) {
+  const bool pinningChanged = pinned != strict;
+  pinned = strict;
+  if (to != border) {
+    QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
+    MoveBorderLink(link, to, strict);
+    border = to;
+  } else if (pinningChanged) {
+    SyncBorderRecords();
+  }
+}
+
+inline void TqpSharedDoubleList::MoveHead(TdllNode* node) {
+  QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
+  MoveBorderLink(headLink_, node, strictStartPos_);
+  head_ = node;
+}
+
+inline void TqpSharedDoubleList::MoveTail(TdllNode* node) {
+  QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
+  MoveBorderLink(tailLink_, node, strictEndPos_);
+  tail_ = node;
+}
+
 void TqpSharedDoubleList::SetHead(TdllNode* node) {
   if (isDataOwner_) {
     TqpDoubleList::SetHead(node);
     return;
   }
-  if (node == head_) return;
-  QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
-  MoveBorderLink(headLink_, node, strictStartPos_);
-  head_ = node;
+  if (node != head_) MoveHead(node);
 }
 
 void TqpSharedDoubleList::SetTail(TdllNode* node) {
@@ -992,10 +1074,7 @@ void TqpSharedDoubleList::SetTail(TdllNode* node) {
     TqpDoubleList::SetTail(node);
     return;
   }
-  if (node == tail_) return;
-  QpAssert(dataOwner_ != nullptr, "Mirror has no data owner");
-  MoveBorderLink(tailLink_, node, strictEndPos_);
-  tail_ = node;
+  if (node != tail_) MoveTail(node);
 }
 
 void TqpSharedDoubleList::SyncBorderRecords() {
@@ -1018,10 +1097,10 @@ void TqpSharedDoubleList::ListChanged(TdllNode* node, TqpNodeOperation operation
       // stand on, so none is left outside.
       if (strictStartPos_ && node == head_ && relation == nrPreviousNode && afterHead != tail_ &&
           afterHead->dllnNext != tail_) {
-        SetHead(afterHead);
+        MoveHead(afterHead);
         MoveBookmarks(node, afterHead);
       } else if (strictEndPos_ && node == tail_ && relation == nrNextNode) {
-        SetTail(tail_->dllnPrev);
+        MoveTail(tail_->dllnPrev);
         MoveBookmarks(node, tail_);
       }
       break;
@@ -1029,9 +1108,9 @@ void TqpSharedDoubleList::ListChanged(TdllNode* node, TqpNodeOperation operation
     case noDeleted:
       if (relation != nrChangedNode) return;
       if (node == head_) {
-        SetHead(node->dllnPrev);
+        MoveHead(node->dllnPrev);
       } else if (node == tail_) {
-        SetTail(node->dllnNext);
+        MoveTail(node->dllnNext);
       }
       break;
     case noCleared:

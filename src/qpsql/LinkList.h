@@ -52,6 +52,7 @@ namespace qpsql {
 class TqpListBaseObject;
 class TqpSharedDoubleList;
 class TqpDoubleListBookmark;
+class TqpDoubleList;
 
 enum TqpNotificationPass : uint8_t { npFirstPass, npSecondPass };
 
@@ -301,6 +302,9 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   void BeforeDestruction() override;
 
   void CreateHeadTail();
+  // InsertNodeAfter without the item notification, for a list whose
+  // notification of an added item does nothing.
+  TdllNode* LinkNodeAfter(void* item, TdllNode* node);
   // The list whose chain holds the nodes: itself, or a mirror's data owner.
   TqpSimpleDoubleList* ChainOwner() const { return chainOwner_; }
   void NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
@@ -371,11 +375,16 @@ class TqpDoubleListBookmark : public TqpListBookmark {
  public:
   // Registers on `ownerList` (second pass) and on `node`.
   TqpDoubleListBookmark(TqpSimpleDoubleList* ownerList, TdllNode* node);
-  // A window's own cursor: it makes no record, as the window itself tells
-  // its cursor what the cursor would hear on the data owner.
-  // REQUIRES: `node` is a node of the window (borders included).
-  struct WindowCursor {};
-  TqpDoubleListBookmark(TqpSharedDoubleList* window, TdllNode* node, WindowCursor);
+  // The same on `list`'s cursor node, which needs no check that it is in
+  // the list.
+  struct AtCursor {};
+  TqpDoubleListBookmark(TqpDoubleList* list, AtCursor);
+  // A list's own cursor: it makes no record, as the list itself tells its
+  // cursor what the cursor would hear (a window what it would hear on the
+  // data owner).
+  // REQUIRES: `node` is a node of the list (borders included).
+  struct OwnCursor {};
+  TqpDoubleListBookmark(TqpDoubleList* list, TdllNode* node, OwnCursor);
   // REQUIRES: `node` is a node of the list (borders included). Moves the
   // cursor there without walking the list to check.
   void MoveToNode(TdllNode* node);
@@ -416,8 +425,8 @@ class TqpDoubleListBookmark : public TqpListBookmark {
 
  private:
   // Registers on `listenOn` (second pass), on a mirror's data owner too,
-  // and on `node`, which is checked to be in the list.
-  void Register(TqpSimpleDoubleList* listenOn, TdllNode* node);
+  // and on `node`, which is checked to be in the list unless `inList`.
+  void Register(TqpSimpleDoubleList* listenOn, TdllNode* node, bool inList);
   // Drops the records Register made.
   void Unregister();
   // The lists link bookmarks onto their nodes and tell them of deletions.
@@ -504,7 +513,9 @@ class TqpDoubleList : public TqpSimpleDoubleList {
  protected:
   explicit TqpDoubleList(NoSentinels) : TqpSimpleDoubleList(NoSentinels{}) {}
   void BeforeDestruction() override;
-  // Creates the cursor at the head.
+  // Creates the cursor at the head. It hears a clear of the list after every
+  // listener, in the turn a record of its own would have had (made first, it
+  // would stand last).
   void CreateCursor();
 
   TqpEmbedded<TqpDoubleListBookmark> cursorObj_;
@@ -521,6 +532,13 @@ class TqpSharedDoubleList : public TqpDoubleList {
     TqpDoubleList* list;
   };
   explicit TqpSharedDoubleList(MirrorOf mirrored);
+  // A mirror of `mirroredList`'s window that starts, pinned, with
+  // `mirroredList`'s current item (its head at Bof): the window that
+  // SetStartPos(list, true) makes of a MirrorOf, born at those borders.
+  struct MirrorFromCursorOf {
+    TqpDoubleList* list;
+  };
+  explicit TqpSharedDoubleList(MirrorFromCursorOf mirrored);
   const char* ClassName() const override { return "TqpSharedDoubleList"; }
   TqpSharedDoubleList* AsSharedList() override { return this; }
 
@@ -565,10 +583,15 @@ class TqpSharedDoubleList : public TqpDoubleList {
   void BeforeDestruction() override;
 
  private:
+  // A mirror's data owner, pinning and record on it, taken from `mirrored`;
+  // no border yet.
+  void StartMirroring(TqpDoubleList* mirrored);
   void CheckPositionedList(TqpDoubleList* positionedList) const;
   // The tail follows the head in the chain.
   bool BordersInOrder() const;
   void ResetCursorIfOutside();
+  // The same for the window's bookmarks other than its cursor.
+  void ResetBookmarksIfOutside();
   // Whether a border on `node` must hear of changes there: an item node
   // may be deleted, and a pinned border moves on an insertion next to it;
   // a free border on one of the data owner's sentinels hears nothing.
@@ -576,12 +599,23 @@ class TqpSharedDoubleList : public TqpDoubleList {
   // `link` leaves its node's chain and joins `to`'s when the border there
   // heeds.
   void MoveBorderLink(TdllBorderLink& link, TdllNode* to, bool strict);
+  // REQUIRES: a mirror with a data owner, and `node` another node than the
+  // border's. The border moves there, its link with it.
+  void MoveHead(TdllNode* node);
+  void MoveTail(TdllNode* node);
+  // The border `border` (with its `link` and its pinning `pinned`) goes to
+  // `to`, pinned when `strict`. REQUIRES: a mirror.
+  void PlaceBorder(TdllBorderLink& link, TdllNode*& border, bool& pinned, TdllNode* to,
+                   bool strict);
   // Links or unlinks the borders after a pinning changed.
   void SyncBorderRecords();
   // Moves this window's bookmarks standing on `from` to `to`.
   void MoveBookmarks(TdllNode* from, TdllNode* to);
   // Detaches this window's bookmarks, its cursor last.
   void DetachListeners();
+  // A mirror lets go of its data owner's chain: its listeners are detached,
+  // its record dropped and its borders taken off their nodes.
+  void LeaveChain();
   // A clear told in the second pass at `record`: when it is this mirror's
   // record on its data owner, the cursor hears it, in the turn a record of
   // its own would have had (made just after the window's, it would stand

@@ -7,14 +7,13 @@ namespace qpsql {
 
 namespace {
 
-TqpSQLTokenHolderList* CurrentSQLOf(TqpCustomSQLStatement* owner) {
+TqpCustomSQLStatement* RequiredOwner(TqpCustomSQLStatement* owner) {
   if (!owner) throw rt::Exception("Can't create statement part without owner statement");
-  return owner->CurrentSQL();
+  return owner;
 }
 
-TqpCustomSQLStatement* RequiredOwner(TqpCustomSQLStatement* owner) {
-  CurrentSQLOf(owner);
-  return owner;
+TqpSQLTokenHolderList* CurrentSQLOf(TqpCustomSQLStatement* owner) {
+  return RequiredOwner(owner)->CurrentSQL();
 }
 
 }  // namespace

@@ -16,14 +16,16 @@ TqpDoubleList* DataOf(TqpDoubleList* list) {
 // The window's list must hold the statement's chain; checked before the
 // window registers anywhere.
 TqpDoubleList* CheckedMirrored(TqpSQLStatementBase* owner, TqpDoubleList* mirrored) {
+  auto holds = [](TqpSQLTokenHolderList* list, TqpDoubleList* data) {
+    return list && data == DataOf(list);
+  };
   bool fits = false;
   if (owner && mirrored) {
     TqpDoubleList* data = DataOf(mirrored);
     if (TqpSQLStatementBase* top = owner->OwnerStatement()) {
-      fits = (top->CurrentSQL() && data == DataOf(top->CurrentSQL())) ||
-             (top->OriginalSQL() && data == DataOf(top->OriginalSQL()));
+      fits = holds(top->CurrentSQL(), data) || holds(top->OriginalSQL(), data);
     } else {
-      fits = owner->CurrentSQL() && data == DataOf(owner->CurrentSQL());
+      fits = holds(owner->CurrentSQL(), data);
     }
   }
   if (!fits) throw rt::Exception("List to be mirrored is not the OwnerStatement list");
@@ -32,14 +34,6 @@ TqpDoubleList* CheckedMirrored(TqpSQLStatementBase* owner, TqpDoubleList* mirror
 
 std::u16string UpperCase16(std::u16string_view text) {
   return rt::Utf8ToUtf16(rt::UpperCase(rt::Utf16ToUtf8(text)));
-}
-
-// Whether the base would take `positioned` for a border of `window`: both
-// look at the same chain. Most border moves position a window by itself.
-bool SharesChain(const TqpSharedDoubleList& window, TqpDoubleList* positioned) {
-  TqpDoubleList* data = window.DataOwner();
-  if (window.IsDataOwner() || !data || !positioned) return false;
-  return positioned == &window || DataOf(positioned) == data;
 }
 
 std::unique_ptr<TqpSQLTokenObj> MadeToken(TqpSQLToken kind, std::u16string_view text) {
@@ -112,32 +106,8 @@ TqpSQLTokenList::TqpSQLTokenList(TqpSQLStatementBase* ownerStatement)
     : ownerStatement_(ownerStatement) {}
 
 TqpSQLTokenList::TqpSQLTokenList(TqpSQLStatementBase* ownerStatement, TqpDoubleList* mirroredList)
-    : TqpSharedDoubleList(MirrorOf{CheckedMirrored(ownerStatement, mirroredList)}),
-      ownerStatement_(ownerStatement) {
-  SetStartPos(mirroredList, true);
-}
-
-// A border that stays on its node keeps the borders in order, and every
-// bookmark of a window stands inside it already (a deletion moves a bookmark
-// onto the following node, a pinned border that moves takes its bookmarks
-// along, and every other border move puts stray bookmarks back at the head),
-// so the base's move would only check what holds. A list sharing the chain is
-// attached, so its cursor is valid and Bof and Eof are its borders.
-void TqpSQLTokenList::SetStartPos(TqpDoubleList* positionedList, bool strictStartPos) {
-  if (strictStartPos == StrictStartPos() && SharesChain(*this, positionedList)) {
-    TdllNode* cursor = positionedList->GetCursorNode();
-    if ((cursor == positionedList->Head() ? cursor : cursor->dllnPrev) == head_) return;
-  }
-  TqpSharedDoubleList::SetStartPos(positionedList, strictStartPos);
-}
-
-void TqpSQLTokenList::SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
-  if (strictEndPos == StrictEndPos() && SharesChain(*this, positionedList)) {
-    TdllNode* cursor = positionedList->GetCursorNode();
-    if ((cursor == positionedList->Tail() ? cursor : cursor->dllnNext) == tail_) return;
-  }
-  TqpSharedDoubleList::SetEndPos(positionedList, strictEndPos);
-}
+    : TqpSharedDoubleList(MirrorFromCursorOf{CheckedMirrored(ownerStatement, mirroredList)}),
+      ownerStatement_(ownerStatement) {}
 
 std::u16string TqpSQLTokenList::GetAsString() const {
   std::u16string out;
@@ -180,25 +150,9 @@ void TqpSQLTokenList::SetAsString(std::u16string_view value) {
   }
 }
 
-void TqpSQLTokenList::ExecuteTokenAdded(TqpListBaseObject*, TqpSQLTokenObj* token) {
-  if (!Locate(token)) {
-    throw EqpSQLParserException(FormatMessage(
-        "Token beeing added is not part of the current statement part. Class: %s", ClassName()));
-  }
-}
-
-bool TqpSQLTokenList::Locate(void* item) {
-  TdllNode* cursor = GetCursorNode();
-  if (cursor != head_ && cursor != tail_ && cursor->dllnData == item) return true;
-  if (cursor != tail_ && cursor->dllnNext != tail_ && cursor->dllnNext->dllnData == item) {
-    cursorObj_->MoveToNode(cursor->dllnNext);
-    return true;
-  }
-  if (tail_->dllnPrev != head_ && tail_->dllnPrev->dllnData == item) {
-    cursorObj_->MoveToNode(tail_->dllnPrev);
-    return true;
-  }
-  return TqpSharedDoubleList::Locate(item);
+void TqpSQLTokenList::RefuseOutsideToken() const {
+  throw EqpSQLParserException(FormatMessage(
+      "Token beeing added is not part of the current statement part. Class: %s", ClassName()));
 }
 
 Owned<TqpDoubleListBookmark> TqpSQLTokenList::GetBookmark() {
@@ -206,7 +160,7 @@ Owned<TqpDoubleListBookmark> TqpSQLTokenList::GetBookmark() {
 }
 
 Owned<TqpSQLTokenListBookmark> TqpSQLTokenList::GetTokenBookmark() {
-  return Make<TqpSQLTokenListBookmark>(this, GetCursorNode());
+  return Make<TqpSQLTokenListBookmark>(this, TqpDoubleListBookmark::AtCursor{});
 }
 
 // ---- TqpSQLTokenHolderList ------------------------------------------------
@@ -220,10 +174,11 @@ TqpSQLTokenHolderList::TqpSQLTokenHolderList(TqpSQLStatementBase* ownerStatement
 
 // A data owner never listens to its own chain, so what a window's Add guards
 // against (its own pinned border taking the new token) cannot happen here:
-// the token goes straight before the tail, and the cursor onto it.
+// the token goes straight before the tail, and the cursor onto it. A data
+// owner's item notification of an added token does nothing, so none is made.
 void TqpSQLTokenHolderList::AddToken(TqpSQLTokenObj* token) {
   if (IsDataOwner()) {
-    InsertNodeAfter(token, tail_);
+    LinkNodeAfter(token, tail_);
     cursorObj_->MoveToNode(tail_->dllnPrev);
     return;
   }
@@ -245,20 +200,12 @@ void TqpSQLTokenHolderList::ItemNotification(void* item, TqpItemAction action) {
 }
 
 // The newest listener stands first on the chain, and a window's bookmarks
-// (its cursor too) are newer than the window: each listener detached from the
-// front leaves its records in one step, where a window released on its own
-// would search the chain for them.
+// are newer than the window: each listener detached from the front leaves
+// its records in one step, where a window released on its own would search
+// the chain for them. The list's own cursor has no record.
 void TqpSQLTokenHolderList::DetachWindows() {
   QpAssert(IsDataOwner(), "Only a data owner detaches its windows");
-  TdllNotifyRecord** link = &dataUsers_;
-  while (TdllNotifyRecord* record = *link) {
-    if (record->dllRequester == cursorObj_.get()) {
-      link = &record->dllNextNotifier;
-      continue;
-    }
-    record->dllRequester->DetachFromList();
-    QpAssert(*link != record, "Detached listener kept its record");
-  }
+  DetachDataUsers();
 }
 
 // ---- TqpListOfSQLTokenLists -----------------------------------------------
@@ -278,7 +225,7 @@ Owned<TqpDoubleListBookmark> TqpListOfSQLTokenLists::GetBookmark() {
 }
 
 Owned<TqpListOfSQLTokenListsBookmark> TqpListOfSQLTokenLists::GetListBookmark() {
-  return Make<TqpListOfSQLTokenListsBookmark>(this, GetCursorNode());
+  return Make<TqpListOfSQLTokenListsBookmark>(this, TqpDoubleListBookmark::AtCursor{});
 }
 
 void TqpListOfSQLTokenLists::ItemNotification(void* item, TqpItemAction action) {

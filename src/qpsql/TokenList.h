@@ -113,9 +113,18 @@ class TqpSQLTokenList : public TqpSharedDoubleList {
   // As TqpSharedDoubleList's, and a move that leaves the border on its node
   // with its pin as it was changes nothing (parts set the same border several
   // times while a token is fed). Called through a TqpSharedDoubleList, the
-  // base's move runs, to the same end.
-  void SetStartPos(TqpDoubleList* positionedList, bool strictStartPos);
-  void SetEndPos(TqpDoubleList* positionedList, bool strictEndPos);
+  // base's move runs, to the same end. Inline, as most moves take no more
+  // than that look.
+  void SetStartPos(TqpDoubleList* positionedList, bool strictStartPos) {
+    if (strictStartPos != StrictStartPos() || !SharesChainWith(positionedList) ||
+        StartAt(positionedList) != head_)
+      TqpSharedDoubleList::SetStartPos(positionedList, strictStartPos);
+  }
+  void SetEndPos(TqpDoubleList* positionedList, bool strictEndPos) {
+    if (strictEndPos != StrictEndPos() || !SharesChainWith(positionedList) ||
+        EndAt(positionedList) != tail_)
+      TqpSharedDoubleList::SetEndPos(positionedList, strictEndPos);
+  }
 
   // The token under the cursor; EqpLinkListError at Bof or Eof.
   TqpSQLTokenObj* CurrentItem() const { return static_cast<TqpSQLTokenObj*>(GetCurrentItem()); }
@@ -133,12 +142,16 @@ class TqpSQLTokenList : public TqpSharedDoubleList {
   virtual void SetAsString(std::u16string_view value);
   // The statement tells the list that `token` was added: the cursor moves
   // onto it; a token outside the window raises EqpSQLParserException. Clause
-  // objects override it with their grammar.
-  virtual void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token);
+  // objects override it with their grammar. Inline: every token fed to a
+  // part comes here.
+  virtual void ExecuteTokenAdded(TqpListBaseObject*, TqpSQLTokenObj* token) {
+    if (!LocateNear(token) && !TqpSharedDoubleList::Locate(token)) RefuseOutsideToken();
+  }
 
-  // As the base, first looking at the cursor's next node and the last item,
-  // where the parser's tokens arrive.
-  bool Locate(void* item) override;
+  // As the base, first looking at the cursor, its next node and the last
+  // item, where the parser's tokens arrive. Final, so that a call on any
+  // token list is direct and inline.
+  bool Locate(void* item) final { return LocateNear(item) || TqpSharedDoubleList::Locate(item); }
 
   // A new TqpSQLTokenListBookmark at the cursor; the caller owns it.
   Owned<TqpDoubleListBookmark> GetBookmark() override;
@@ -150,7 +163,55 @@ class TqpSQLTokenList : public TqpSharedDoubleList {
  protected:
   // Raises the "cannot be editied" error without an owner statement.
   void CheckOwnerStatement() const;
+  // Moves the cursor onto `item` when it stands at the cursor, just after
+  // it or last; false (cursor kept) otherwise.
+  bool LocateNear(const void* item) {
+    TdllNode* cursor = GetCursorNode();
+    if (cursor != head_ && cursor != tail_ && cursor->dllnData == item) return true;
+    if (cursor != tail_ && cursor->dllnNext != tail_ && cursor->dllnNext->dllnData == item) {
+      cursorObj_->MoveToNode(cursor->dllnNext);
+      return true;
+    }
+    TdllNode* last = tail_->dllnPrev;
+    if (last != head_ && last->dllnData == item) {
+      cursorObj_->MoveToNode(last);
+      return true;
+    }
+    return false;
+  }
+  // Raises the error of a token added outside the window.
+  [[noreturn]] void RefuseOutsideToken() const;
 
+ private:
+  // Whether the base would take `positioned` for a border of this window:
+  // both look at the same chain. Most border moves position a window by
+  // itself.
+  bool SharesChainWith(TqpDoubleList* positioned) const {
+    if (IsDataOwner() || !DataOwner() || !positioned) return false;
+    if (positioned == this) return true;
+    TqpDoubleList* data = positioned->ListenerKind() == lkWindow
+                              ? static_cast<TqpSharedDoubleList*>(positioned)->DataOwner()
+                              : positioned;
+    return data == DataOwner();
+  }
+  // The start and the end the base would give a window positioned by
+  // `positioned`, a list sharing the chain: it is attached, so its cursor is
+  // valid and Bof and Eof are its borders. A border that stays on its node
+  // keeps the borders in order, and every bookmark of a window stands inside
+  // it already (a deletion moves a bookmark onto the following node, a
+  // pinned border that moves takes its bookmarks along, and every other
+  // border move puts stray bookmarks back at the head), so the base's move
+  // would only check what holds.
+  static TdllNode* StartAt(const TqpDoubleList* positioned) {
+    TdllNode* cursor = positioned->GetCursorNode();
+    return cursor == positioned->Head() ? cursor : cursor->dllnPrev;
+  }
+  static TdllNode* EndAt(const TqpDoubleList* positioned) {
+    TdllNode* cursor = positioned->GetCursorNode();
+    return cursor == positioned->Tail() ? cursor : cursor->dllnNext;
+  }
+
+ protected:
   TqpSQLStatementBase* ownerStatement_;
 };
 
@@ -171,8 +232,9 @@ class TqpSQLTokenHolderList : public TqpSQLTokenList {
   // A new empty token, added with AddToken.
   virtual TqpSQLTokenObj* NewToken();
   void SetOwner(TqpSQLStatementBase* owner) { ownerStatement_ = owner; }
-  // On iaRemoved frees the token while OwnsAll is set.
-  void ItemNotification(void* item, TqpItemAction action) override;
+  // On iaRemoved frees the token while OwnsAll is set. Final, as AddToken
+  // relies on a data owner's doing nothing with an added token.
+  void ItemNotification(void* item, TqpItemAction action) final;
   // REQUIRES: a data owner whose chain is about to be freed whole. Every
   // window and bookmark on the chain, except this list's own cursor, lets go
   // of it now (as when the list is destroyed), newest first; the tokens stay

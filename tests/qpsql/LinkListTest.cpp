@@ -245,7 +245,13 @@ TEST(LinkList, TheOwnerFreedBeforeItsMirrorsLeavesThemDetached) {
   EXPECT_EQ(MessageOf<EqpListBookmarkError>([&] { onList->SetItem(nullptr); }),
             "Invalid bookmark: Can't set the item");
   onWindow.reset();
+  // A bookmark made on the window once it is detached lets go of it with
+  // the window.
+  auto late = window->GetBookmark();
+  EXPECT_FALSE(late->IsValid());
   window.reset();
+  EXPECT_EQ(late->OwnerList(), nullptr);
+  late.reset();
   onList.reset();
 
   auto kept = ListOf("AB");
@@ -453,6 +459,43 @@ TEST_P(LinkListRandom, OperationsKeepWindowsAndBookmarksSound) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LinkListRandom, testing::Values(1u, 7u, 20261226u));
 
+// A window born at the cursor of a list is the window a copy of that list
+// becomes when its start is then pinned at that cursor: the same borders,
+// pinning and cursor at birth, and the same after every later operation of
+// a random run around both (windows of windows, pinned ends, clears).
+class LinkListBornAtCursor : public testing::TestWithParam<unsigned> {};
+
+TEST_P(LinkListBornAtCursor, IsTheCopyWithItsStartPinnedThere) {
+  RandomLists run(GetParam(), 100000);
+  Owned<TqpSharedDoubleList> born;
+  Owned<TqpSharedDoubleList> moved;
+  for (int step = 0; step < 4000; ++step) {
+    SCOPED_TRACE(step);
+    TqpDoubleList* target = run.AnyList();
+    if (!born || run.Pick(5) == 0) {
+      run.MoveSomewhere(target);
+      if (run.Pick(4) == 0) target->Last();
+      if (run.Pick(4) == 0) target->Next();
+      born = Make<TqpSharedDoubleList>(TqpSharedDoubleList::MirrorFromCursorOf{target});
+      moved = MirrorOf(target);
+      moved->SetStartPos(target, true);
+    } else {
+      run.Step(run.Pick(11), target, 8);
+    }
+    ASSERT_NO_FATAL_FAILURE(run.CheckSound());
+    ASSERT_EQ(born->Head(), moved->Head());
+    ASSERT_EQ(born->Tail(), moved->Tail());
+    ASSERT_EQ(born->StrictStartPos(), moved->StrictStartPos());
+    ASSERT_EQ(born->StrictEndPos(), moved->StrictEndPos());
+    ASSERT_EQ(born->GetCursorNode(), moved->GetCursorNode());
+  }
+  run.list.reset();
+  EXPECT_EQ(born->DataOwner(), nullptr);
+  EXPECT_EQ(moved->DataOwner(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LinkListBornAtCursor, testing::Values(2u, 9u, 20261229u));
+
 // The FNV-1a digest of a run's log.
 uint64_t Digest(const std::string& log) {
   uint64_t digest = 1469598103934665603ull;
@@ -621,12 +664,15 @@ TEST(LinkList, ADeletedNodesListenersHearInTheOrderTheyArrived) {
 // `whereWhenTold`, a plain listener also logs where every cursor stands when
 // it is told, so the order in which it and the bookmarks on a deleted node
 // hear shows; with `stepWhenTold` it sometimes steps a bookmark as well, so
-// that a bookmark moved during a notification shows what it is told.
+// that a bookmark moved during a notification shows what it is told; with
+// `ownerCursorWhenTold` it logs where the data owner's own cursor stands, so
+// the turn in which that cursor hears a clear shows.
 struct ObservableRun {
   unsigned seed;
   uint64_t digest;
   bool whereWhenTold = false;
   bool stepWhenTold = false;
+  bool ownerCursorWhenTold = false;
 };
 
 class LinkListObservable : public testing::TestWithParam<ObservableRun> {};
@@ -646,6 +692,7 @@ TEST_P(LinkListObservable, RandomRunsLogWhatTheyAlwaysLogged) {
       for (const auto& w : run.windows) log += "c" + itemText(w->GetCursorNode()->dllnData);
       for (const auto& b : run.bookmarks) log += "b" + itemText(b->Cursor()->dllnData);
     }
+    if (GetParam().ownerCursorWhenTold) log += "o" + itemText(list->GetCursorNode()->dllnData);
     if (GetParam().stepWhenTold && !run.bookmarks.empty() && run.Pick(3) == 0) {
       auto& b = run.bookmarks[run.Pick(run.bookmarks.size())];
       if (b->Cursor()->dllnData) b->Previous();
@@ -694,14 +741,17 @@ TEST_P(LinkListObservable, RandomRunsLogWhatTheyAlwaysLogged) {
   EXPECT_EQ(Digest(log), GetParam().digest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LinkListObservable,
-                         testing::Values(ObservableRun{3u, 0xa009c663daec40a0ull},
-                                         ObservableRun{11u, 0x9131bf93c28fa01full},
-                                         ObservableRun{20261227u, 0x5993351c634344e3ull},
-                                         ObservableRun{4u, 0xb67f2df1753fd58full, true},
-                                         ObservableRun{12u, 0xd9dc02a94064d0eaull, true},
-                                         ObservableRun{5u, 0xcd53ae82a3eb0de2ull, true, true},
-                                         ObservableRun{17u, 0x107ab5fd134a4484ull, true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, LinkListObservable,
+    testing::Values(ObservableRun{3u, 0xa009c663daec40a0ull},
+                    ObservableRun{11u, 0x9131bf93c28fa01full},
+                    ObservableRun{20261227u, 0x5993351c634344e3ull},
+                    ObservableRun{4u, 0xb67f2df1753fd58full, true},
+                    ObservableRun{12u, 0xd9dc02a94064d0eaull, true},
+                    ObservableRun{5u, 0xcd53ae82a3eb0de2ull, true, true},
+                    ObservableRun{17u, 0x107ab5fd134a4484ull, true, true},
+                    ObservableRun{6u, 0x51d3c4042ca5fa24ull, false, false, true},
+                    ObservableRun{19u, 0x370dac26569a26dfull, true, true, true}));
 
 // Random runs that move window borders the way statement parts do: a window
 // is positioned by the data owner or by any window on it (itself included),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "qpsql/SelectStatement.h"
@@ -107,6 +108,25 @@ TEST(Statement, ReleasingLetsGoOfTheCallersWindowsAndFreesEveryToken) {
       EXPECT_EQ(TqpSQLTokenObj::LiveCount(), before);
     }
   }
+}
+
+// A part or a clause list needs the statement whose tokens it windows.
+TEST(StatementPart, NoPartWithoutAnOwnerStatement) {
+  static constexpr TqpSQLStatementPartClass kPart =
+      ClassRefOf<TqpSQLStatementPart, TqpSQLStatementPart, TqpCustomSQLStatement*>(
+          "TqpSQLStatementPart");
+  auto refused = [](const std::function<void()>& make) {
+    try {
+      make();
+    } catch (const rt::Exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("no exception");
+  };
+  EXPECT_EQ(refused([] { Make<TqpSQLStatementPart>(nullptr); }),
+            "Can't create statement part without owner statement");
+  EXPECT_EQ(refused([] { Make<TqpSQLStatementPartList>(nullptr, kPart); }),
+            "Can't create statement part without owner statement");
 }
 
 }  // namespace

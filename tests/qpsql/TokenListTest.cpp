@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "qpsql/TokenList.h"
 #include "rt/Text.h"
@@ -248,6 +249,54 @@ TEST(TokenList, ATokenOutsideTheWindowIsRefused) {
                EqpSQLParserException);
   window->ExecuteTokenAdded(nullptr, window->LastItem());
   EXPECT_EQ(U8(window->CurrentItem()->TokenString()), "t");
+}
+
+// Locate finds a token of the window wherever it stands (at the cursor, just
+// after it, last, before the cursor, from either border) and keeps the
+// cursor for a token outside the window.
+TEST(TokenList, LocateFindsTokensOfTheWindowOnly) {
+  FakeStatement statement(u"SELECT a,b,c,d FROM t");
+  statement.Goto(u"a");
+  auto window = Make<TqpSQLTokenList>(&statement, statement.CurrentSQL());
+  std::vector<TqpSQLTokenObj*> tokens;
+  for (window->First(); !window->Eof(); window->Next()) tokens.push_back(window->CurrentItem());
+  TqpSQLTokenObj* outside = statement.CurrentSQL()->FirstItem();
+  const int last = static_cast<int>(tokens.size()) - 1;
+  constexpr int kBof = -1;
+  constexpr int kEof = -2;
+  struct Case {
+    int cursor;
+    int wanted;  // -1: the statement's first token, outside the window
+    int cursorAfter;
+  };
+  const Case cases[] = {
+      {2, 2, 2},          {2, 3, 3},    {2, last, last},  {2, 0, 0},
+      {kBof, 0, 0},       {kBof, 3, 3}, {kEof, 1, 1},     {kEof, last, last},
+      {last, last, last}, {3, -1, 3},   {kBof, -1, kBof},
+  };
+  auto place = [&](int at) {
+    if (at == kEof) {
+      window->Last();
+      window->Next();
+      return;
+    }
+    window->First();
+    if (at == kBof) window->Previous();
+    for (int i = 0; i < at; ++i) window->Next();
+  };
+  auto where = [&] {
+    if (window->Bof()) return kBof;
+    if (window->Eof()) return kEof;
+    for (int i = 0; i <= last; ++i)
+      if (tokens[i] == window->CurrentItem()) return i;
+    return -99;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cursor << " " << c.wanted);
+    place(c.cursor);
+    EXPECT_EQ(window->Locate(c.wanted < 0 ? outside : tokens[c.wanted]), c.wanted >= 0);
+    EXPECT_EQ(where(), c.cursorAfter);
+  }
 }
 
 TEST(TokenList, TrimTokenListEnds) {
