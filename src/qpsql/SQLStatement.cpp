@@ -223,11 +223,17 @@ void TqpCustomSQLStatement::DoTokenParsed() {
   }
   currentToken_ = currentSQL_->NewToken();
   currentToken_->AssignTokenInfo(*ownerParser_);
-  DoTokenAdded(this, currentToken_);
+  // NewToken leaves CurrentSQL's cursor on the new token, so there is nothing
+  // to locate.
+  HandleToken(this, currentToken_);
 }
 
 void TqpCustomSQLStatement::DoTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
   if (!currentSQL_->Locate(token)) throw rt::Exception("Token added not found from CurrentSQL");
+  HandleToken(sender, token);
+}
+
+void TqpCustomSQLStatement::HandleToken(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
   currentToken_ = token;
   if (statusCode_ != 0) {
     ModifyStatementInErrorState(sender, token);
@@ -313,9 +319,14 @@ bool TqpAdvancedSQLParser::IsTokenOperator(const TqpSQLTokenObj* token) const {
   if (!kOperatorKinds.Contains(token->TokenType())) return false;
   const std::u16string& text = token->TokenString();
   if (text.empty() || text.size() > 7) return false;
-  const std::u16string upper = AsciiUpper(text);
+  // Upper-cased on the stack: every token a scan reads comes here.
+  char16_t upper[7];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    upper[i] = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+  }
   return std::binary_search(kOperatorSymbols.begin(), kOperatorSymbols.end(),
-                            std::u16string_view(upper));
+                            std::u16string_view(upper, text.size()));
 }
 
 const TqpSQLStatementClass& TqpAdvancedSQLParser::GetStatementClass() const {

@@ -4,6 +4,8 @@
 
 namespace qpsql {
 
+using namespace std::literals;
+
 namespace {
 
 const TqpSQLStatementPartClass kSelectFieldClass =
@@ -18,10 +20,16 @@ bool IsWordToken(const TqpSQLTokenObj* token) {
 }  // namespace
 
 bool IsJoinWord(const TqpSQLTokenObj* token) {
-  for (const char16_t* word : {u"INNER", u"JOIN", u"LEFT", u"RIGHT", u"FULL"}) {
-    if (token->TokenSymbolIs(word)) return true;
+  if (token->TokenType() != stSymbol) return false;
+  switch (token->TokenString().size()) {
+    case 4:
+      return token->TokenSymbolIs(u"JOIN"sv) || token->TokenSymbolIs(u"LEFT"sv) ||
+             token->TokenSymbolIs(u"FULL"sv);
+    case 5:
+      return token->TokenSymbolIs(u"INNER"sv) || token->TokenSymbolIs(u"RIGHT"sv);
+    default:
+      return false;
   }
-  return false;
 }
 
 const char* JoinTypeName(TqpJoinType type) {
