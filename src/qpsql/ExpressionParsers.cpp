@@ -308,11 +308,40 @@ void TqpSQLMultipartExpression::ExecuteMultipartStep(TqpListBaseObject* sender,
   if (scan_.decision == ebdFinaldecision) CreatePartFromScanner();
 }
 
+namespace {
+
+// Kinds whose parts make no window of their own when they are made: such a
+// part can be made on the token it starts at, as if that token had just been
+// read. A call's arguments and a sub-expression's body are windows that grow
+// from the statement's current token, so those parts are made there.
+bool StartsWithoutWindows(TqpSQLExpressionPartType type) {
+  return type != eptFunction && type != eptMultipart;
+}
+
+}  // namespace
+
+Owned<TqpSQLExpressionPart> TqpSQLMultipartExpression::MakeScannedPart() {
+  const TqpSQLExpressionPartType type = scan_.expressionType;
+  if (!StartsWithoutWindows(type)) {
+    Owned<TqpSQLExpressionPart> part = MakeExpressionPart(type, OwnerStm());
+    part->SetStartPos(this, true);
+    return part;
+  }
+  // The statement's cursor stands on the scan's first token while the part
+  // is made, so that the part's window is that token from the start; it is
+  // back on the current token before anything else happens.
+  TqpSQLTokenHolderList* current = OwnerStm()->CurrentSQL();
+  TdllNode* const currentNode = current->GetCursorNode();
+  current->Cursor().MoveToNode(GetCursorNode());
+  Owned<TqpSQLExpressionPart> part = MakeExpressionPart(type, OwnerStm());
+  current->Cursor().MoveToNode(currentNode);
+  return part;
+}
+
 void TqpSQLMultipartExpression::CreatePartFromScanner() {
   scanning_ = false;
   if (scan_.decision == ebdInsufficientInfo || !Locate(scanFirstToken_)) return;
-  Owned<TqpSQLExpressionPart> part = MakeExpressionPart(scan_.expressionType, OwnerStm());
-  part->SetStartPos(this, true);
+  Owned<TqpSQLExpressionPart> part = MakeScannedPart();
   TqpSQLExpressionPart* made = part.get();
   if (!parts_.empty()) {
     made->previous_ = parts_.back().get();
@@ -323,10 +352,18 @@ void TqpSQLMultipartExpression::CreatePartFromScanner() {
   const unsigned epoch = ++partsMade_;
   // The new part gets the tokens the scanner looked at; a token it refuses
   // goes to a new scanner. A nested replay feeds the window to its end.
-  // Most parts are decided on the token just read, the window's last: that
-  // token alone is replayed, without collecting it first.
-  if (GetCursorNode()->dllnNext == tail_) {
+  // Most parts are decided on the token just read, the window's last, or on
+  // the one after their first: those one or two tokens are replayed without
+  // collecting them first.
+  TdllNode* const next = GetCursorNode()->dllnNext;
+  if (next == tail_) {
     ExecuteMultipartStep(this, scanFirstToken_);
+    return;
+  }
+  if (next->dllnNext == tail_) {
+    auto* const second = static_cast<TqpSQLTokenObj*>(next->dllnData);
+    ExecuteMultipartStep(this, scanFirstToken_);
+    if (partsMade_ == epoch) ExecuteMultipartStep(this, second);
     return;
   }
   for (TqpSQLTokenObj* token : TokensFromCursorTo(nullptr)) {

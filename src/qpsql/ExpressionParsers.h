@@ -250,6 +250,9 @@ class TqpSQLMultipartExpression : public TqpSQLExpressionPart {
 
  private:
   void CreatePartFromScanner();
+  // The part the scan decided on, its window starting, pinned, at the scan's
+  // first token (the cursor's).
+  Owned<TqpSQLExpressionPart> MakeScannedPart();
 
   TqpSQLExpressionPart* partInParse_ = nullptr;
   // The scan needs no window of its own: the part it decides on starts at
