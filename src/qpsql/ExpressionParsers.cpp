@@ -327,15 +327,8 @@ Owned<TqpSQLExpressionPart> TqpSQLMultipartExpression::MakeScannedPart() {
     part->SetStartPos(this, true);
     return part;
   }
-  // The statement's cursor stands on the scan's first token while the part
-  // is made, so that the part's window is that token from the start; it is
-  // back on the current token before anything else happens.
-  TqpSQLTokenHolderList* current = OwnerStm()->CurrentSQL();
-  TdllNode* const currentNode = current->GetCursorNode();
-  current->Cursor().MoveToNode(GetCursorNode());
-  Owned<TqpSQLExpressionPart> part = MakeExpressionPart(type, OwnerStm());
-  current->Cursor().MoveToNode(currentNode);
-  return part;
+  const StatementCursorAt first(*OwnerStm()->CurrentSQL(), GetCursorNode());
+  return MakeExpressionPart(type, OwnerStm());
 }
 
 void TqpSQLMultipartExpression::CreatePartFromScanner() {

@@ -121,8 +121,11 @@ void TqpSQLSelectField::SwitchToExpression(TqpSQLTokenObj* token) {
   valueExpression_.reset();
   First();
   const std::vector<TqpSQLTokenObj*> tokens = TokensFromCursorTo(token);
-  valueExpression_ = Make<TqpSQLSelectExpression>(OwnerStm());
-  valueExpression_->SetStartPos(this, true);
+  {
+    // An expression makes no window of its own when made.
+    const StatementCursorAt first(*OwnerStm()->CurrentSQL(), GetCursorNode());
+    valueExpression_ = Make<TqpSQLSelectExpression>(OwnerStm());
+  }
   for (TqpSQLTokenObj* t : tokens) {
     Locate(t);
     FeedSubPart(*valueExpression_, t);
