@@ -146,12 +146,14 @@ void TqpSQLSelectReference::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLT
 
 void TqpSQLTable::InternalParseStart() {
   TqpSQLStatementPart::InternalParseStart();
-  dataReference_ = Make<TqpSQLTableReference>(OwnerStm(), this);
+  auto table = Make<TqpSQLTableReference>(OwnerStm(), this);
+  tableReference_ = table.get();
+  dataReference_ = std::move(table);
   OwnerStm()->AddTable(this);
 }
 
 TqpSQLTableReference* TqpSQLTable::AsTableReference() const {
-  return dynamic_cast<TqpSQLTableReference*>(dataReference_.get());
+  return tableReference_;
 }
 
 bool TqpSQLTable::GetCanParseEnd() {
@@ -202,6 +204,7 @@ void TqpSQLTable::TakeAlias(TqpSQLTokenObj* token) {
 
 void TqpSQLTable::SwitchReferenceKind(TqpSQLTokenObj* token) {
   if (token->TokenType() != stLParen) throw EqpSQLInvalidTokenEncountered(this, token);
+  tableReference_ = nullptr;
   dataReference_.reset();
   First();
   TqpSQLTokenObj* first = CurrentItem();
@@ -236,6 +239,7 @@ void TqpSQLTable::InternalParseComplete() {
 void TqpSQLTable::DetachFromStatement() {
   OwnerStm()->RemoveTable(this);
   tableAlias_.reset();
+  tableReference_ = nullptr;
   dataReference_.reset();
   TqpSQLStatementPart::DetachFromStatement();
 }
