@@ -318,7 +318,25 @@ bool TqpAdvancedSQLParser::IsTokenOperator(const TqpSQLTokenObj* token) const {
   static constexpr TqpSQLTokenSet kOperatorKinds{stSymbol, stEQ, stOther};
   if (!kOperatorKinds.Contains(token->TokenType())) return false;
   const std::u16string& text = token->TokenString();
+  // Operators are one or two characters or words of two to seven letters
+  // beginning with one of A B E I L N O S: most names are none, and they are
+  // told at their first letter.
   if (text.empty() || text.size() > 7) return false;
+  if (text.size() > 2 || (text[0] >= u'A' && text[0] <= u'z')) {
+    switch (text[0] | 0x20) {
+      case u'a':
+      case u'b':
+      case u'e':
+      case u'i':
+      case u'l':
+      case u'n':
+      case u'o':
+      case u's':
+        break;
+      default:
+        return false;
+    }
+  }
   // Upper-cased on the stack: every token a scan reads comes here.
   char16_t upper[7];
   for (size_t i = 0; i < text.size(); ++i) {

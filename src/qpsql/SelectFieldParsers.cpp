@@ -45,16 +45,13 @@ const char* JoinTypeName(TqpJoinType type) {
 // expression from that token on, without a reference made for nothing.
 void TqpSQLSelectField::InternalParseStart() {
   TqpSQLStatementPart::InternalParseStart();
-  if (TqpSQLFieldReference::StartsWith(CurrentItem()))
-    valueExpression_ = Make<TqpSQLFieldReference>(OwnerStm());
+  if (TqpSQLFieldReference::StartsWith(CurrentItem())) {
+    auto reference = Make<TqpSQLFieldReference>(OwnerStm());
+    fieldRef_ = reference.get();
+    valueExpression_ = std::move(reference);
+  }
   OwnerStm()->AddField(this);
   lastWasDelmitier_ = false;
-}
-
-TqpSQLFieldReference* TqpSQLSelectField::FieldRef() const {
-  // The value is a column reference or a select expression (eptMultipart).
-  if (!valueExpression_ || valueExpression_->ExpressionType() != eptFieldRef) return nullptr;
-  return static_cast<TqpSQLFieldReference*>(valueExpression_.get());
 }
 
 std::u16string TqpSQLSelectField::FieldAlias() const {
@@ -118,6 +115,7 @@ void TqpSQLSelectField::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLToken
 }
 
 void TqpSQLSelectField::SwitchToExpression(TqpSQLTokenObj* token) {
+  fieldRef_ = nullptr;
   valueExpression_.reset();
   First();
   const std::vector<TqpSQLTokenObj*> tokens = TokensFromCursorTo(token);
@@ -140,6 +138,7 @@ void TqpSQLSelectField::InternalParseComplete() {
 
 void TqpSQLSelectField::DetachFromStatement() {
   OwnerStm()->RemoveField(this);
+  fieldRef_ = nullptr;
   valueExpression_.reset();
   fieldAlias_.reset();
   TqpSQLStatementPart::DetachFromStatement();
