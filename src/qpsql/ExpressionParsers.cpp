@@ -5,6 +5,8 @@
 
 namespace qpsql {
 
+using namespace std::literals;
+
 const TqpSQLStatementPartClass kSQLExpressionClass =
     ClassRefOf<TqpSQLExpression, TqpSQLStatementPart, TqpCustomSQLStatement*>("TqpSQLExpression");
 
@@ -45,7 +47,7 @@ TqpSQLExpressionList::TqpSQLExpressionList(TqpCustomSQLStatement* ownerStatement
     : TqpSQLStatementPartList(ownerStatement, kSQLExpressionClass) {}
 
 TqpSQLStatementPart* TqpSQLFunctionParamsList::CreateStatementPart(const TqpSQLTokenObj* token) {
-  if (allowAsterixParam_ && token->TokenString() == u"*") {
+  if (allowAsterixParam_ && token->TokenString() == u"*"sv) {
     return Make<TqpSQLFieldReference>(OwnerStm()).release();
   }
   return TqpSQLExpressionList::CreateStatementPart(token);
@@ -112,7 +114,7 @@ void TqpSQLExpressionFunction::ExecuteTokenAdded(TqpListBaseObject* sender, TqpS
   TqpSQLExpressionPart::ExecuteTokenAdded(sender, token);
   if (FeedCall(*this, nameToken_, parameterParseStarted_, *parameters_, token,
                "Function name must be a symbol"))
-    parameters_->SetAllowAsterixParam(token->TokenSymbolIs(u"COUNT"));
+    parameters_->SetAllowAsterixParam(token->TokenSymbolIs(u"COUNT"sv));
 }
 
 // ---- sub-select ----------------------------------------------------------------
@@ -137,7 +139,7 @@ void FeedSubSelect(TqpSQLStatementPart& part, bool& firstToken,
     return;
   }
   if (!selectStm) {
-    if (!token->TokenSymbolIs(u"SELECT")) {
+    if (!token->TokenSymbolIs(u"SELECT"sv)) {
       QpAssert(IsBlankToken(token), "Sub-select expects SELECT");
       return;
     }
@@ -194,7 +196,7 @@ void TqpSQLExpressionScan::Read(const TqpCustomSQLStatement& owner, const TqpSQL
       }
       break;
     case ebsSymbolParsed:
-      if (token->TokenSymbolIs(u"SELECT")) {
+      if (token->TokenSymbolIs(u"SELECT"sv)) {
         Decide(ebsScanDone, eptSubSelect, ebdFinaldecision);
       } else if (IsNameToken(token) || kind == stComment) {
       } else if (kind == stDelimitier) {
@@ -208,7 +210,7 @@ void TqpSQLExpressionScan::Read(const TqpCustomSQLStatement& owner, const TqpSQL
       }
       break;
     case ebsLParenScanned:
-      if (token->TokenSymbolIs(u"SELECT")) {
+      if (token->TokenSymbolIs(u"SELECT"sv)) {
         Decide(ebsScanDone, eptSubSelect, ebdFinaldecision);
       } else if (!IsBlankToken(token)) {
         Decide(ebsScanDone, expressionType, ebdFinaldecision);

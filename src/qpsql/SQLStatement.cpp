@@ -9,6 +9,8 @@
 
 namespace qpsql {
 
+using namespace std::literals;
+
 const TqpSQLStatementClass kNoSQLStatementClass =
     StatementClassOf<TqpNoSQLStatement>("TqpNoSQLStatement");
 const TqpSQLStatementClass kUnkownSQLStatementClass =
@@ -191,7 +193,7 @@ bool TqpCustomSQLStatement::CanParseEnd() {
 bool TqpCustomSQLStatement::IsStatementTerminator(const TqpSQLTokenObj* token) {
   switch (token->TokenType()) {
     case stOther:
-      return token->TokenString() == u";";
+      return token->TokenString() == u";"sv;
     case stSubStatementEnd:
       QpAssert(ownerStm_ != nullptr, "Sub-statement end in a statement without owner");
       return true;

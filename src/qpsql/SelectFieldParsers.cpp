@@ -93,7 +93,7 @@ void TqpSQLSelectField::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLToken
   }
   lastWasDelmitier_ = IsBlankToken(token);
   if (valueExpression_ && valueExpression_->ParseComplete()) {
-    if (IsWordToken(token) && !token->TokenSymbolIs(u"AS")) {
+    if (IsWordToken(token) && !token->TokenSymbolIs(u"AS"sv)) {
       QpAssert(!fieldAlias_, "Select field has an alias already");
       fieldAlias_ = GetTokenBookmark();
       SetParseComplete(true);
@@ -107,7 +107,7 @@ void TqpSQLSelectField::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLToken
   } else {
     valueExpression_->ExecuteTokenAdded(this, token);
   }
-  if (FieldRef() && valueExpression_->ParseComplete() && token->TokenString() == u"*") {
+  if (FieldRef() && valueExpression_->ParseComplete() && token->TokenString() == u"*"sv) {
     SetParseComplete(true);
   } else if (token->TokenType() == stComma && valueExpression_->CanParseEnd()) {
     CompleteParseAtPreviousToken();
@@ -170,16 +170,16 @@ void TqpJoinClause::DetachFromStatement() {
 // JOIN alone is an inner join; INNER OUTER JOIN is invalid.
 void TqpJoinClause::ReadJoinWord(const TqpSQLTokenObj* token) {
   if (IsBlankToken(token)) return;
-  const bool join = token->TokenSymbolIs(u"JOIN");
+  const bool join = token->TokenSymbolIs(u"JOIN"sv);
   switch (joinType_) {
     case jtUnknown:
-      if (join || token->TokenSymbolIs(u"INNER")) {
+      if (join || token->TokenSymbolIs(u"INNER"sv)) {
         joinType_ = jtInnerJoin;
-      } else if (token->TokenSymbolIs(u"LEFT")) {
+      } else if (token->TokenSymbolIs(u"LEFT"sv)) {
         joinType_ = jtLeftOuterJoin;
-      } else if (token->TokenSymbolIs(u"RIGHT")) {
+      } else if (token->TokenSymbolIs(u"RIGHT"sv)) {
         joinType_ = jtRightOuterJoin;
-      } else if (token->TokenSymbolIs(u"FULL")) {
+      } else if (token->TokenSymbolIs(u"FULL"sv)) {
         joinType_ = jtFullOuterJoin;
       } else {
         SetIsInvalid(true);
@@ -189,7 +189,7 @@ void TqpJoinClause::ReadJoinWord(const TqpSQLTokenObj* token) {
       if (!join) SetIsInvalid(true);
       break;
     default:
-      if (!join && !token->TokenSymbolIs(u"OUTER")) SetIsInvalid(true);
+      if (!join && !token->TokenSymbolIs(u"OUTER"sv)) SetIsInvalid(true);
   }
   if (!IsInvalid() && join) parseState_ = jpsJoinTable;
 }
@@ -201,7 +201,7 @@ void TqpJoinClause::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj*
       ReadJoinWord(token);
       break;
     case jpsJoinTable:
-      if (token->TokenSymbolIs(u"ON") || joinTable_->ParseComplete()) {
+      if (token->TokenSymbolIs(u"ON"sv) || joinTable_->ParseComplete()) {
         joinTable_->SetParseComplete(true);
         parseState_ = jpsOnPredicate;
         joinOnPredicate_->ExecuteTokenAdded(this, token);

@@ -4,6 +4,8 @@
 
 namespace qpsql {
 
+using namespace std::literals;
+
 const TqpSQLStatementClass kSelectSQLStatementClass =
     StatementClassOf<TqpSelectSQLStatement>("TqpSelectSQLStatement");
 
@@ -242,11 +244,11 @@ void TqpSelectSQLStatement::DoAfterStatementStateChange() {
 void TqpSelectSQLStatement::FeedSelectList(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
   if (internalStatementState_ == 1) {
     if (IsBlankToken(token)) return;
-    if (token->TokenSymbolIs(u"ALL")) {
+    if (token->TokenSymbolIs(u"ALL"sv)) {
       selectType_ = sstSelectAll;
       return;
     }
-    if (token->TokenSymbolIs(u"DISTINCT")) {
+    if (token->TokenSymbolIs(u"DISTINCT"sv)) {
       selectType_ = sstSelectDistinct;
       return;
     }
@@ -262,7 +264,7 @@ bool TqpSelectSQLStatement::IsTableHint(const TqpSQLTokenObj* token) {
     return true;
   }
   if (!CanParseEnd()) return false;
-  if (token->TokenSymbolIs(u"WITH")) {
+  if (token->TokenSymbolIs(u"WITH"sv)) {
     hintPending_ = true;
     return true;
   }
@@ -272,7 +274,7 @@ bool TqpSelectSQLStatement::IsTableHint(const TqpSQLTokenObj* token) {
     return true;
   }
   if (!IsBlankToken(token)) hintPending_ = false;
-  return token->TokenSymbolIs(u"NOLOCK");
+  return token->TokenSymbolIs(u"NOLOCK"sv);
 }
 
 void TqpSelectSQLStatement::ModifyStatementInNormalState(TqpListBaseObject* sender,

@@ -4,6 +4,8 @@
 
 namespace qpsql {
 
+using namespace std::literals;
+
 namespace {
 
 const TqpSQLStatementPartClass kSQLTableClass =
@@ -194,10 +196,10 @@ void TqpSQLTable::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* t
 void TqpSQLTable::TakeAlias(TqpSQLTokenObj* token) {
   const TqpSQLToken kind = token->TokenType();
   if (TqpSQLTokenSet{stSymbol, stQuotedSymbol, stString}.Contains(kind) &&
-      !token->TokenSymbolIs(u"AS")) {
+      !token->TokenSymbolIs(u"AS"sv)) {
     tableAlias_ = GetTokenBookmark();
     SetParseComplete(true);
-  } else if (!IsBlankToken(token) && !token->TokenSymbolIs(u"AS")) {
+  } else if (!IsBlankToken(token) && !token->TokenSymbolIs(u"AS"sv)) {
     SetIsInvalid(true);
   }
 }
@@ -296,7 +298,7 @@ std::u16string GetTableText(TqpSQLTokenList& item, bool alias) {
         const std::u16string text = token(n)->TokenAsString();
         const std::u16string key = TqpListOfSQLTokenLists::CleanAndTrim(text);
         const bool hint =
-            alias && (token(n)->TokenSymbolIs(u"WITH") || token(n)->TokenSymbolIs(u"NOLOCK") ||
+            alias && (token(n)->TokenSymbolIs(u"WITH"sv) || token(n)->TokenSymbolIs(u"NOLOCK"sv) ||
                       key == u"WITH" || key == u"NOLOCK");
         if (!hint) result = text;
         break;
