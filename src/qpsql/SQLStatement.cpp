@@ -218,6 +218,13 @@ void TqpCustomSQLStatement::DoTokenParsed() {
   } else {
     const TqpAdvancedSQLParser& parser = *ownerParser_;
     const std::u16string_view text = parser.TokenString();
+    if (readTokens_.empty()) {
+      // Reserved once instead of grown token by token: the tokens' texts are
+      // at most the text, and a text averages some four characters a token,
+      // so half a record a character holds nearly every text's tokens.
+      readText_.reserve(parser.Text().size());
+      readTokens_.reserve(parser.Text().size() / 2 + 1);
+    }
     readTokens_.push_back({static_cast<uint32_t>(readText_.size()),
                            static_cast<uint32_t>(text.size()), parser.TokenType(),
                            parser.TokenQuoted(), parser.StartQuote(), parser.EndQuote()});
