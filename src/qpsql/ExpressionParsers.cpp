@@ -342,6 +342,8 @@ void TqpSQLMultipartExpression::CreatePartFromScanner() {
     made->previous_ = parts_.back().get();
     parts_.back()->next_ = made;
   }
+  // Most expressions have a few parts: room for them comes at once.
+  if (parts_.empty()) parts_.reserve(4);
   parts_.push_back(std::move(part));
   partInParse_ = made;
   const unsigned epoch = ++partsMade_;

@@ -169,6 +169,8 @@ void TqpCustomSQLStatement::RemoveTable(TqpSQLTokenList* table) {
 
 void TqpCustomSQLStatement::StmStackPush(TqpSQLStatementPart* part) {
   QpAssert(TopStatementPart() != part, "Statement part is already on top of the stack");
+  // Parts nest a few levels deep: room for them comes at once.
+  if (statementPartStack_.capacity() == 0) statementPartStack_.reserve(16);
   statementPartStack_.push_back(part);
 }
 
