@@ -5,6 +5,8 @@
 
 namespace qpsql {
 
+using namespace std::literals;
+
 const TqpSQLStatementPartClass kSQLExpressionClass =
     ClassRefOf<TqpSQLExpression, TqpSQLStatementPart, TqpCustomSQLStatement*>("TqpSQLExpression");
 
@@ -45,7 +47,7 @@ TqpSQLExpressionList::TqpSQLExpressionList(TqpCustomSQLStatement* ownerStatement
     : TqpSQLStatementPartList(ownerStatement, kSQLExpressionClass) {}
 
 TqpSQLStatementPart* TqpSQLFunctionParamsList::CreateStatementPart(const TqpSQLTokenObj* token) {
-  if (allowAsterixParam_ && token->TokenString() == u"*") {
+  if (allowAsterixParam_ && token->TokenString() == u"*"sv) {
     return Make<TqpSQLFieldReference>(OwnerStm()).release();
   }
   return TqpSQLExpressionList::CreateStatementPart(token);
@@ -112,7 +114,7 @@ void TqpSQLExpressionFunction::ExecuteTokenAdded(TqpListBaseObject* sender, TqpS
   TqpSQLExpressionPart::ExecuteTokenAdded(sender, token);
   if (FeedCall(*this, nameToken_, parameterParseStarted_, *parameters_, token,
                "Function name must be a symbol"))
-    parameters_->SetAllowAsterixParam(token->TokenSymbolIs(u"COUNT"));
+    parameters_->SetAllowAsterixParam(token->TokenSymbolIs(u"COUNT"sv));
 }
 
 // ---- sub-select ----------------------------------------------------------------
@@ -137,7 +139,7 @@ void FeedSubSelect(TqpSQLStatementPart& part, bool& firstToken,
     return;
   }
   if (!selectStm) {
-    if (!token->TokenSymbolIs(u"SELECT")) {
+    if (!token->TokenSymbolIs(u"SELECT"sv)) {
       QpAssert(IsBlankToken(token), "Sub-select expects SELECT");
       return;
     }
@@ -194,7 +196,7 @@ void TqpSQLExpressionScan::Read(const TqpCustomSQLStatement& owner, const TqpSQL
       }
       break;
     case ebsSymbolParsed:
-      if (token->TokenSymbolIs(u"SELECT")) {
+      if (token->TokenSymbolIs(u"SELECT"sv)) {
         Decide(ebsScanDone, eptSubSelect, ebdFinaldecision);
       } else if (IsNameToken(token) || kind == stComment) {
       } else if (kind == stDelimitier) {
@@ -208,7 +210,7 @@ void TqpSQLExpressionScan::Read(const TqpCustomSQLStatement& owner, const TqpSQL
       }
       break;
     case ebsLParenScanned:
-      if (token->TokenSymbolIs(u"SELECT")) {
+      if (token->TokenSymbolIs(u"SELECT"sv)) {
         Decide(ebsScanDone, eptSubSelect, ebdFinaldecision);
       } else if (!IsBlankToken(token)) {
         Decide(ebsScanDone, expressionType, ebdFinaldecision);
@@ -308,25 +310,57 @@ void TqpSQLMultipartExpression::ExecuteMultipartStep(TqpListBaseObject* sender,
   if (scan_.decision == ebdFinaldecision) CreatePartFromScanner();
 }
 
+namespace {
+
+// Kinds whose parts make no window of their own when they are made: such a
+// part can be made on the token it starts at, as if that token had just been
+// read. A call's arguments and a sub-expression's body are windows that grow
+// from the statement's current token, so those parts are made there.
+bool StartsWithoutWindows(TqpSQLExpressionPartType type) {
+  return type != eptFunction && type != eptMultipart;
+}
+
+}  // namespace
+
+Owned<TqpSQLExpressionPart> TqpSQLMultipartExpression::MakeScannedPart() {
+  const TqpSQLExpressionPartType type = scan_.expressionType;
+  if (!StartsWithoutWindows(type)) {
+    Owned<TqpSQLExpressionPart> part = MakeExpressionPart(type, OwnerStm());
+    part->SetStartPos(this, true);
+    return part;
+  }
+  const StatementCursorAt first(*OwnerStm()->CurrentSQL(), GetCursorNode());
+  return MakeExpressionPart(type, OwnerStm());
+}
+
 void TqpSQLMultipartExpression::CreatePartFromScanner() {
   scanning_ = false;
   if (scan_.decision == ebdInsufficientInfo || !Locate(scanFirstToken_)) return;
-  Owned<TqpSQLExpressionPart> part = MakeExpressionPart(scan_.expressionType, OwnerStm());
-  part->SetStartPos(this, true);
+  Owned<TqpSQLExpressionPart> part = MakeScannedPart();
   TqpSQLExpressionPart* made = part.get();
   if (!parts_.empty()) {
     made->previous_ = parts_.back().get();
     parts_.back()->next_ = made;
   }
+  // Most expressions have a few parts: room for them comes at once.
+  if (parts_.empty()) parts_.reserve(4);
   parts_.push_back(std::move(part));
   partInParse_ = made;
   const unsigned epoch = ++partsMade_;
   // The new part gets the tokens the scanner looked at; a token it refuses
   // goes to a new scanner. A nested replay feeds the window to its end.
-  // Most parts are decided on the token just read, the window's last: that
-  // token alone is replayed, without collecting it first.
-  if (GetCursorNode()->dllnNext == tail_) {
+  // Most parts are decided on the token just read, the window's last, or on
+  // the one after their first: those one or two tokens are replayed without
+  // collecting them first.
+  TdllNode* const next = GetCursorNode()->dllnNext;
+  if (next == tail_) {
     ExecuteMultipartStep(this, scanFirstToken_);
+    return;
+  }
+  if (next->dllnNext == tail_) {
+    auto* const second = static_cast<TqpSQLTokenObj*>(next->dllnData);
+    ExecuteMultipartStep(this, scanFirstToken_);
+    if (partsMade_ == epoch) ExecuteMultipartStep(this, second);
     return;
   }
   for (TqpSQLTokenObj* token : TokensFromCursorTo(nullptr)) {

@@ -196,6 +196,26 @@ struct TqpSQLExpressionScan {
               TqpSQLExpressionBuilderDecision decision);
 };
 
+// While it lives, a statement's CurrentSQL cursor stands on `node` (a node of
+// it), and then goes back where it was. A part made meanwhile starts, pinned,
+// at that token as if it had just been read, which spares moving its window
+// there; only for parts that make no window of their own when made (those
+// grow from the current token).
+class StatementCursorAt {
+ public:
+  StatementCursorAt(TqpSQLTokenHolderList& current, TdllNode* node)
+      : current_(current), back_(current.GetCursorNode()) {
+    current_.Cursor().MoveToNode(node);
+  }
+  ~StatementCursorAt() { current_.Cursor().MoveToNode(back_); }
+  StatementCursorAt(const StatementCursorAt&) = delete;
+  StatementCursorAt& operator=(const StatementCursorAt&) = delete;
+
+ private:
+  TqpSQLTokenHolderList& current_;
+  TdllNode* const back_;
+};
+
 // A new part of `type` for `owner` (a sub-expression for eptMultipart, an
 // unrecognized part for a kind without a class of its own).
 Owned<TqpSQLExpressionPart> MakeExpressionPart(TqpSQLExpressionPartType type,
@@ -250,6 +270,9 @@ class TqpSQLMultipartExpression : public TqpSQLExpressionPart {
 
  private:
   void CreatePartFromScanner();
+  // The part the scan decided on, its window starting, pinned, at the scan's
+  // first token (the cursor's).
+  Owned<TqpSQLExpressionPart> MakeScannedPart();
 
   TqpSQLExpressionPart* partInParse_ = nullptr;
   // The scan needs no window of its own: the part it decides on starts at

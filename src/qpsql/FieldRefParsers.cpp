@@ -4,6 +4,8 @@
 
 namespace qpsql {
 
+using namespace std::literals;
+
 namespace {
 
 const TqpSQLStatementPartClass kFieldReferenceClass =
@@ -295,21 +297,21 @@ void TqpSQLOrderByReference::DetachFromStatement() {
 
 void TqpSQLOrderByReference::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
   if (ReferenceType() != sfrUnknown && (reference_->ParseComplete() || reference_->CanParseEnd())) {
-    if (token->TokenSymbolIs(u"ASC") || token->TokenSymbolIs(u"DESC")) {
+    if (token->TokenSymbolIs(u"ASC"sv) || token->TokenSymbolIs(u"DESC"sv)) {
       Locate(token);
       orderDescriptor_ = GetTokenBookmark();
       if (!reference_->ParseComplete()) reference_->CompleteParseAtPreviousToken();
       return;
     }
     if (!nullHandlingTokens_) {
-      if (token->TokenSymbolIs(u"NULLS")) {
+      if (token->TokenSymbolIs(u"NULLS"sv)) {
         if (!reference_->ParseComplete()) reference_->CompleteParseAtPreviousToken();
         nullHandlingTokens_ = Make<TqpSQLTokenList>(OwnerStm(), this);
         return;
       }
     } else if (nullHandling_ == onhNotSpecified) {
-      if (token->TokenSymbolIs(u"FIRST") || token->TokenSymbolIs(u"LAST")) {
-        nullHandling_ = token->TokenSymbolIs(u"FIRST") ? onhNullsFirst : onhNullLast;
+      if (token->TokenSymbolIs(u"FIRST"sv) || token->TokenSymbolIs(u"LAST"sv)) {
+        nullHandling_ = token->TokenSymbolIs(u"FIRST"sv) ? onhNullsFirst : onhNullLast;
         Locate(token);
         nullHandlingTokens_->SetEndPos(this, true);
         return;
@@ -392,7 +394,7 @@ void TqpSQLOrderByReference::SetOrderedAscending(bool value) {
 
 bool TqpSQLOrderByReference::OrderedAscending() const {
   return !orderDescriptor_ || !orderDescriptor_->TokenObj() ||
-         !orderDescriptor_->TokenObj()->TokenSymbolIs(u"DESC");
+         !orderDescriptor_->TokenObj()->TokenSymbolIs(u"DESC"sv);
 }
 
 TqpSQLFieldReference* TqpSQLOrderByReference::OrderField() const {
@@ -427,7 +429,7 @@ void TqpKeywordPairList::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLToke
     StartParse(token);
     return;
   }
-  if (!token->TokenSymbolIs(u"BY")) throw EqpSQLParserException(words_.notBy);
+  if (!token->TokenSymbolIs(u"BY"sv)) throw EqpSQLParserException(words_.notBy);
   inFieldList_ = true;
   TokenList()->Locate(token);
 }
@@ -445,7 +447,7 @@ std::u16string TqpKeywordPairList::GetAsString() {
   if (n != tail && token(n)->TokenSymbolIs(words_.first)) {
     n = n->dllnNext;
     skipBlanks();
-    if (n != tail && token(n)->TokenSymbolIs(u"BY")) {
+    if (n != tail && token(n)->TokenSymbolIs(u"BY"sv)) {
       n = n->dllnNext;
       skipBlanks();
     }

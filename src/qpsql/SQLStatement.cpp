@@ -9,6 +9,8 @@
 
 namespace qpsql {
 
+using namespace std::literals;
+
 const TqpSQLStatementClass kNoSQLStatementClass =
     StatementClassOf<TqpNoSQLStatement>("TqpNoSQLStatement");
 const TqpSQLStatementClass kUnkownSQLStatementClass =
@@ -167,6 +169,8 @@ void TqpCustomSQLStatement::RemoveTable(TqpSQLTokenList* table) {
 
 void TqpCustomSQLStatement::StmStackPush(TqpSQLStatementPart* part) {
   QpAssert(TopStatementPart() != part, "Statement part is already on top of the stack");
+  // Parts nest a few levels deep: room for them comes at once.
+  if (statementPartStack_.capacity() == 0) statementPartStack_.reserve(16);
   statementPartStack_.push_back(part);
 }
 
@@ -191,7 +195,7 @@ bool TqpCustomSQLStatement::CanParseEnd() {
 bool TqpCustomSQLStatement::IsStatementTerminator(const TqpSQLTokenObj* token) {
   switch (token->TokenType()) {
     case stOther:
-      return token->TokenString() == u";";
+      return token->TokenString() == u";"sv;
     case stSubStatementEnd:
       QpAssert(ownerStm_ != nullptr, "Sub-statement end in a statement without owner");
       return true;
@@ -216,6 +220,13 @@ void TqpCustomSQLStatement::DoTokenParsed() {
   } else {
     const TqpAdvancedSQLParser& parser = *ownerParser_;
     const std::u16string_view text = parser.TokenString();
+    if (readTokens_.empty()) {
+      // Reserved once instead of grown token by token: the tokens' texts are
+      // at most the text, and a text averages some four characters a token,
+      // so half a record a character holds nearly every text's tokens.
+      readText_.reserve(parser.Text().size());
+      readTokens_.reserve(parser.Text().size() / 2 + 1);
+    }
     readTokens_.push_back({static_cast<uint32_t>(readText_.size()),
                            static_cast<uint32_t>(text.size()), parser.TokenType(),
                            parser.TokenQuoted(), parser.StartQuote(), parser.EndQuote()});
@@ -223,11 +234,17 @@ void TqpCustomSQLStatement::DoTokenParsed() {
   }
   currentToken_ = currentSQL_->NewToken();
   currentToken_->AssignTokenInfo(*ownerParser_);
-  DoTokenAdded(this, currentToken_);
+  // NewToken leaves CurrentSQL's cursor on the new token, so there is nothing
+  // to locate.
+  HandleToken(this, currentToken_);
 }
 
 void TqpCustomSQLStatement::DoTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
   if (!currentSQL_->Locate(token)) throw rt::Exception("Token added not found from CurrentSQL");
+  HandleToken(sender, token);
+}
+
+void TqpCustomSQLStatement::HandleToken(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
   currentToken_ = token;
   if (statusCode_ != 0) {
     ModifyStatementInErrorState(sender, token);
@@ -312,10 +329,33 @@ bool TqpAdvancedSQLParser::IsTokenOperator(const TqpSQLTokenObj* token) const {
   static constexpr TqpSQLTokenSet kOperatorKinds{stSymbol, stEQ, stOther};
   if (!kOperatorKinds.Contains(token->TokenType())) return false;
   const std::u16string& text = token->TokenString();
+  // Operators are one or two characters or words of two to seven letters
+  // beginning with one of A B E I L N O S: most names are none, and they are
+  // told at their first letter.
   if (text.empty() || text.size() > 7) return false;
-  const std::u16string upper = AsciiUpper(text);
+  if (text.size() > 2 || (text[0] >= u'A' && text[0] <= u'z')) {
+    switch (text[0] | 0x20) {
+      case u'a':
+      case u'b':
+      case u'e':
+      case u'i':
+      case u'l':
+      case u'n':
+      case u'o':
+      case u's':
+        break;
+      default:
+        return false;
+    }
+  }
+  // Upper-cased on the stack: every token a scan reads comes here.
+  char16_t upper[7];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    upper[i] = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+  }
   return std::binary_search(kOperatorSymbols.begin(), kOperatorSymbols.end(),
-                            std::u16string_view(upper));
+                            std::u16string_view(upper, text.size()));
 }
 
 const TqpSQLStatementClass& TqpAdvancedSQLParser::GetStatementClass() const {

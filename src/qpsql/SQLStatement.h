@@ -170,6 +170,8 @@ class TqpCustomSQLStatement : public TqpListBaseObject, public TqpSQLStatementBa
   // statements skip dropping them from lists that are freed whole.
   void PrepareRelease();
   void MakeLists();
+  // DoTokenAdded for a token CurrentSQL's cursor is on.
+  void HandleToken(TqpListBaseObject* sender, TqpSQLTokenObj* token);
   // Makes OriginalSQL's token objects for the tokens kept as read.
   void ShowOriginalSQL() const;
   template <typename Member>

@@ -4,6 +4,8 @@
 
 namespace qpsql {
 
+using namespace std::literals;
+
 namespace {
 
 const TqpSQLStatementPartClass kSelectFieldClass =
@@ -18,10 +20,16 @@ bool IsWordToken(const TqpSQLTokenObj* token) {
 }  // namespace
 
 bool IsJoinWord(const TqpSQLTokenObj* token) {
-  for (const char16_t* word : {u"INNER", u"JOIN", u"LEFT", u"RIGHT", u"FULL"}) {
-    if (token->TokenSymbolIs(word)) return true;
+  if (token->TokenType() != stSymbol) return false;
+  switch (token->TokenString().size()) {
+    case 4:
+      return token->TokenSymbolIs(u"JOIN"sv) || token->TokenSymbolIs(u"LEFT"sv) ||
+             token->TokenSymbolIs(u"FULL"sv);
+    case 5:
+      return token->TokenSymbolIs(u"INNER"sv) || token->TokenSymbolIs(u"RIGHT"sv);
+    default:
+      return false;
   }
-  return false;
 }
 
 const char* JoinTypeName(TqpJoinType type) {
@@ -37,16 +45,13 @@ const char* JoinTypeName(TqpJoinType type) {
 // expression from that token on, without a reference made for nothing.
 void TqpSQLSelectField::InternalParseStart() {
   TqpSQLStatementPart::InternalParseStart();
-  if (TqpSQLFieldReference::StartsWith(CurrentItem()))
-    valueExpression_ = Make<TqpSQLFieldReference>(OwnerStm());
+  if (TqpSQLFieldReference::StartsWith(CurrentItem())) {
+    auto reference = Make<TqpSQLFieldReference>(OwnerStm());
+    fieldRef_ = reference.get();
+    valueExpression_ = std::move(reference);
+  }
   OwnerStm()->AddField(this);
   lastWasDelmitier_ = false;
-}
-
-TqpSQLFieldReference* TqpSQLSelectField::FieldRef() const {
-  // The value is a column reference or a select expression (eptMultipart).
-  if (!valueExpression_ || valueExpression_->ExpressionType() != eptFieldRef) return nullptr;
-  return static_cast<TqpSQLFieldReference*>(valueExpression_.get());
 }
 
 std::u16string TqpSQLSelectField::FieldAlias() const {
@@ -88,7 +93,7 @@ void TqpSQLSelectField::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLToken
   }
   lastWasDelmitier_ = IsBlankToken(token);
   if (valueExpression_ && valueExpression_->ParseComplete()) {
-    if (IsWordToken(token) && !token->TokenSymbolIs(u"AS")) {
+    if (IsWordToken(token) && !token->TokenSymbolIs(u"AS"sv)) {
       QpAssert(!fieldAlias_, "Select field has an alias already");
       fieldAlias_ = GetTokenBookmark();
       SetParseComplete(true);
@@ -102,7 +107,7 @@ void TqpSQLSelectField::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLToken
   } else {
     valueExpression_->ExecuteTokenAdded(this, token);
   }
-  if (FieldRef() && valueExpression_->ParseComplete() && token->TokenString() == u"*") {
+  if (FieldRef() && valueExpression_->ParseComplete() && token->TokenString() == u"*"sv) {
     SetParseComplete(true);
   } else if (token->TokenType() == stComma && valueExpression_->CanParseEnd()) {
     CompleteParseAtPreviousToken();
@@ -110,11 +115,15 @@ void TqpSQLSelectField::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLToken
 }
 
 void TqpSQLSelectField::SwitchToExpression(TqpSQLTokenObj* token) {
+  fieldRef_ = nullptr;
   valueExpression_.reset();
   First();
   const std::vector<TqpSQLTokenObj*> tokens = TokensFromCursorTo(token);
-  valueExpression_ = Make<TqpSQLSelectExpression>(OwnerStm());
-  valueExpression_->SetStartPos(this, true);
+  {
+    // An expression makes no window of its own when made.
+    const StatementCursorAt first(*OwnerStm()->CurrentSQL(), GetCursorNode());
+    valueExpression_ = Make<TqpSQLSelectExpression>(OwnerStm());
+  }
   for (TqpSQLTokenObj* t : tokens) {
     Locate(t);
     FeedSubPart(*valueExpression_, t);
@@ -129,6 +138,7 @@ void TqpSQLSelectField::InternalParseComplete() {
 
 void TqpSQLSelectField::DetachFromStatement() {
   OwnerStm()->RemoveField(this);
+  fieldRef_ = nullptr;
   valueExpression_.reset();
   fieldAlias_.reset();
   TqpSQLStatementPart::DetachFromStatement();
@@ -160,16 +170,16 @@ void TqpJoinClause::DetachFromStatement() {
 // JOIN alone is an inner join; INNER OUTER JOIN is invalid.
 void TqpJoinClause::ReadJoinWord(const TqpSQLTokenObj* token) {
   if (IsBlankToken(token)) return;
-  const bool join = token->TokenSymbolIs(u"JOIN");
+  const bool join = token->TokenSymbolIs(u"JOIN"sv);
   switch (joinType_) {
     case jtUnknown:
-      if (join || token->TokenSymbolIs(u"INNER")) {
+      if (join || token->TokenSymbolIs(u"INNER"sv)) {
         joinType_ = jtInnerJoin;
-      } else if (token->TokenSymbolIs(u"LEFT")) {
+      } else if (token->TokenSymbolIs(u"LEFT"sv)) {
         joinType_ = jtLeftOuterJoin;
-      } else if (token->TokenSymbolIs(u"RIGHT")) {
+      } else if (token->TokenSymbolIs(u"RIGHT"sv)) {
         joinType_ = jtRightOuterJoin;
-      } else if (token->TokenSymbolIs(u"FULL")) {
+      } else if (token->TokenSymbolIs(u"FULL"sv)) {
         joinType_ = jtFullOuterJoin;
       } else {
         SetIsInvalid(true);
@@ -179,7 +189,7 @@ void TqpJoinClause::ReadJoinWord(const TqpSQLTokenObj* token) {
       if (!join) SetIsInvalid(true);
       break;
     default:
-      if (!join && !token->TokenSymbolIs(u"OUTER")) SetIsInvalid(true);
+      if (!join && !token->TokenSymbolIs(u"OUTER"sv)) SetIsInvalid(true);
   }
   if (!IsInvalid() && join) parseState_ = jpsJoinTable;
 }
@@ -191,7 +201,7 @@ void TqpJoinClause::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj*
       ReadJoinWord(token);
       break;
     case jpsJoinTable:
-      if (token->TokenSymbolIs(u"ON") || joinTable_->ParseComplete()) {
+      if (token->TokenSymbolIs(u"ON"sv) || joinTable_->ParseComplete()) {
         joinTable_->SetParseComplete(true);
         parseState_ = jpsOnPredicate;
         joinOnPredicate_->ExecuteTokenAdded(this, token);

@@ -39,7 +39,7 @@ class TqpSQLSelectField : public TqpSQLStatementPart, public TqpSelectFieldName 
   void SetFieldAlias(std::u16string_view value);
   TqpSQLTokenListBookmark* FieldAliasToken() const { return fieldAlias_.get(); }
   // The value when it is a column reference, else none.
-  TqpSQLFieldReference* FieldRef() const;
+  TqpSQLFieldReference* FieldRef() const { return fieldRef_; }
   TqpSQLExpressionBase* ValueExpression() const { return valueExpression_.get(); }
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 
@@ -55,6 +55,8 @@ class TqpSQLSelectField : public TqpSQLStatementPart, public TqpSelectFieldName 
   Owned<TqpSQLTokenListBookmark> fieldAlias_;
   bool lastWasDelmitier_ = false;
   Owned<TqpSQLExpressionBase> valueExpression_;
+  // valueExpression_ while it is a column reference (asked at every token).
+  TqpSQLFieldReference* fieldRef_ = nullptr;
 };
 
 // The select list: a comma never starts a field.

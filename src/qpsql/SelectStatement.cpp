@@ -4,6 +4,8 @@
 
 namespace qpsql {
 
+using namespace std::literals;
+
 const TqpSQLStatementClass kSelectSQLStatementClass =
     StatementClassOf<TqpSelectSQLStatement>("TqpSelectSQLStatement");
 
@@ -32,16 +34,48 @@ constexpr uint16_t kAllowedMoves[] = {
     /* sssStatementComplete */ 0,
 };
 
-// The clause keywords and the state each leads to.
+// The clause keywords and the state each leads to. No two begin with the same
+// letter, so a symbol's first letter names the one keyword it can be.
 struct ClauseKeyword {
-  const char16_t* word;
+  std::u16string_view word;
   TSelectStatementState state;
 };
-constexpr ClauseKeyword kClauseKeywords[] = {
-    {u"SELECT", sssFieldList}, {u"FROM", sssFromList},       {u"WHERE", sssWhereClause},
-    {u"GROUP", sssGroupBy},    {u"HAVING", sssHavingClause}, {u"ORDER", sssOrderBy},
-    {u"UNION", sssUnion},
-};
+constexpr ClauseKeyword kNoClauseKeyword{};
+
+const ClauseKeyword& ClauseKeywordFor(const TqpSQLTokenObj* token) {
+  static constexpr ClauseKeyword kSelect{u"SELECT", sssFieldList}, kFrom{u"FROM", sssFromList},
+      kWhere{u"WHERE", sssWhereClause}, kGroup{u"GROUP", sssGroupBy},
+      kHaving{u"HAVING", sssHavingClause}, kOrder{u"ORDER", sssOrderBy}, kUnion{u"UNION", sssUnion};
+  const std::u16string& text = token->TokenString();
+  if (text.size() < 4 || text.size() > 6) return kNoClauseKeyword;
+  const ClauseKeyword* keyword = nullptr;
+  switch (text[0] | 0x20) {
+    case u's':
+      keyword = &kSelect;
+      break;
+    case u'f':
+      keyword = &kFrom;
+      break;
+    case u'w':
+      keyword = &kWhere;
+      break;
+    case u'g':
+      keyword = &kGroup;
+      break;
+    case u'h':
+      keyword = &kHaving;
+      break;
+    case u'o':
+      keyword = &kOrder;
+      break;
+    case u'u':
+      keyword = &kUnion;
+      break;
+    default:
+      return kNoClauseKeyword;
+  }
+  return token->TokenSymbolIs(keyword->word) ? *keyword : kNoClauseKeyword;
+}
 
 }  // namespace
 
@@ -91,18 +125,18 @@ TqpJoinClauseList* TqpSelectSQLStatement::JoinCaluses() {
 
 TSelectStatementState TqpSelectSQLStatement::NextState(const TqpSQLTokenObj* token) {
   if (IsStatementTerminator(token)) return sssStatementComplete;
-  if (statementState_ == sssUnion || token->TokenType() != stSymbol || !CanParseEnd()) {
-    return statementState_;
-  }
-  for (const ClauseKeyword& keyword : kClauseKeywords) {
-    if (token->TokenSymbolIs(keyword.word)) return keyword.state;
-  }
+  if (statementState_ == sssUnion || token->TokenType() != stSymbol) return statementState_;
+  // The keyword is found first and the part stack asked only for a keyword:
+  // most symbols are none, and the answer of the stack changes nothing.
+  TSelectStatementState next = ClauseKeywordFor(token).state;
   // Join words start a join only where a join may follow; elsewhere they are
   // plain symbols (LEFT( in a select item or a condition is a function).
-  if ((statementState_ == sssFromList || statementState_ == sssJoinClause) && IsJoinWord(token)) {
-    return sssJoinClause;
+  if (next == sssNone && (statementState_ == sssFromList || statementState_ == sssJoinClause) &&
+      IsJoinWord(token)) {
+    next = sssJoinClause;
   }
-  return statementState_;
+  if (next == sssNone || !CanParseEnd()) return statementState_;
+  return next;
 }
 
 void TqpSelectSQLStatement::SetStatementState(TSelectStatementState value) {
@@ -210,11 +244,11 @@ void TqpSelectSQLStatement::DoAfterStatementStateChange() {
 void TqpSelectSQLStatement::FeedSelectList(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
   if (internalStatementState_ == 1) {
     if (IsBlankToken(token)) return;
-    if (token->TokenSymbolIs(u"ALL")) {
+    if (token->TokenSymbolIs(u"ALL"sv)) {
       selectType_ = sstSelectAll;
       return;
     }
-    if (token->TokenSymbolIs(u"DISTINCT")) {
+    if (token->TokenSymbolIs(u"DISTINCT"sv)) {
       selectType_ = sstSelectDistinct;
       return;
     }
@@ -230,7 +264,7 @@ bool TqpSelectSQLStatement::IsTableHint(const TqpSQLTokenObj* token) {
     return true;
   }
   if (!CanParseEnd()) return false;
-  if (token->TokenSymbolIs(u"WITH")) {
+  if (token->TokenSymbolIs(u"WITH"sv)) {
     hintPending_ = true;
     return true;
   }
@@ -240,7 +274,7 @@ bool TqpSelectSQLStatement::IsTableHint(const TqpSQLTokenObj* token) {
     return true;
   }
   if (!IsBlankToken(token)) hintPending_ = false;
-  return token->TokenSymbolIs(u"NOLOCK");
+  return token->TokenSymbolIs(u"NOLOCK"sv);
 }
 
 void TqpSelectSQLStatement::ModifyStatementInNormalState(TqpListBaseObject* sender,

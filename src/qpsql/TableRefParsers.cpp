@@ -4,6 +4,8 @@
 
 namespace qpsql {
 
+using namespace std::literals;
+
 namespace {
 
 const TqpSQLStatementPartClass kSQLTableClass =
@@ -146,12 +148,14 @@ void TqpSQLSelectReference::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLT
 
 void TqpSQLTable::InternalParseStart() {
   TqpSQLStatementPart::InternalParseStart();
-  dataReference_ = Make<TqpSQLTableReference>(OwnerStm(), this);
+  auto table = Make<TqpSQLTableReference>(OwnerStm(), this);
+  tableReference_ = table.get();
+  dataReference_ = std::move(table);
   OwnerStm()->AddTable(this);
 }
 
 TqpSQLTableReference* TqpSQLTable::AsTableReference() const {
-  return dynamic_cast<TqpSQLTableReference*>(dataReference_.get());
+  return tableReference_;
 }
 
 bool TqpSQLTable::GetCanParseEnd() {
@@ -192,16 +196,17 @@ void TqpSQLTable::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* t
 void TqpSQLTable::TakeAlias(TqpSQLTokenObj* token) {
   const TqpSQLToken kind = token->TokenType();
   if (TqpSQLTokenSet{stSymbol, stQuotedSymbol, stString}.Contains(kind) &&
-      !token->TokenSymbolIs(u"AS")) {
+      !token->TokenSymbolIs(u"AS"sv)) {
     tableAlias_ = GetTokenBookmark();
     SetParseComplete(true);
-  } else if (!IsBlankToken(token) && !token->TokenSymbolIs(u"AS")) {
+  } else if (!IsBlankToken(token) && !token->TokenSymbolIs(u"AS"sv)) {
     SetIsInvalid(true);
   }
 }
 
 void TqpSQLTable::SwitchReferenceKind(TqpSQLTokenObj* token) {
   if (token->TokenType() != stLParen) throw EqpSQLInvalidTokenEncountered(this, token);
+  tableReference_ = nullptr;
   dataReference_.reset();
   First();
   TqpSQLTokenObj* first = CurrentItem();
@@ -236,6 +241,7 @@ void TqpSQLTable::InternalParseComplete() {
 void TqpSQLTable::DetachFromStatement() {
   OwnerStm()->RemoveTable(this);
   tableAlias_.reset();
+  tableReference_ = nullptr;
   dataReference_.reset();
   TqpSQLStatementPart::DetachFromStatement();
 }
@@ -292,7 +298,7 @@ std::u16string GetTableText(TqpSQLTokenList& item, bool alias) {
         const std::u16string text = token(n)->TokenAsString();
         const std::u16string key = TqpListOfSQLTokenLists::CleanAndTrim(text);
         const bool hint =
-            alias && (token(n)->TokenSymbolIs(u"WITH") || token(n)->TokenSymbolIs(u"NOLOCK") ||
+            alias && (token(n)->TokenSymbolIs(u"WITH"sv) || token(n)->TokenSymbolIs(u"NOLOCK"sv) ||
                       key == u"WITH" || key == u"NOLOCK");
         if (!hint) result = text;
         break;

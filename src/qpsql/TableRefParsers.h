@@ -132,6 +132,8 @@ class TqpSQLTable : public TqpSQLStatementPart {
   TqpSQLTableReference* AsTableReference() const;
 
   Owned<TqpSQLDataReference> dataReference_;
+  // dataReference_ while it is a table reference (asked at every token).
+  TqpSQLTableReference* tableReference_ = nullptr;
   bool isAliasAllowed_ = true;
   bool lastWasDelmitier_ = false;
   Owned<TqpSQLTokenListBookmark> tableAlias_;

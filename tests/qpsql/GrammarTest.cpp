@@ -105,6 +105,13 @@ const GoldenCase kGolden[] = {
      "eptOperator eptOperator eptConstant eptUnrecognized]\n  order by fec_ingr desc\n"
      "table nm_contr\nstatus 0\n"},
     {"MERGE INTO X USING Y", "TqpUnkownSQLStatement\nstatus 0\n"},
+    // Names that begin like a clause keyword or a join word are names.
+    {"SELECT SELECTED, FROMAGE, W, UNIONS, HAVINGS FROM T1 LEFTY, T2 FULLER WHERE GROUPS = 1 "
+     "ORDER BY ORDERS",
+     "select\n  field SELECTED\n  field FROMAGE\n  field W\n  field UNIONS\n  field HAVINGS\n"
+     "  from T1 alias LEFTY\n  from T2 alias FULLER\n"
+     "  where \"GROUPS = 1\" [eptFieldRef eptOperator eptConstant]\n  order by ORDERS asc\n"
+     "table T1 LEFTY\ntable T2 FULLER\nstatus 0\n"},
 };
 
 TEST(Grammar, GoldenStatements) {
@@ -593,10 +600,17 @@ TEST(Grammar, OperatorsAreSymbolsAndSingleCharactersOfTheList) {
     TqpSQLToken kind;
     bool isOperator;
   };
-  const Case cases[] = {{u"and", stSymbol, true},     {u"Or", stSymbol, true},
-                        {u"between", stSymbol, true}, {u"=", stEQ, true},
-                        {u"+", stOther, true},        {u"AND", stString, false},
-                        {u"ANDX", stSymbol, false},   {u">=", stOther, true}};
+  // Every operator of the list in some case, and names that look like one.
+  const Case cases[] = {
+      {u"and", stSymbol, true},   {u"Or", stSymbol, true},       {u"between", stSymbol, true},
+      {u"=", stEQ, true},         {u"+", stOther, true},         {u"AND", stString, false},
+      {u"ANDX", stSymbol, false}, {u">=", stOther, true},        {u"All", stSymbol, true},
+      {u"any", stSymbol, true},   {u"Exists", stSymbol, true},   {u"in", stSymbol, true},
+      {u"LIKE", stSymbol, true},  {u"not", stSymbol, true},      {u"SoMe", stSymbol, true},
+      {u"*", stOther, true},      {u"-", stOther, true},         {u"/", stOther, true},
+      {u"<", stOther, true},      {u">", stOther, true},         {u"<=", stOther, true},
+      {u"<>", stOther, true},     {u"SOMEONE", stSymbol, false}, {u"IS", stSymbol, false},
+      {u"XOR", stSymbol, false},  {u"_", stOther, false},        {u"BETWEENS", stSymbol, false}};
   TqpAdvancedSQLParser parser;
   for (const Case& c : cases) {
     TqpSQLTokenObj token;
