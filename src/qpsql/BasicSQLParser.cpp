@@ -214,7 +214,7 @@ TqpBasicSQLParser::~TqpBasicSQLParser() {
 
 void TqpBasicSQLParser::SetText(std::u16string_view value) {
   if (value == text_) return;
-  text_ = FixSQLtext(value);
+  text_ = FixSQLtextNotingLines(value, ownLinesSettled_);
   writingOwnLines_ = true;
   try {
     sqlText_.SetText(text_);
@@ -239,7 +239,13 @@ void TqpBasicSQLParser::SQLTextChanged() {
   // end: the lengths tell them apart before the characters.
   const std::u16string& lines = sqlText_.Text();
   if (lines.size() != text_.size() || lines != text_) {
-    text_ = writingOwnLines_ ? FixSQLtextOfOwnLines(lines) : FixSQLtextOfLines(lines);
+    if (writingOwnLines_ && ownLinesSettled_) {
+      // The first pass has judged the second: the lines' text before its
+      // last line end.
+      text_.assign(lines, 0, lines.size() - 2);
+    } else {
+      text_ = writingOwnLines_ ? FixSQLtextOfOwnLines(lines) : FixSQLtextOfLines(lines);
+    }
     alnumMemo_[0] = alnumMemo_[1] = AlnumMemo{};
   }
 }

@@ -227,6 +227,10 @@ class TqpBasicSQLParser {
   // FixSQLtextOfLines for the lines SetText has just written, which hold a
   // text FixSQLtext gave.
   static std::u16string FixSQLtextOfOwnLines(std::u16string_view lines);
+  // FixSQLtext, telling also whether FixSQLtextOfOwnLines of the result's
+  // lines is sure to give their text before its last line end; false when
+  // it cannot tell.
+  static std::u16string FixSQLtextNotingLines(std::u16string_view value, bool& linesSettled);
   void ScanDelimitier();
   void ScanSymbol();
   void ScanNumber();
@@ -247,6 +251,8 @@ class TqpBasicSQLParser {
   TqpSQLLines sqlText_;
   // SetText is writing the lines of its normalised text.
   bool writingOwnLines_ = false;
+  // The second pass leaves those lines' text as it is (FixSQLtextNotingLines).
+  bool ownLinesSettled_ = false;
   char16_t startQuote_ = u' ';
   TqpSQLQuoteInfoCollection symbolQuotes_;
   std::u16string text_;

@@ -298,26 +298,26 @@ constexpr std::array<int8_t, 128> kClauseKeywordByFirstLetter = [] {
 }();
 
 // Records the clause keyword that starts at `at` in `text` with the letter
-// `first`, if one does, at `at + shift` (where it stands in the text the
-// caller builds).
-void AddClauseKeywordFrom(std::u16string_view text, size_t at, int8_t first, size_t shift,
+// `first`, if one does, at `placeAt` (where it stands in the text the caller
+// builds).
+void AddClauseKeywordFrom(std::u16string_view text, size_t at, int8_t first, size_t placeAt,
                           ClauseKeywordPlaces& places) {
   const std::u16string_view keyword = kClauseKeywords[first];
   if (at + keyword.size() > text.size()) return;
   for (size_t i = 1; i < keyword.size(); ++i) {
     if (FoldAscii(text[at + i]) != keyword[i] - u'A' + u'a') return;
   }
-  places[first].push_back(at + shift);
+  places[first].push_back(placeAt);
 }
 
 // AddClauseKeywordFrom for whatever character stands at `at`; most blanks
 // stand before no keyword letter, which one look at the table tells.
-inline void AddClauseKeywordAt(std::u16string_view text, size_t at, size_t shift,
+inline void AddClauseKeywordAt(std::u16string_view text, size_t at, size_t placeAt,
                                ClauseKeywordPlaces& places) {
   // No keyword starts with S or K, the letters that fold from outside ASCII.
   if (at >= text.size() || text[at] >= 128) return;
   const int8_t first = kClauseKeywordByFirstLetter[text[at]];
-  if (first >= 0) AddClauseKeywordFrom(text, at, first, shift, places);
+  if (first >= 0) AddClauseKeywordFrom(text, at, first, placeAt, places);
 }
 
 constexpr std::array<std::u16string_view, 23> kUpperCaseKeywords = {
@@ -619,7 +619,7 @@ FirstLook BreakLongBlanks(std::u16string_view value) {
       }
       // Of a run of blanks only the last can stand before a keyword.
       if (value[at - 1] == u' ' || value[at - 1] == u'\t') {
-        AddClauseKeywordAt(value, at, shift, look.places);
+        AddClauseKeywordAt(value, at, at + shift, look.places);
       }
       continue;
     }
@@ -629,7 +629,7 @@ FirstLook BreakLongBlanks(std::u16string_view value) {
       } else if (c >= 0xD800 && c <= 0xDFFF) {
         look.facts.surrogates = true;
       } else if (IsHorizontalBlank(c)) {
-        AddClauseKeywordAt(value, at + 1, shift, look.places);
+        AddClauseKeywordAt(value, at + 1, at + 1 + shift, look.places);
       }
     }
     ++at;
@@ -639,6 +639,13 @@ FirstLook BreakLongBlanks(std::u16string_view value) {
 }
 
 }  // namespace walk
+
+// The places of every clause keyword after the edits.
+void MoveKeywordPlaces(ClauseKeywordPlaces& places, const walk::Edits& edits) {
+  for (std::vector<size_t>& list : places) {
+    walk::MovePlaces(list, edits, [](size_t& at) -> size_t& { return at; });
+  }
+}
 
 // The edits of a keyword pass, as BreakBeforeKeyword makes them, for a text
 // without surrogates: `occurrences` are where the keyword of `length`
@@ -838,6 +845,38 @@ bool MatchesAroundCommaOrClose(std::u16string_view text, size_t at) {
   return otherAfter && text[at - 2] != text[at];
 }
 
+// Whether a layout step's pattern can match by the punctuation at `i` (see
+// LinesWalk::layoutMatch). The looks are at whether a neighbour is a blank of
+// "\\s", a horizontal blank, a space or punctuation, so a line end written
+// as a lone CR or LF gives what the CR LF of its line gives.
+bool LayoutMatchAt(std::u16string_view text, size_t i) {
+  const size_t n = text.size();
+  const auto space = [&](size_t at) { return at < n && IsSpaceUnit(text[at]); };
+  const auto other = [&](size_t at) { return at < n && !IsSpaceUnit(text[at]); };
+  const size_t before = i - 1;  // wraps past the end for i == 0
+  switch (text[i]) {
+    case u',':
+      return MatchesAroundCommaOrClose(text, i) ||
+             (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]));
+    case u'=':
+      return other(before) || other(i + 1);
+    case u'<':
+      return i + 1 < n && text[i + 1] == u'>' && (other(before) || other(i + 2));
+    case u'{':
+      return other(before);
+    case u'}':
+      return other(i + 1);
+    case u'(':
+      return space(i + 1);
+    case u')':
+      return MatchesAroundCommaOrClose(text, i);
+    case u'.':
+      return space(before) || space(i + 1);
+    default:
+      return false;
+  }
+}
+
 LinesWalk WalkLines(std::u16string_view text) {
   LinesWalk found;
   const size_t n = text.size();
@@ -845,8 +884,6 @@ LinesWalk WalkLines(std::u16string_view text) {
     found.settled = false;
     return found;
   }
-  const auto space = [&](size_t i) { return i < n && IsSpaceUnit(text[i]); };
-  const auto other = [&](size_t i) { return i < n && !IsSpaceUnit(text[i]); };
   walk::ReservePlaces(found.marks, text);
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
@@ -873,52 +910,24 @@ LinesWalk WalkLines(std::u16string_view text) {
       }
       if (!found.settled) return found;
       // Of a run of blanks only the last can stand before a keyword.
-      if (text[i - 1] == u' ' || text[i - 1] == u'\t') AddClauseKeywordAt(text, i, 0, found.places);
+      if (text[i - 1] == u' ' || text[i - 1] == u'\t') AddClauseKeywordAt(text, i, i, found.places);
       --i;  // the loop steps onto the character after the run
       continue;
     }
-    const size_t before = i - 1;  // wraps past the end for i == 0
-    if (const int8_t mark = walk::MarkAt(text, i); mark >= 0) {
-      found.marks.push_back({i, static_cast<walk::Mark>(mark)});
+    if (c < 128) {
+      if (const int8_t mark = walk::MarkAt(text, i); mark >= 0) {
+        found.marks.push_back({i, static_cast<walk::Mark>(mark)});
+      }
+      found.layoutMatch = found.layoutMatch || LayoutMatchAt(text, i);
+      continue;
     }
-    switch (c) {
-      case u',':
-        found.layoutMatch =
-            found.layoutMatch || MatchesAroundCommaOrClose(text, i) ||
-            (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]));
-        break;
-      case u'=':
-        found.layoutMatch = found.layoutMatch || other(before) || other(i + 1);
-        break;
-      case u'<':
-        found.layoutMatch = found.layoutMatch ||
-                            (i + 1 < n && text[i + 1] == u'>' && (other(before) || other(i + 2)));
-        break;
-      case u'{':
-        found.layoutMatch = found.layoutMatch || other(before);
-        break;
-      case u'}':
-        found.layoutMatch = found.layoutMatch || other(i + 1);
-        break;
-      case u'(':
-        found.layoutMatch = found.layoutMatch || space(i + 1);
-        break;
-      case u')':
-        found.layoutMatch = found.layoutMatch || MatchesAroundCommaOrClose(text, i);
-        break;
-      case u'.':
-        found.layoutMatch = found.layoutMatch || space(before) || space(i + 1);
-        break;
-      default:
-        if (c < 0x00A0) break;
-        if (c == 0x017F || c == 0x212A) {
-          found.facts.foldsIntoAscii = true;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-          found.facts.surrogates = true;
-        } else if (IsHorizontalBlank(c)) {
-          AddClauseKeywordAt(text, i + 1, 0, found.places);
-        }
-        break;
+    if (c < 0x00A0) continue;
+    if (c == 0x017F || c == 0x212A) {
+      found.facts.foldsIntoAscii = true;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      found.facts.surrogates = true;
+    } else if (IsHorizontalBlank(c)) {
+      AddClauseKeywordAt(text, i + 1, i + 1, found.places);
     }
   }
   return found;
@@ -966,15 +975,71 @@ bool BreakAfterLineFeedIn(std::u16string_view run) {
   return false;
 }
 
+// Whether a run of blanks of "\\s" passes the second pass's look at runs
+// once its text is cut into lines, where each line end (CR LF, or a lone CR
+// or LF) becomes a CR LF: it holds at most one line end, and when it is three
+// or more blanks long as lines it starts with that line end. A run with a
+// lone CR is not judged (false): the lines end where the CR stands, and the
+// keyword look reads lines by their line feeds.
+bool RunSettlesAsLines(std::u16string_view run) {
+  size_t breaks = 0;
+  size_t loneLineFeeds = 0;
+  for (size_t at = 0; at < run.size(); ++at) {
+    if (run[at] == u'\r') {
+      if (at + 1 == run.size() || run[at + 1] != u'\n') return false;
+      ++at;
+      ++breaks;
+    } else if (run[at] == u'\n') {
+      ++breaks;
+      ++loneLineFeeds;
+    }
+  }
+  if (breaks > 1) return false;
+  return run.size() + loneLineFeeds < 3 || IsLineBreak(run[0]);
+}
+
+// What the first pass notes for SetText of the text it gives, so that the
+// second pass, over that text cut into lines, is judged without a walk of its
+// own (see SecondPassLeaves).
+struct LinesRecord {
+  // Every run of blanks settles as lines (RunSettlesAsLines).
+  bool runsSettle = true;
+  // The blanks trimmed at the start, and the runs the blank-line step wrote
+  // anew: each ends at `end` in the trimmed text, and `removed` characters
+  // are left out up to there.
+  struct Removal {
+    size_t end;
+    size_t removed;
+  };
+  size_t trimmedAtStart = 0;
+  std::vector<Removal> removals;
+};
+
+// Places in the blank-line step's text, in order, moved to where they stand
+// in its result; none stands in a run of blanks.
+void MoveByRemovals(std::vector<size_t>& list, const LinesRecord& record) {
+  size_t next = 0;
+  size_t removed = 0;
+  for (size_t& at : list) {
+    at -= record.trimmedAtStart;
+    for (; next < record.removals.size() && record.removals[next].end <= at; ++next) {
+      removed = record.removals[next].removed;
+    }
+    at -= removed;
+  }
+}
+
 // LimpiarSaltosDeLineaContinuos, telling also whether a line break follows a
 // line feed in the result (always within a run of blanks), and where the
 // result's punctuation stands (as walk::MarkAt tells it: the steps
 // change only blanks, and a "<" is followed by the same character before and
 // after them, for no run of blanks starts with ">"). With `keywords` it also
 // finds the upper-casing step's keywords, where they stand in the result: the
-// steps join no words and part none.
+// steps join no words and part none. With `record` it judges every run of
+// blanks of the result and notes how the places of the text move.
 std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFeed,
-                              walk::Places& marks, std::vector<KeywordHit>* keywords) {
+                              walk::Places& marks, std::vector<KeywordHit>* keywords,
+                              LinesRecord* record = nullptr) {
   // The three expressions match only blanks and put blanks in their place,
   // so each run of blanks goes through the steps on its own, and a run
   // without a blank line comes out of them as it went in.
@@ -995,25 +1060,43 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
       }
       continue;
     }
-    if (c > u'\r' || !IsLineBreak(c)) {
+    // A run of blanks may start with blanks that are no line break; every
+    // match starts at a break.
+    const size_t runStart = at;
+    if (record != nullptr && c <= u' ' && IsSpaceUnit(c) && !IsLineBreak(c)) {
+      ++at;
+      // One blank between two words is the most common run, and settles.
+      if (at < text.size() && !IsSpaceUnit(text[at])) continue;
+      while (at < text.size() && IsSpaceUnit(text[at]) && !IsLineBreak(text[at])) ++at;
+      if (at == text.size() || !IsLineBreak(text[at])) {
+        record->runsSettle =
+            record->runsSettle && RunSettlesAsLines(text.substr(runStart, at - runStart));
+        continue;
+      }
+    } else if (c > u'\r' || !IsLineBreak(c)) {
       if (const int8_t mark = walk::MarkAt(text, at); mark >= 0) {
         marks.push_back({at - removed, static_cast<walk::Mark>(mark)});
       }
       ++at;
       continue;
     }
-    // A line break and the blanks after it; every match starts at a break.
+    // A line break and the blanks after it.
     const size_t start = at;
     const BreakRun blanks = RunFromBreak(text, at);
     at = blanks.end;
     const std::u16string_view run = text.substr(start, at - start);
     if (!blanks.blankLine) {
       breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(run);
+      if (record != nullptr) {
+        record->runsSettle =
+            record->runsSettle && RunSettlesAsLines(text.substr(runStart, at - runStart));
+      }
       continue;
     }
     if (copied == 0) result.reserve(text.size());
     result.append(text.substr(copied, start - copied));
     copied = at;
+    const size_t written = result.size();
     // Such a run keeps its one line feed before blanks that are no line
     // break.
     if (const size_t second = SecondLineFeedOfIndent(run); second != 0) {
@@ -1024,8 +1107,17 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
       breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(joined);
       result += joined;
     }
+    if (record != nullptr) {
+      // The blanks before the break are in the result just before it.
+      const size_t prefix = start - runStart;
+      record->runsSettle =
+          record->runsSettle && RunSettlesAsLines(std::u16string_view(result).substr(
+                                    written - prefix, result.size() - written + prefix));
+    }
     removed = copied - result.size();
+    if (record != nullptr) record->removals.push_back({at, removed});
   }
+  if (record != nullptr) record->trimmedAtStart = static_cast<size_t>(text.data() - value.data());
   if (copied == 0) return std::u16string(text);
   result.append(text.substr(copied));
   return result;
@@ -1063,9 +1155,13 @@ enum class Keywords : uint8_t { upperCase, alreadyUpper };
 // blank-line step then leaves the text as it is, and the step for the breaks
 // at the ends has work only when `breakAfterLineFeed` tells that the text
 // holds a break after a line feed.
-std::u16string LayOut(std::u16string text, walk::Places places, NonAscii facts,
+//
+// `places` are moved with the edits, and so are the places of `keywords`
+// when given.
+std::u16string LayOut(std::u16string text, walk::Places& places, NonAscii facts,
                       bool breakAfterLineFeed, const Patterns& p,
-                      Keywords keywords = Keywords::upperCase) {
+                      Keywords keywords = Keywords::upperCase,
+                      ClauseKeywordPlaces* keywordPlaces = nullptr) {
   // Surrogates stand for one character in the expressions, so texts holding
   // them take the expressions, and the others the walks.
   const bool byWalks = !facts.surrogates;
@@ -1087,6 +1183,7 @@ std::u16string LayOut(std::u16string text, walk::Places places, NonAscii facts,
     if (edits.empty()) continue;
     walk::ApplyEdits(text, edits, spare);
     walk::MovePlaces(places, edits, [](walk::Place& place) -> size_t& { return place.at; });
+    if (keywordPlaces != nullptr) MoveKeywordPlaces(*keywordPlaces, edits);
   }
   if (breakAfterLineFeed) text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
   if (keywords == Keywords::alreadyUpper) return text;
@@ -1114,13 +1211,128 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
       const Keywords keywords =
           ownLines && !facts.foldsIntoAscii ? Keywords::alreadyUpper : Keywords::upperCase;
       if (walked.layoutMatch) {
-        return LayOut(std::u16string(before), std::move(walked.marks), facts, false, p, keywords);
+        return LayOut(std::u16string(before), walked.marks, facts, false, p, keywords);
       }
       if (keywords == Keywords::alreadyUpper) return std::u16string(before);
       return UpperCaseKeywords(std::u16string(before), facts.foldsIntoAscii);
     }
   }
   return TqpBasicSQLParser::FixSQLtext(lines);
+}
+
+// Whether the second pass gives back `text`, the first pass's result, as the
+// text of its lines before their last line end: the judgement of WalkLines
+// and NoKeywordBreaks made from the first pass's record instead of a walk.
+// It holds for a text without surrogates, long s or Kelvin sign whose line
+// breaks at the ends the first pass left alone, whose runs of blanks after
+// the blank-line step all settle as lines, and with `keywords` the clause
+// keywords after a horizontal blank then, moved by the layout's edits.
+// `marks` are where the text's punctuation stands.
+//
+// The layout steps change only runs of blanks next to their punctuation,
+// which stays: a run they shorten stays next to it, a blank they write
+// stands between it and another character, and they join no runs. So every
+// run that is not next to punctuation is one the blank-line step judged, and
+// a keyword comes to stand after a horizontal blank only where a step wrote
+// the blank after punctuation; a keyword whose blank a step took out no
+// longer counts. Of the runs next to punctuation only those after it need a
+// look: a run before it that follows no punctuation is changed only by the
+// steps of the punctuation after it, which take it out, write it as one
+// blank, or (the one blank before ")") leave a blank that the layout look
+// finds.
+bool SecondPassLeaves(std::u16string_view text, const walk::Places& marks,
+                      ClauseKeywordPlaces& keywords,
+                      const std::vector<KeywordBreakPatterns>& breaks) {
+  const size_t n = text.size();
+  if (n == 0 || text.front() <= 32 || text.back() <= 32) return false;
+  for (std::vector<size_t>& list : keywords) {
+    std::erase_if(list, [&](size_t at) { return at == 0 || !IsHorizontalBlank(text[at - 1]); });
+  }
+  for (const walk::Place& place : marks) {
+    const size_t at = place.at;
+    if (LayoutMatchAt(text, at)) return false;
+    const size_t after = at + (place.mark == walk::kNotEqual ? 2 : 1);
+    size_t right = after;
+    while (right < n && IsSpaceUnit(text[right])) ++right;
+    if (right == after) continue;
+    if (!RunSettlesAsLines(text.substr(after, right - after))) return false;
+    // Of a run of blanks only the last can stand before a keyword.
+    if (text[right - 1] == u' ' || text[right - 1] == u'\t') {
+      AddClauseKeywordAt(text, right, right, keywords);
+    }
+  }
+  // A keyword after a blank that stood there before the layout is found
+  // twice.
+  for (std::vector<size_t>& list : keywords) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  return NoKeywordBreaks(text, breaks, NonAscii{}, keywords);
+}
+
+// FixSQLtext; with `linesSettled` it also tells whether the second pass
+// leaves the result as it is (SecondPassLeaves), or false when it cannot
+// tell.
+std::u16string FirstPass(std::u16string_view value, bool* linesSettled) {
+  const Patterns& p = Compiled();
+  if (linesSettled != nullptr) *linesSettled = false;
+  // Surrogates stand for one character in the expressions, so texts holding
+  // them take the expressions, and the others the walks.
+  walk::FirstLook look = walk::BreakLongBlanks(value);
+  const NonAscii facts = look.facts;
+  const bool byWalks = !facts.surrogates;
+  std::u16string text = byWalks ? std::move(look.text) : p.longBlank.Replace(value, u"$1\r\n$2");
+  // Each pass turns blanks into line breaks and changes no letter, so the
+  // keywords found before the passes stay, moved by the edits of each pass.
+  std::u16string folded = byWalks ? std::u16string() : FoldedText(text);
+  ClauseKeywordPlaces& places = look.places;
+  walk::Edits edits;
+  std::u16string spare;
+  for (size_t k = 0; k < p.clauseBreaks.size(); ++k) {
+    const KeywordBreakPatterns& keyword = p.clauseBreaks[k];
+    if (!byWalks && !MayContainWord(folded, keyword.lowerKeyword)) continue;
+    const std::vector<Span> spans = byWalks
+                                        ? KeywordLines(text, places[k], keyword.lowerKeyword.size())
+                                        : RegexLines(text, keyword);
+    if (spans.empty()) continue;
+    if (!byWalks) {
+      text = BreakBeforeKeyword(text, keyword, spans);
+      folded = FoldedText(text);
+      continue;
+    }
+    edits.clear();
+    KeywordBreakEdits(text, places[k], keyword.lowerKeyword.size(), spans, edits);
+    if (edits.empty()) continue;
+    walk::ApplyEdits(text, edits, spare);
+    MoveKeywordPlaces(places, edits);
+  }
+  // Without a long s or a Kelvin sign the blank-line walk upper-cases the
+  // keywords as the last step would: no later step changes a letter or a
+  // word boundary (they change blanks next to punctuation and line breaks at
+  // the ends), and none reads letters by their case.
+  const bool upperCaseNow = byWalks && !facts.foldsIntoAscii;
+  bool breakAfterLineFeed = false;
+  walk::Places marks;
+  std::vector<KeywordHit> keywords;
+  LinesRecord record;
+  LinesRecord* const recording = linesSettled != nullptr && upperCaseNow ? &record : nullptr;
+  std::u16string joined = JoinBlankLines(text, breakAfterLineFeed, marks,
+                                         upperCaseNow ? &keywords : nullptr, recording);
+  for (const KeywordHit& hit : keywords) {
+    std::copy(hit.word->upper.begin(), hit.word->upper.end(), joined.begin() + hit.at);
+  }
+  // The keywords after a horizontal blank are those the first walk found:
+  // the blank-line step keeps the last character of every run, and the
+  // layout's blanks before a keyword SecondPassLeaves finds itself.
+  const bool judge = recording != nullptr && record.runsSettle && !breakAfterLineFeed;
+  if (judge) {
+    for (std::vector<size_t>& list : places) MoveByRemovals(list, record);
+  }
+  std::u16string result = LayOut(std::move(joined), marks, facts, breakAfterLineFeed, p,
+                                 upperCaseNow ? Keywords::alreadyUpper : Keywords::upperCase,
+                                 judge ? &places : nullptr);
+  if (judge) *linesSettled = SecondPassLeaves(result, marks, places, p.clauseBreaks);
+  return result;
 }
 
 }  // namespace
@@ -1174,54 +1386,12 @@ std::u16string TqpBasicSQLParser::AgregarSaltoLineaEnToken(std::u16string_view v
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
-  const Patterns& p = Compiled();
-  // Surrogates stand for one character in the expressions, so texts holding
-  // them take the expressions, and the others the walks.
-  walk::FirstLook look = walk::BreakLongBlanks(value);
-  const NonAscii facts = look.facts;
-  const bool byWalks = !facts.surrogates;
-  std::u16string text = byWalks ? std::move(look.text) : p.longBlank.Replace(value, u"$1\r\n$2");
-  // Each pass turns blanks into line breaks and changes no letter, so the
-  // keywords found before the passes stay, moved by the edits of each pass.
-  std::u16string folded = byWalks ? std::u16string() : FoldedText(text);
-  ClauseKeywordPlaces& places = look.places;
-  walk::Edits edits;
-  std::u16string spare;
-  for (size_t k = 0; k < p.clauseBreaks.size(); ++k) {
-    const KeywordBreakPatterns& keyword = p.clauseBreaks[k];
-    if (!byWalks && !MayContainWord(folded, keyword.lowerKeyword)) continue;
-    const std::vector<Span> spans = byWalks
-                                        ? KeywordLines(text, places[k], keyword.lowerKeyword.size())
-                                        : RegexLines(text, keyword);
-    if (spans.empty()) continue;
-    if (!byWalks) {
-      text = BreakBeforeKeyword(text, keyword, spans);
-      folded = FoldedText(text);
-      continue;
-    }
-    edits.clear();
-    KeywordBreakEdits(text, places[k], keyword.lowerKeyword.size(), spans, edits);
-    if (edits.empty()) continue;
-    walk::ApplyEdits(text, edits, spare);
-    for (std::vector<size_t>& list : places) {
-      walk::MovePlaces(list, edits, [](size_t& at) -> size_t& { return at; });
-    }
-  }
-  // Without a long s or a Kelvin sign the blank-line walk upper-cases the
-  // keywords as the last step would: no later step changes a letter or a
-  // word boundary (they change blanks next to punctuation and line breaks at
-  // the ends), and none reads letters by their case.
-  const bool upperCaseNow = byWalks && !facts.foldsIntoAscii;
-  bool breakAfterLineFeed = false;
-  walk::Places marks;
-  std::vector<KeywordHit> keywords;
-  std::u16string joined =
-      JoinBlankLines(text, breakAfterLineFeed, marks, upperCaseNow ? &keywords : nullptr);
-  for (const KeywordHit& hit : keywords) {
-    std::copy(hit.word->upper.begin(), hit.word->upper.end(), joined.begin() + hit.at);
-  }
-  return LayOut(std::move(joined), std::move(marks), facts, breakAfterLineFeed, p,
-                upperCaseNow ? Keywords::alreadyUpper : Keywords::upperCase);
+  return FirstPass(value, nullptr);
+}
+
+std::u16string TqpBasicSQLParser::FixSQLtextNotingLines(std::u16string_view value,
+                                                        bool& linesSettled) {
+  return FirstPass(value, &linesSettled);
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {
