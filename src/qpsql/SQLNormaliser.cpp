@@ -215,18 +215,21 @@ void UpperCaseWholeWord(std::u16string& text, const std::u16string& folded,
 // Without a long s or a Kelvin sign, upper-casing a keyword changes no word
 // boundary and no two keywords match over the same characters, so one walk
 // over the word starts finds what the passes find one after the other.
-// The keywords by the letter they start with, in their order.
-using WordsByFirstLetter = std::array<std::vector<const UpperCaseWord*>, 26>;
+// The keywords by the letter they start with, in their order, and for each
+// letter the lengths of their first words as bits (bit n: a first word of n
+// letters): most words of a text start no keyword of their length, which the
+// bits tell at one look.
+struct WordsByFirstLetter {
+  std::array<std::vector<const UpperCaseWord*>, 26> words;
+  std::array<uint32_t, 26> firstWordLengths{};
+};
 
-// The keyword that the word of `text` from `start` to `wordEnd` begins, or
-// none.
-const UpperCaseWord* KeywordAtWord(std::u16string_view text, size_t start, size_t wordEnd,
-                                   const WordsByFirstLetter& words) {
-  const char16_t first = FoldAscii(text[start]);
-  if (first < u'a' || first > u'z') return nullptr;
+// The keyword of `letter` (its place in the alphabet) whose first word is
+// the word of `text` from `start` to `wordEnd`, or none.
+const UpperCaseWord* KeywordOfLetterAt(std::u16string_view text, size_t start, size_t wordEnd,
+                                       const std::vector<const UpperCaseWord*>& ofLetter) {
   const size_t size = text.size();
-  // A keyword's first word ends where the word of the text ends.
-  for (const UpperCaseWord* word : words[first - u'a']) {
+  for (const UpperCaseWord* word : ofLetter) {
     if (word->firstWord != wordEnd - start) continue;
     const size_t end = start + word->lower.size();
     if (end > size) continue;
@@ -237,6 +240,18 @@ const UpperCaseWord* KeywordAtWord(std::u16string_view text, size_t start, size_
     return word;
   }
   return nullptr;
+}
+
+// The keyword that the word of `text` from `start` to `wordEnd` begins, or
+// none. A keyword's first word ends where the word of the text ends.
+inline const UpperCaseWord* KeywordAtWord(std::u16string_view text, size_t start, size_t wordEnd,
+                                          const WordsByFirstLetter& words) {
+  const char16_t first = FoldAscii(text[start]);
+  if (first < u'a' || first > u'z') return nullptr;
+  const size_t letter = first - u'a';
+  const size_t length = wordEnd - start;
+  if (length >= 32 || ((words.firstWordLengths[letter] >> length) & 1u) == 0) return nullptr;
+  return KeywordOfLetterAt(text, start, wordEnd, words.words[letter]);
 }
 
 // The text is upper-cased in place: the words it holds keep their
@@ -693,7 +708,9 @@ struct Patterns {
     for (auto keyword : kClauseKeywords) clauseBreaks.emplace_back(keyword);
     for (auto keyword : kUpperCaseKeywords) upperCaseWords.emplace_back(keyword);
     for (const UpperCaseWord& word : upperCaseWords) {
-      upperCaseByFirstLetter[word.lower[0] - u'a'].push_back(&word);
+      const size_t letter = word.lower[0] - u'a';
+      upperCaseByFirstLetter.words[letter].push_back(&word);
+      upperCaseByFirstLetter.firstWordLengths[letter] |= 1u << word.firstWord;
     }
   }
   TRegex16 longBlank{u"(\\S)(\\s{3,})", kTestSet};
