@@ -621,7 +621,15 @@ FirstLook BreakLongBlanks(std::u16string_view value) {
   size_t shift = 0;
   const size_t n = value.size();
   size_t at = 0;
+  // Most characters are neither blanks nor outside ASCII, and need nothing
+  // but a step over them.
+  const auto plain = [&](size_t i) { return static_cast<unsigned>(value[i]) - 33u < 0xA0u - 33u; };
   while (at < n) {
+    if (plain(at)) {
+      ++at;
+      while (at < n && plain(at)) ++at;
+      continue;
+    }
     const char16_t c = value[at];
     if (IsSpaceUnit(c)) {
       const size_t start = at;
