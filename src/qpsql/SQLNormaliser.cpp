@@ -5,6 +5,7 @@
 // change it.
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "qpsql/BasicSQLParser.h"
 #include "rt/Regex.h"
@@ -497,18 +498,21 @@ void MovePlaces(List& list, const Edits& edits, PlaceOf place) {
   }
 }
 
+// Which places of a list are those of one kind of punctuation, in order.
+using Indices = std::span<const uint32_t>;
+
 // Every match of a step, found around each place of the step's punctuation
-// from the left. `match(at, copied, edits)` tells whether a match holds the
+// (`ofMark`) from the left. `match(at, copied, edits)` tells whether a match holds the
 // punctuation at `at` and begins at `copied` or later; when it does, it adds
 // the edits that make the match's replacement, and returns the match's end.
 // The search goes on after the match, or after `at` when there is none.
 template <typename Match>
-void FindAround(const Places& places, Mark mark, Edits& edits, Match match) {
+void FindAround(const Places& places, Indices ofMark, Edits& edits, Match match) {
   size_t copied = 0;
   size_t from = 0;
-  for (const Place& place : places) {
-    const size_t at = place.at;
-    if (place.mark != mark || at < from) continue;
+  for (const uint32_t index : ofMark) {
+    const size_t at = places[index].at;
+    if (at < from) continue;
     from = at + 1;
     const size_t end = match(at, copied, edits);
     if (end == npos) continue;
@@ -518,7 +522,7 @@ void FindAround(const Places& places, Mark mark, Edits& edits, Match match) {
 }
 
 using Walk = void (*)(std::u16string_view text, std::u16string_view punctuation,
-                      const Places& places, Mark mark, Edits& edits);
+                      const Places& places, Indices ofMark, Edits& edits);
 
 // Where the one character of a class stands to the punctuation, and what the
 // match is replaced by: "$1 $2", or the punctuation alone.
@@ -528,8 +532,8 @@ enum class Keep : uint8_t { both, punctuation };
 // "(punctuation)(class)" or "(class)(punctuation)".
 template <Side side, bool (*Class)(char16_t), Keep keep>
 void Pair(std::u16string_view text, std::u16string_view punctuation, const Places& places,
-          Mark mark, Edits& edits) {
-  FindAround(places, mark, edits, [&](size_t at, size_t copied, Edits& out) {
+          Indices ofMark, Edits& edits) {
+  FindAround(places, ofMark, edits, [&](size_t at, size_t copied, Edits& out) {
     if (side == Side::after) {
       const size_t other = at + punctuation.size();
       if (other >= text.size() || !Class(text[other])) return npos;
@@ -554,8 +558,8 @@ void Pair(std::u16string_view text, std::u16string_view punctuation, const Place
 // "(\\s+)(\\,)" replaced by "$2": a run of blanks before a comma goes (the
 // comma stays for the text after the match).
 void BlanksBeforeComma(std::u16string_view text, std::u16string_view, const Places& places,
-                       Mark mark, Edits& edits) {
-  FindAround(places, mark, edits, [&](size_t at, size_t copied, Edits& out) {
+                       Indices ofMark, Edits& edits) {
+  FindAround(places, ofMark, edits, [&](size_t at, size_t copied, Edits& out) {
     size_t run = at;
     while (run > copied && IsSpaceUnit(text[run - 1])) --run;
     if (run == at) return npos;
@@ -569,8 +573,8 @@ void BlanksBeforeComma(std::u16string_view text, std::u16string_view, const Plac
 // treats the two classes as apart), so the run must end before a character
 // of "\\S".
 void HorizontalBlanksAfterComma(std::u16string_view text, std::u16string_view, const Places& places,
-                                Mark mark, Edits& edits) {
-  FindAround(places, mark, edits, [&](size_t at, size_t, Edits& out) {
+                                Indices ofMark, Edits& edits) {
+  FindAround(places, ofMark, edits, [&](size_t at, size_t, Edits& out) {
     size_t end = at + 1;
     while (end < text.size() && IsHorizontalBlank(text[end])) ++end;
     if (end - at - 1 < 2 || end >= text.size() || !Other(text[end])) return npos;
@@ -584,8 +588,8 @@ void HorizontalBlanksAfterComma(std::u16string_view text, std::u16string_view, c
 // period, and never reaches back into the previous match. A match without
 // blanks is replaced by itself.
 void BlanksAroundPeriod(std::u16string_view text, std::u16string_view, const Places& places,
-                        Mark mark, Edits& edits) {
-  FindAround(places, mark, edits, [&](size_t at, size_t copied, Edits& out) {
+                        Indices ofMark, Edits& edits) {
+  FindAround(places, ofMark, edits, [&](size_t at, size_t copied, Edits& out) {
     size_t firstEnd = at;
     while (firstEnd > copied && IsSpaceUnit(text[firstEnd - 1])) --firstEnd;
     if (firstEnd == copied || !IsWordUnit(text[firstEnd - 1])) return npos;
@@ -1191,20 +1195,30 @@ std::u16string LayOut(std::u16string text, walk::Places& places, NonAscii facts,
   // them take the expressions, and the others the walks.
   const bool byWalks = !facts.surrogates;
   // The steps insert blanks and line breaks and take blanks out, and never
-  // make punctuation, so one look before them tells which steps can match.
-  std::array<bool, walk::kMarkCount> present{};
-  for (const walk::Place& place : places) present[place.mark] = true;
+  // make or take out punctuation, so one look before them tells which steps
+  // can match, and where each step's punctuation stands among the places.
+  // The indices of the places sorted by their kind, each kind in order.
+  std::array<uint32_t, walk::kMarkCount + 1> firstOfMark{};
+  for (const walk::Place& place : places) ++firstOfMark[place.mark + 1];
+  for (size_t m = 1; m <= walk::kMarkCount; ++m) firstOfMark[m] += firstOfMark[m - 1];
+  std::vector<uint32_t> byMark(places.size());
+  std::array<uint32_t, walk::kMarkCount> next;
+  std::copy(firstOfMark.begin(), firstOfMark.end() - 1, next.begin());
+  for (size_t i = 0; i < places.size(); ++i)
+    byMark[next[places[i].mark]++] = static_cast<uint32_t>(i);
   walk::Edits edits;
   std::u16string spare;
   for (const Step& step : p.layout) {
-    const walk::Mark mark = static_cast<walk::Mark>(walk::kMarkOf[step.needs[0]]);
-    if (!present[mark]) continue;
+    const size_t mark = walk::kMarkOf[step.needs[0]];
+    const walk::Indices ofMark(byMark.data() + firstOfMark[mark],
+                               firstOfMark[mark + 1] - firstOfMark[mark]);
+    if (ofMark.empty()) continue;
     if (!byWalks) {
       text = step.pattern.Replace(text, step.replacement);
       continue;
     }
     edits.clear();
-    step.walk(text, step.needs, places, mark, edits);
+    step.walk(text, step.needs, places, ofMark, edits);
     if (edits.empty()) continue;
     walk::ApplyEdits(text, edits, spare);
     walk::MovePlaces(places, edits, [](walk::Place& place) -> size_t& { return place.at; });
