@@ -178,11 +178,15 @@ void TqpSQLLines::SetText(std::u16string_view text) {
   // CR LF, and a last line without one gets it.
   std::u16string joined;
   joined.reserve(text.size() + 2);
+  const size_t n = text.size();
   size_t copied = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
+    // Most characters stand above the line ends' codes.
+    while (i < n && text[i] > u'\r') ++i;
+    if (i == n) break;
     const char16_t c = text[i];
-    if (c > u'\r' || (c != u'\r' && c != u'\n')) continue;
-    const bool crlf = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+    if (c != u'\r' && c != u'\n') continue;
+    const bool crlf = c == u'\r' && i + 1 < n && text[i + 1] == u'\n';
     if (crlf) ++i;
     joined.append(text, copied, i + 1 - copied - (crlf ? 2 : 1));
     joined += u"\r\n";
