@@ -607,50 +607,49 @@ void BlanksAroundPeriod(std::u16string_view text, std::u16string_view, const Pla
 // What the first pass's first walk finds: the text with a line break before
 // every run of three or more blanks that follows another character (the
 // long-blank step "(\\S)(\\s{3,})" replaced by "$1\r\n$2"), the facts of its
-// characters outside ASCII, and where its clause keywords stand after a
-// horizontal blank. The breaks go before
+// characters outside ASCII, where its clause keywords stand after a
+// horizontal blank, where its punctuation stands (MarkAt), and where the
+// upper-casing step's keywords stand (KeywordAtWord). The breaks go before
 // runs of blanks, so a keyword keeps the blank before it and moves by the
-// breaks before it. The text and the places hold only without surrogates.
+// breaks before it. The text and the places hold only without surrogates;
+// the punctuation is found in any text.
 struct FirstLook {
   std::u16string text;
   NonAscii facts;
   ClauseKeywordPlaces places;
+  Places marks;
+  std::vector<KeywordHit> keywords;
 };
 
-FirstLook BreakLongBlanks(std::u16string_view value) {
+// What the first walk looks at in an ASCII character.
+enum FirstUnit : uint8_t { kOtherFirst, kWordFirst, kSpaceFirst, kMarkFirst };
+
+constexpr std::array<FirstUnit, 128> kFirstUnits = [] {
+  std::array<FirstUnit, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    if (kWordUnits[c]) {
+      table[c] = kWordFirst;
+    } else if (IsSpaceUnit(static_cast<char16_t>(c))) {
+      table[c] = kSpaceFirst;
+    } else if (kMarkOf[c] >= 0) {
+      table[c] = kMarkFirst;
+    }
+  }
+  return table;
+}();
+
+FirstLook BreakLongBlanks(std::u16string_view value, const WordsByFirstLetter& words) {
   FirstLook look;
   std::u16string& out = look.text;
   out.reserve(value.size() + 16);
+  ReservePlaces(look.marks, value);
   size_t copied = 0;
   size_t shift = 0;
   const size_t n = value.size();
   size_t at = 0;
-  // Most characters are neither blanks nor outside ASCII, and need nothing
-  // but a step over them.
-  const auto plain = [&](size_t i) { return static_cast<unsigned>(value[i]) - 33u < 0xA0u - 33u; };
   while (at < n) {
-    if (plain(at)) {
-      ++at;
-      while (at < n && plain(at)) ++at;
-      continue;
-    }
     const char16_t c = value[at];
-    if (IsSpaceUnit(c)) {
-      const size_t start = at;
-      while (at < n && IsSpaceUnit(value[at])) ++at;
-      if (start > 0 && at - start >= 3) {
-        out.append(value.substr(copied, start - copied));
-        out += u"\r\n";
-        copied = start;
-        shift += 2;
-      }
-      // Of a run of blanks only the last can stand before a keyword.
-      if (value[at - 1] == u' ' || value[at - 1] == u'\t') {
-        AddClauseKeywordAt(value, at, at + shift, look.places);
-      }
-      continue;
-    }
-    if (c >= 0x00A0) {
+    if (c >= 128) {
       if (c == 0x017F || c == 0x212A) {
         look.facts.foldsIntoAscii = true;
       } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -658,8 +657,44 @@ FirstLook BreakLongBlanks(std::u16string_view value) {
       } else if (IsHorizontalBlank(c)) {
         AddClauseKeywordAt(value, at + 1, at + 1 + shift, look.places);
       }
+      ++at;
+      continue;
     }
-    ++at;
+    switch (kFirstUnits[c]) {
+      case kOtherFirst:
+        ++at;
+        break;
+      case kWordFirst: {
+        const size_t start = at;
+        ++at;
+        while (at < n && IsWordUnit(value[at])) ++at;
+        if (const UpperCaseWord* word = KeywordAtWord(value, start, at, words)) {
+          look.keywords.push_back({start + shift, word});
+        }
+        break;
+      }
+      case kMarkFirst:
+        if (const int8_t mark = MarkAt(value, at); mark >= 0) {
+          look.marks.push_back({at + shift, static_cast<Mark>(mark)});
+        }
+        ++at;
+        break;
+      case kSpaceFirst: {
+        const size_t start = at;
+        while (at < n && IsSpaceUnit(value[at])) ++at;
+        if (start > 0 && at - start >= 3) {
+          out.append(value.substr(copied, start - copied));
+          out += u"\r\n";
+          copied = start;
+          shift += 2;
+        }
+        // Of a run of blanks only the last can stand before a keyword.
+        if (value[at - 1] == u' ' || value[at - 1] == u'\t') {
+          AddClauseKeywordAt(value, at, at + shift, look.places);
+        }
+        break;
+      }
+    }
   }
   out.append(value.substr(copied));
   return look;
@@ -1033,9 +1068,13 @@ bool RunSettlesAsLines(std::u16string_view run) {
 struct LinesRecord {
   // Every run of blanks settles as lines (RunSettlesAsLines).
   bool runsSettle = true;
-  // The blanks trimmed at the start, and the runs the blank-line step wrote
-  // anew: each ends at `end` in the trimmed text, and `removed` characters
-  // are left out up to there.
+};
+
+// How the blank-line step moves what stands outside the runs of blanks: the
+// blanks trimmed at the start, and the runs it writes anew: each ends at
+// `end` in the trimmed text, and `removed` characters are left out up to
+// there.
+struct BlankLineMoves {
   struct Removal {
     size_t end;
     size_t removed;
@@ -1045,69 +1084,63 @@ struct LinesRecord {
 };
 
 // Places in the blank-line step's text, in order, moved to where they stand
-// in its result; none stands in a run of blanks.
-void MoveByRemovals(std::vector<size_t>& list, const LinesRecord& record) {
+// in its result; none stands in a run of blanks. `place(item)` is the place
+// of an item.
+template <typename List, typename PlaceOf>
+void MoveByRemovals(List& list, const BlankLineMoves& moves, PlaceOf place) {
   size_t next = 0;
   size_t removed = 0;
-  for (size_t& at : list) {
-    at -= record.trimmedAtStart;
-    for (; next < record.removals.size() && record.removals[next].end <= at; ++next) {
-      removed = record.removals[next].removed;
+  for (auto& item : list) {
+    size_t& at = place(item);
+    at -= moves.trimmedAtStart;
+    for (; next < moves.removals.size() && moves.removals[next].end <= at; ++next) {
+      removed = moves.removals[next].removed;
     }
     at -= removed;
   }
 }
 
 // LimpiarSaltosDeLineaContinuos, telling also whether a line break follows a
-// line feed in the result (always within a run of blanks), and where the
-// result's punctuation stands (as walk::MarkAt tells it: the steps
-// change only blanks, and a "<" is followed by the same character before and
-// after them, for no run of blanks starts with ">"). With `keywords` it also
-// finds the upper-casing step's keywords, where they stand in the result: the
-// steps join no words and part none. With `record` it judges every run of
-// blanks of the result and notes how the places of the text move.
+// line feed in the result (always within a run of blanks). With `moves` it
+// tells how what stands outside the runs moves; with `record` it judges
+// every run of blanks of the result.
 std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFeed,
-                              walk::Places& marks, std::vector<KeywordHit>* keywords,
-                              LinesRecord* record = nullptr) {
+                              BlankLineMoves* moves = nullptr, LinesRecord* record = nullptr) {
   // The three expressions match only blanks and put blanks in their place,
   // so each run of blanks goes through the steps on its own, and a run
   // without a blank line comes out of them as it went in.
   const std::u16string_view text = TrimControl(value);
   std::u16string result;
-  walk::ReservePlaces(marks, text);
-  const WordsByFirstLetter* words = keywords ? &Compiled().upperCaseByFirstLetter : nullptr;
   size_t copied = 0;
   size_t removed = 0;  // by the runs before `copied`
   size_t at = 0;
-  while (at < text.size()) {
+  const size_t size = text.size();
+  while (at < size) {
+    // Only blanks need a look.
+    if (text[at] > u' ') {
+      ++at;
+      while (at < size && text[at] > u' ') ++at;
+      continue;
+    }
     const char16_t c = text[at];
-    if (keywords != nullptr && IsWordUnit(c)) {
-      const size_t start = at;
-      while (at < text.size() && IsWordUnit(text[at])) ++at;
-      if (const UpperCaseWord* word = KeywordAtWord(text, start, at, *words)) {
-        keywords->push_back({start - removed, word});
-      }
+    if (!IsSpaceUnit(c)) {
+      ++at;
       continue;
     }
     // A run of blanks may start with blanks that are no line break; every
     // match starts at a break.
     const size_t runStart = at;
-    if (record != nullptr && c <= u' ' && IsSpaceUnit(c) && !IsLineBreak(c)) {
+    if (!IsLineBreak(c)) {
       ++at;
+      if (record == nullptr) continue;
       // One blank between two words is the most common run, and settles.
-      if (at < text.size() && !IsSpaceUnit(text[at])) continue;
-      while (at < text.size() && IsSpaceUnit(text[at]) && !IsLineBreak(text[at])) ++at;
-      if (at == text.size() || !IsLineBreak(text[at])) {
+      if (at < size && !IsSpaceUnit(text[at])) continue;
+      while (at < size && IsSpaceUnit(text[at]) && !IsLineBreak(text[at])) ++at;
+      if (at == size || !IsLineBreak(text[at])) {
         record->runsSettle =
             record->runsSettle && RunSettlesAsLines(text.substr(runStart, at - runStart));
         continue;
       }
-    } else if (c > u'\r' || !IsLineBreak(c)) {
-      if (const int8_t mark = walk::MarkAt(text, at); mark >= 0) {
-        marks.push_back({at - removed, static_cast<walk::Mark>(mark)});
-      }
-      ++at;
-      continue;
     }
     // A line break and the blanks after it.
     const size_t start = at;
@@ -1122,7 +1155,7 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
       }
       continue;
     }
-    if (copied == 0) result.reserve(text.size());
+    if (copied == 0) result.reserve(size);
     result.append(text.substr(copied, start - copied));
     copied = at;
     const size_t written = result.size();
@@ -1144,9 +1177,9 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
                                     written - prefix, result.size() - written + prefix));
     }
     removed = copied - result.size();
-    if (record != nullptr) record->removals.push_back({at, removed});
+    if (moves != nullptr) moves->removals.push_back({at, removed});
   }
-  if (record != nullptr) record->trimmedAtStart = static_cast<size_t>(text.data() - value.data());
+  if (moves != nullptr) moves->trimmedAtStart = static_cast<size_t>(text.data() - value.data());
   if (copied == 0) return std::u16string(text);
   result.append(text.substr(copied));
   return result;
@@ -1317,7 +1350,7 @@ std::u16string FirstPass(std::u16string_view value, bool* linesSettled) {
   if (linesSettled != nullptr) *linesSettled = false;
   // Surrogates stand for one character in the expressions, so texts holding
   // them take the expressions, and the others the walks.
-  walk::FirstLook look = walk::BreakLongBlanks(value);
+  walk::FirstLook look = walk::BreakLongBlanks(value, p.upperCaseByFirstLetter);
   const NonAscii facts = look.facts;
   const bool byWalks = !facts.surrogates;
   std::u16string text = byWalks ? std::move(look.text) : p.longBlank.Replace(value, u"$1\r\n$2");
@@ -1344,28 +1377,38 @@ std::u16string FirstPass(std::u16string_view value, bool* linesSettled) {
     if (edits.empty()) continue;
     walk::ApplyEdits(text, edits, spare);
     MoveKeywordPlaces(places, edits);
+    walk::MovePlaces(look.marks, edits, [](walk::Place& place) -> size_t& { return place.at; });
+    walk::MovePlaces(look.keywords, edits, [](KeywordHit& hit) -> size_t& { return hit.at; });
   }
-  // Without a long s or a Kelvin sign the blank-line walk upper-cases the
-  // keywords as the last step would: no later step changes a letter or a
-  // word boundary (they change blanks next to punctuation and line breaks at
-  // the ends), and none reads letters by their case.
+  // Without a long s or a Kelvin sign the keywords the first walk found are
+  // upper-cased now as the last step would do it: no step changes a letter
+  // or a word boundary (they change blanks, next to punctuation, and line
+  // breaks at the ends), and none reads letters by their case. The
+  // punctuation stays as well, so its places are those the first walk found,
+  // moved by every step; a text with surrogates needs only to know which
+  // punctuation it holds.
   const bool upperCaseNow = byWalks && !facts.foldsIntoAscii;
   bool breakAfterLineFeed = false;
-  walk::Places marks;
-  std::vector<KeywordHit> keywords;
+  BlankLineMoves moves;
   LinesRecord record;
   LinesRecord* const recording = linesSettled != nullptr && upperCaseNow ? &record : nullptr;
-  std::u16string joined = JoinBlankLines(text, breakAfterLineFeed, marks,
-                                         upperCaseNow ? &keywords : nullptr, recording);
-  for (const KeywordHit& hit : keywords) {
-    std::copy(hit.word->upper.begin(), hit.word->upper.end(), joined.begin() + hit.at);
+  std::u16string joined = JoinBlankLines(text, breakAfterLineFeed, &moves, recording);
+  walk::Places& marks = look.marks;
+  if (byWalks) MoveByRemovals(marks, moves, [](walk::Place& place) -> size_t& { return place.at; });
+  if (upperCaseNow) {
+    MoveByRemovals(look.keywords, moves, [](KeywordHit& hit) -> size_t& { return hit.at; });
+    for (const KeywordHit& hit : look.keywords) {
+      std::copy(hit.word->upper.begin(), hit.word->upper.end(), joined.begin() + hit.at);
+    }
   }
   // The keywords after a horizontal blank are those the first walk found:
   // the blank-line step keeps the last character of every run, and the
   // layout's blanks before a keyword SecondPassLeaves finds itself.
   const bool judge = recording != nullptr && record.runsSettle && !breakAfterLineFeed;
   if (judge) {
-    for (std::vector<size_t>& list : places) MoveByRemovals(list, record);
+    for (std::vector<size_t>& list : places) {
+      MoveByRemovals(list, moves, [](size_t& at) -> size_t& { return at; });
+    }
   }
   std::u16string result = LayOut(std::move(joined), marks, facts, breakAfterLineFeed, p,
                                  upperCaseNow ? Keywords::alreadyUpper : Keywords::upperCase,
@@ -1394,8 +1437,7 @@ std::u16string TqpBasicSQLParser::regexUpperCase(std::u16string_view value,
 
 std::u16string TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(std::u16string_view value) {
   bool breakAfterLineFeed = false;
-  walk::Places marks;
-  return JoinBlankLines(value, breakAfterLineFeed, marks, nullptr);
+  return JoinBlankLines(value, breakAfterLineFeed);
 }
 
 std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_view value) {
