@@ -486,10 +486,15 @@ void ApplyEdits(std::u16string& text, const Edits& edits, std::u16string& spare)
 // of an item.
 template <typename List, typename PlaceOf>
 void MovePlaces(List& list, const Edits& edits, PlaceOf place) {
+  if (edits.empty()) return;
+  // What stands before the first edit's end stays where it is.
+  const size_t firstEnd = edits.front().end;
+  auto item = std::partition_point(list.begin(), list.end(),
+                                   [&](auto& each) { return place(each) < firstEnd; });
   ptrdiff_t shift = 0;
   size_t next = 0;
-  for (auto& item : list) {
-    size_t& at = place(item);
+  for (; item != list.end(); ++item) {
+    size_t& at = place(*item);
     for (; next < edits.size() && edits[next].end <= at; ++next) {
       shift += static_cast<ptrdiff_t>(edits[next].insert.size()) -
                static_cast<ptrdiff_t>(edits[next].end - edits[next].begin);
