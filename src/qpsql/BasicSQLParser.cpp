@@ -218,7 +218,7 @@ TqpBasicSQLParser::~TqpBasicSQLParser() {
 
 void TqpBasicSQLParser::SetText(std::u16string_view value) {
   if (value == text_) return;
-  text_ = FixSQLtextNotingLines(value, ownLinesSettled_);
+  text_ = FixSQLtextNotingLines(value, ownLines_);
   writingOwnLines_ = true;
   try {
     sqlText_.SetText(text_);
@@ -243,12 +243,15 @@ void TqpBasicSQLParser::SQLTextChanged() {
   // end: the lengths tell them apart before the characters.
   const std::u16string& lines = sqlText_.Text();
   if (lines.size() != text_.size() || lines != text_) {
-    if (writingOwnLines_ && ownLinesSettled_) {
-      // The first pass has judged the second: the lines' text before its
-      // last line end.
+    // For its own lines SetText's first pass has judged the second.
+    if (!writingOwnLines_) {
+      text_ = FixSQLtextOfLines(lines);
+    } else if (ownLines_ == OwnLines::keepText) {
       text_.assign(lines, 0, lines.size() - 2);
+    } else if (ownLines_ == OwnLines::layOut) {
+      text_ = LayOutOwnLines(lines);
     } else {
-      text_ = writingOwnLines_ ? FixSQLtextOfOwnLines(lines) : FixSQLtextOfLines(lines);
+      text_ = FixSQLtextOfOwnLines(lines);
     }
     alnumMemo_[0] = alnumMemo_[1] = AlnumMemo{};
   }

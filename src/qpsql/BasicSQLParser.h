@@ -227,10 +227,19 @@ class TqpBasicSQLParser {
   // FixSQLtextOfLines for the lines SetText has just written, which hold a
   // text FixSQLtext gave.
   static std::u16string FixSQLtextOfOwnLines(std::u16string_view lines);
-  // FixSQLtext, telling also whether FixSQLtextOfOwnLines of the result's
-  // lines is sure to give their text before its last line end; false when
-  // it cannot tell.
-  static std::u16string FixSQLtextNotingLines(std::u16string_view value, bool& linesSettled);
+  // What FixSQLtextOfOwnLines gives for the lines of a text FixSQLtext gave,
+  // as far as FixSQLtextNotingLines can tell.
+  enum class OwnLines : uint8_t {
+    normalise,  // it cannot tell: FixSQLtextOfOwnLines runs
+    keepText,   // the lines' text before its last line end
+    layOut,     // LayOutOwnLines of the lines
+  };
+  // FixSQLtext, telling also what FixSQLtextOfOwnLines gives for the
+  // result's lines.
+  static std::u16string FixSQLtextNotingLines(std::u16string_view value, OwnLines& ownLines);
+  // The layout steps over the text of lines before its last line end, for
+  // lines of OwnLines::layOut.
+  static std::u16string LayOutOwnLines(std::u16string_view lines);
   void ScanDelimitier();
   void ScanSymbol();
   void ScanNumber();
@@ -251,8 +260,8 @@ class TqpBasicSQLParser {
   TqpSQLLines sqlText_;
   // SetText is writing the lines of its normalised text.
   bool writingOwnLines_ = false;
-  // The second pass leaves those lines' text as it is (FixSQLtextNotingLines).
-  bool ownLinesSettled_ = false;
+  // What the second pass gives for those lines (FixSQLtextNotingLines).
+  OwnLines ownLines_ = OwnLines::normalise;
   char16_t startQuote_ = u' ';
   TqpSQLQuoteInfoCollection symbolQuotes_;
   std::u16string text_;

@@ -1069,7 +1069,7 @@ bool RunSettlesAsLines(std::u16string_view run) {
 
 // What the first pass notes for SetText of the text it gives, so that the
 // second pass, over that text cut into lines, is judged without a walk of its
-// own (see SecondPassLeaves).
+// own (see SecondPassOf).
 struct LinesRecord {
   // Every run of blanks settles as lines (RunSettlesAsLines).
   bool runsSettle = true;
@@ -1297,9 +1297,17 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
   return TqpBasicSQLParser::FixSQLtext(lines);
 }
 
-// Whether the second pass gives back `text`, the first pass's result, as the
-// text of its lines before their last line end: the judgement of WalkLines
-// and NoKeywordBreaks made from the first pass's record instead of a walk.
+// What the second pass does with the first pass's result cut into lines,
+// as far as the first pass can tell.
+enum class SecondPass : uint8_t {
+  full,      // it cannot tell: the second pass runs as for any lines
+  keepText,  // the lines' text before its last line end comes out
+  layOut,    // the layout steps' result of that text comes out
+};
+
+// What the second pass does with `text`, the first pass's result, cut into
+// lines (see SecondPass): the judgement of WalkLines and NoKeywordBreaks
+// made from the first pass's record instead of a walk.
 // It holds for a text without surrogates, long s or Kelvin sign whose line
 // breaks at the ends the first pass left alone, whose runs of blanks after
 // the blank-line step all settle as lines, and with `keywords` the clause
@@ -1312,27 +1320,27 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
 // run that is not next to punctuation is one the blank-line step judged, and
 // a keyword comes to stand after a horizontal blank only where a step wrote
 // the blank after punctuation; a keyword whose blank a step took out no
-// longer counts. Of the runs next to punctuation only those after it need a
-// look: a run before it that follows no punctuation is changed only by the
-// steps of the punctuation after it, which take it out, write it as one
-// blank, or (the one blank before ")") leave a blank that the layout look
-// finds.
-bool SecondPassLeaves(std::u16string_view text, const walk::Places& marks,
-                      ClauseKeywordPlaces& keywords,
-                      const std::vector<KeywordBreakPatterns>& breaks) {
+// longer counts.
+SecondPass SecondPassOf(std::u16string_view text, const walk::Places& marks,
+                        ClauseKeywordPlaces& keywords,
+                        const std::vector<KeywordBreakPatterns>& breaks) {
   const size_t n = text.size();
-  if (n == 0 || text.front() <= 32 || text.back() <= 32) return false;
+  if (n == 0 || text.front() <= 32 || text.back() <= 32) return SecondPass::full;
+  bool layoutMatch = false;
   for (std::vector<size_t>& list : keywords) {
     std::erase_if(list, [&](size_t at) { return at == 0 || !IsHorizontalBlank(text[at - 1]); });
   }
   for (const walk::Place& place : marks) {
     const size_t at = place.at;
-    if (LayoutMatchAt(text, at)) return false;
+    layoutMatch = layoutMatch || LayoutMatchAt(text, at);
+    size_t left = at;
+    while (left > 0 && IsSpaceUnit(text[left - 1])) --left;
+    if (left < at && !RunSettlesAsLines(text.substr(left, at - left))) return SecondPass::full;
     const size_t after = at + (place.mark == walk::kNotEqual ? 2 : 1);
     size_t right = after;
     while (right < n && IsSpaceUnit(text[right])) ++right;
     if (right == after) continue;
-    if (!RunSettlesAsLines(text.substr(after, right - after))) return false;
+    if (!RunSettlesAsLines(text.substr(after, right - after))) return SecondPass::full;
     // Of a run of blanks only the last can stand before a keyword.
     if (text[right - 1] == u' ' || text[right - 1] == u'\t') {
       AddClauseKeywordAt(text, right, right, keywords);
@@ -1344,15 +1352,15 @@ bool SecondPassLeaves(std::u16string_view text, const walk::Places& marks,
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
   }
-  return NoKeywordBreaks(text, breaks, NonAscii{}, keywords);
+  if (!NoKeywordBreaks(text, breaks, NonAscii{}, keywords)) return SecondPass::full;
+  return layoutMatch ? SecondPass::layOut : SecondPass::keepText;
 }
 
-// FixSQLtext; with `linesSettled` it also tells whether the second pass
-// leaves the result as it is (SecondPassLeaves), or false when it cannot
-// tell.
-std::u16string FirstPass(std::u16string_view value, bool* linesSettled) {
+// FixSQLtext; with `secondPass` it also tells what the second pass does
+// with the result cut into lines (SecondPassOf).
+std::u16string FirstPass(std::u16string_view value, SecondPass* secondPass) {
   const Patterns& p = Compiled();
-  if (linesSettled != nullptr) *linesSettled = false;
+  if (secondPass != nullptr) *secondPass = SecondPass::full;
   // Surrogates stand for one character in the expressions, so texts holding
   // them take the expressions, and the others the walks.
   walk::FirstLook look = walk::BreakLongBlanks(value, p.upperCaseByFirstLetter);
@@ -1396,7 +1404,7 @@ std::u16string FirstPass(std::u16string_view value, bool* linesSettled) {
   bool breakAfterLineFeed = false;
   BlankLineMoves moves;
   LinesRecord record;
-  LinesRecord* const recording = linesSettled != nullptr && upperCaseNow ? &record : nullptr;
+  LinesRecord* const recording = secondPass != nullptr && upperCaseNow ? &record : nullptr;
   std::u16string joined = JoinBlankLines(text, breakAfterLineFeed, &moves, recording);
   walk::Places& marks = look.marks;
   if (byWalks) MoveByRemovals(marks, moves, [](walk::Place& place) -> size_t& { return place.at; });
@@ -1408,7 +1416,7 @@ std::u16string FirstPass(std::u16string_view value, bool* linesSettled) {
   }
   // The keywords after a horizontal blank are those the first walk found:
   // the blank-line step keeps the last character of every run, and the
-  // layout's blanks before a keyword SecondPassLeaves finds itself.
+  // layout's blanks before a keyword SecondPassOf finds itself.
   const bool judge = recording != nullptr && record.runsSettle && !breakAfterLineFeed;
   if (judge) {
     for (std::vector<size_t>& list : places) {
@@ -1418,7 +1426,7 @@ std::u16string FirstPass(std::u16string_view value, bool* linesSettled) {
   std::u16string result = LayOut(std::move(joined), marks, facts, breakAfterLineFeed, p,
                                  upperCaseNow ? Keywords::alreadyUpper : Keywords::upperCase,
                                  judge ? &places : nullptr);
-  if (judge) *linesSettled = SecondPassLeaves(result, marks, places, p.clauseBreaks);
+  if (judge) *secondPass = SecondPassOf(result, marks, places, p.clauseBreaks);
   return result;
 }
 
@@ -1476,8 +1484,29 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextNotingLines(std::u16string_view value,
-                                                        bool& linesSettled) {
-  return FirstPass(value, &linesSettled);
+                                                        OwnLines& ownLines) {
+  SecondPass secondPass = SecondPass::full;
+  std::u16string text = FirstPass(value, &secondPass);
+  ownLines = secondPass == SecondPass::keepText ? OwnLines::keepText
+             : secondPass == SecondPass::layOut ? OwnLines::layOut
+                                                : OwnLines::normalise;
+  return text;
+}
+
+std::u16string TqpBasicSQLParser::LayOutOwnLines(std::u16string_view lines) {
+  const std::u16string_view before = lines.substr(0, lines.size() - 2);
+  walk::Places marks;
+  walk::ReservePlaces(marks, before);
+  const size_t n = before.size();
+  for (size_t at = 0; at < n; ++at) {
+    // Most characters are no punctuation, which one look at the table tells.
+    if (before[at] >= 128 || walk::kMarkOf[before[at]] < 0) continue;
+    if (const int8_t mark = walk::MarkAt(before, at); mark >= 0) {
+      marks.push_back({at, static_cast<walk::Mark>(mark)});
+    }
+  }
+  return LayOut(std::u16string(before), marks, NonAscii{}, false, Compiled(),
+                Keywords::alreadyUpper);
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {
