@@ -283,13 +283,15 @@ size_t TqpBasicSQLParser::NextAlphanumeric(size_t from) {
 
 TqpSQLToken TqpBasicSQLParser::NextToken() {
   if (token_ == stEnd) rt::Abort();
-  tokenString_ = {};
-  tokenQuoted_ = false;
-  startQuote_ = u' ';
-  endQuote_ = u' ';
+  // Only a quoted token sets its quotes (see ScanQuoted), so they go back to
+  // blanks only after one. A scan that fails empties TokenString() itself.
+  if (tokenQuoted_) {
+    tokenQuoted_ = false;
+    startQuote_ = u' ';
+    endQuote_ = u' ';
+  }
   currentPos_ = sourcePtr_;
   tokenStart_ = sourcePtr_;
-  tokenEnd_ = kUnset;
 
   const char16_t c = At(currentPos_);
   // Only the cases of ":", "/" and "-" read the character after `c`.
@@ -373,8 +375,9 @@ TqpSQLToken TqpBasicSQLParser::NextToken() {
 
   token_ = kind;
   sourcePtr_ = currentPos_;
-  if (tokenEnd_ == kUnset) tokenEnd_ = currentPos_;
-  tokenString_ = std::u16string_view(text_.data() + tokenStart_, tokenEnd_ - tokenStart_);
+  // A quoted token's text ends before its end quote.
+  const size_t tokenEnd = tokenQuoted_ ? currentPos_ - 1 : currentPos_;
+  tokenString_ = std::u16string_view(text_.data() + tokenStart_, tokenEnd - tokenStart_);
   DoTokenParsed();
   return kind;
 }
@@ -423,15 +426,15 @@ void TqpBasicSQLParser::ScanNumber() {
 }
 
 TqpSQLToken TqpBasicSQLParser::ScanParameter() {
+  tokenString_ = {};
   ++currentPos_;
   tokenStart_ = currentPos_;
   const char16_t c = At(currentPos_);
-  if (c <= 32 || c == u',') {
-    tokenEnd_ = currentPos_;
-  } else if (c == u'"' || c == u'\'') {
+  // Before a blank or a comma the name is empty.
+  if (c == u'"' || c == u'\'') {
     QpAssert(symbolQuotes_.FindQuoteInfo(c) != nullptr);
     ScanQuoted();
-  } else {
+  } else if (c > 32 && c != u',') {
     ScanSymbol();
   }
   return stParameter;
@@ -457,6 +460,7 @@ TqpSQLToken TqpBasicSQLParser::ScanSpecialChar() {
       kind = stPeriod;
       break;
     default:
+      tokenString_ = {};
       throw rt::Exception(FormatMessage(
           "Char \"%s\" is treated as speacial char but it's type is unknown", Narrow(c)));
   }
@@ -465,6 +469,7 @@ TqpSQLToken TqpBasicSQLParser::ScanSpecialChar() {
 }
 
 TqpSQLToken TqpBasicSQLParser::ScanQuoted() {
+  tokenString_ = {};
   const char16_t start = At(currentPos_);
   const TqpSQLQuoteInfoItem* pair = symbolQuotes_.FindQuoteInfo(start);
   QpAssert(pair != nullptr);
@@ -483,7 +488,6 @@ TqpSQLToken TqpBasicSQLParser::ScanQuoted() {
   startQuote_ = start;
   tokenStart_ = currentPos_ + 1;
   endQuote_ = At(pos);
-  tokenEnd_ = pos;
   currentPos_ = pos + 1;
   tokenQuoted_ = true;
   return pair->QuotedIdentifierType == qtSymbol ? stQuotedSymbol : stString;

@@ -252,8 +252,6 @@ class TqpBasicSQLParser {
   size_t NextAlphanumeric(size_t from);
   char16_t At(size_t pos) const { return text_[pos]; }
 
-  static constexpr size_t kUnset = static_cast<size_t>(-1);
-
   size_t currentPos_ = 0;
   char16_t endQuote_ = u' ';
   size_t sourcePtr_ = 0;
@@ -266,7 +264,6 @@ class TqpBasicSQLParser {
   TqpSQLQuoteInfoCollection symbolQuotes_;
   std::u16string text_;
   TqpSQLToken token_ = stSymbol;
-  size_t tokenEnd_ = kUnset;
   bool tokenQuoted_ = false;
   size_t tokenStart_ = 0;
   std::u16string_view tokenString_;

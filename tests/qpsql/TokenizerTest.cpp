@@ -219,6 +219,21 @@ TEST(Tokenizer, QuoteErrorsLeaveTheScanAtTheFailedToken) {
   }
 }
 
+// The token before the failed one was quoted: its quotes and text are gone
+// all the same.
+TEST(Tokenizer, AFailedQuoteRightAfterAQuotedTokenLeavesNoQuotes) {
+  TqpBasicSQLParser parser;
+  parser.SetText(u"'x'\"abc");
+  EXPECT_EQ(parser.TokenType(), stString);
+  EXPECT_TRUE(parser.TokenQuoted());
+  EXPECT_THROW(parser.NextToken(), rt::Exception);
+  EXPECT_EQ(parser.TokenType(), stString);
+  EXPECT_TRUE(parser.TokenString().empty());
+  EXPECT_FALSE(parser.TokenQuoted());
+  EXPECT_EQ(parser.StartQuote(), u' ');
+  EXPECT_EQ(parser.EndQuote(), u' ');
+}
+
 TEST(Tokenizer, AddedQuotePairsReadTheirKind) {
   TqpBasicSQLParser parser;
   auto& brackets = parser.SymbolQuotes().Add();
