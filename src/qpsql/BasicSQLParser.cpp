@@ -1,6 +1,7 @@
 #include "qpsql/BasicSQLParser.h"
 
 #include <array>
+#include <cstring>
 
 #include "qpsql/Exceptions.h"
 #include "rt/Text.h"
@@ -80,6 +81,24 @@ constexpr CharTables kTables = MakeCharTables();
 
 inline bool InSet(char16_t c, uint8_t set) {
   return c < 256 && (kTables.sets[c] & set);
+}
+
+// Where the first character from `at` on below `limit` (at most 0x8000)
+// stands in `text`, or its size. Four characters are looked at together as
+// the lanes of x: in (x - limit) & ~x the lowest lane below the limit has its
+// top bit set, and a lane at or above it has it clear unless a borrow from
+// such a lane reaches it; the characters of a look that finds one are read
+// one by one.
+size_t FindBelow(std::u16string_view text, size_t at, char16_t limit) {
+  constexpr uint64_t kLanes = 0x0001000100010001ull;
+  const size_t n = text.size();
+  for (; at + 4 <= n; at += 4) {
+    uint64_t four;
+    std::memcpy(&four, text.data() + at, sizeof four);
+    if (((four - kLanes * limit) & ~four & (kLanes * 0x8000)) != 0) break;
+  }
+  while (at < n && text[at] >= limit) ++at;
+  return at;
 }
 
 std::string Narrow(char16_t c) {
@@ -182,7 +201,7 @@ void TqpSQLLines::SetText(std::u16string_view text) {
   size_t copied = 0;
   for (size_t i = 0; i < n; ++i) {
     // Most characters stand above the line ends' codes.
-    while (i < n && text[i] > u'\r') ++i;
+    i = FindBelow(text, i, u'\r' + 1);
     if (i == n) break;
     const char16_t c = text[i];
     if (c != u'\r' && c != u'\n') continue;
