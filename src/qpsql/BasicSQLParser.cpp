@@ -237,7 +237,7 @@ TqpBasicSQLParser::~TqpBasicSQLParser() {
 
 void TqpBasicSQLParser::SetText(std::u16string_view value) {
   if (value == text_) return;
-  text_ = FixSQLtextNotingLines(value, ownLines_);
+  text_ = FixSQLtextNotingLines(value, ownLines_, ownLinesMarks_);
   writingOwnLines_ = true;
   try {
     sqlText_.SetText(text_);
@@ -268,7 +268,7 @@ void TqpBasicSQLParser::SQLTextChanged() {
     } else if (ownLines_ == OwnLines::keepText) {
       text_.assign(lines, 0, lines.size() - 2);
     } else if (ownLines_ == OwnLines::layOut) {
-      text_ = LayOutOwnLines(lines);
+      text_ = LayOutOwnLines(lines, text_, ownLinesMarks_);
     } else {
       text_ = FixSQLtextOfOwnLines(lines);
     }

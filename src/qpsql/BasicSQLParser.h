@@ -235,11 +235,14 @@ class TqpBasicSQLParser {
     layOut,     // LayOutOwnLines of the lines
   };
   // FixSQLtext, telling also what FixSQLtextOfOwnLines gives for the
-  // result's lines.
-  static std::u16string FixSQLtextNotingLines(std::u16string_view value, OwnLines& ownLines);
+  // result's lines, and for OwnLines::layOut where the result's punctuation
+  // stands.
+  static std::u16string FixSQLtextNotingLines(std::u16string_view value, OwnLines& ownLines,
+                                              std::vector<size_t>& marks);
   // The layout steps over the text of lines before its last line end, for
-  // lines of OwnLines::layOut.
-  static std::u16string LayOutOwnLines(std::u16string_view lines);
+  // the lines of `text` with OwnLines::layOut and its punctuation at `marks`.
+  static std::u16string LayOutOwnLines(std::u16string_view lines, std::u16string_view text,
+                                       const std::vector<size_t>& marks);
   void ScanDelimitier();
   void ScanSymbol();
   void ScanNumber();
@@ -260,6 +263,7 @@ class TqpBasicSQLParser {
   bool writingOwnLines_ = false;
   // What the second pass gives for those lines (FixSQLtextNotingLines).
   OwnLines ownLines_ = OwnLines::normalise;
+  std::vector<size_t> ownLinesMarks_;
   char16_t startQuote_ = u' ';
   TqpSQLQuoteInfoCollection symbolQuotes_;
   std::u16string text_;

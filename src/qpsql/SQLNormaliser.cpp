@@ -1357,8 +1357,10 @@ SecondPass SecondPassOf(std::u16string_view text, const walk::Places& marks,
 }
 
 // FixSQLtext; with `secondPass` it also tells what the second pass does
-// with the result cut into lines (SecondPassOf).
-std::u16string FirstPass(std::u16string_view value, SecondPass* secondPass) {
+// with the result cut into lines (SecondPassOf), and for SecondPass::layOut
+// gives where the result's punctuation stands in `layoutMarks`.
+std::u16string FirstPass(std::u16string_view value, SecondPass* secondPass,
+                         std::vector<size_t>* layoutMarks = nullptr) {
   const Patterns& p = Compiled();
   if (secondPass != nullptr) *secondPass = SecondPass::full;
   // Surrogates stand for one character in the expressions, so texts holding
@@ -1427,6 +1429,11 @@ std::u16string FirstPass(std::u16string_view value, SecondPass* secondPass) {
                                  upperCaseNow ? Keywords::alreadyUpper : Keywords::upperCase,
                                  judge ? &places : nullptr);
   if (judge) *secondPass = SecondPassOf(result, marks, places, p.clauseBreaks);
+  if (layoutMarks != nullptr && judge && *secondPass == SecondPass::layOut) {
+    layoutMarks->resize(marks.size());
+    std::transform(marks.begin(), marks.end(), layoutMarks->begin(),
+                   [](const walk::Place& place) { return place.at; });
+  }
   return result;
 }
 
@@ -1484,28 +1491,36 @@ std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextNotingLines(std::u16string_view value,
-                                                        OwnLines& ownLines) {
+                                                        OwnLines& ownLines,
+                                                        std::vector<size_t>& marks) {
   SecondPass secondPass = SecondPass::full;
-  std::u16string text = FirstPass(value, &secondPass);
+  std::u16string text = FirstPass(value, &secondPass, &marks);
   ownLines = secondPass == SecondPass::keepText ? OwnLines::keepText
              : secondPass == SecondPass::layOut ? OwnLines::layOut
                                                 : OwnLines::normalise;
   return text;
 }
 
-std::u16string TqpBasicSQLParser::LayOutOwnLines(std::u16string_view lines) {
+std::u16string TqpBasicSQLParser::LayOutOwnLines(std::u16string_view lines,
+                                                 std::u16string_view text,
+                                                 const std::vector<size_t>& marks) {
+  // The text of the lines is `text` with a carriage return written before
+  // each line feed that had none, so each piece of punctuation stands as
+  // many places further as such line feeds stand before it; the look for it
+  // goes on from where it stood as far as those between it and the piece
+  // before it.
   const std::u16string_view before = lines.substr(0, lines.size() - 2);
-  walk::Places marks;
-  walk::ReservePlaces(marks, before);
-  const size_t n = before.size();
-  for (size_t at = 0; at < n; ++at) {
-    // Most characters are no punctuation, which one look at the table tells.
-    if (before[at] >= 128 || walk::kMarkOf[before[at]] < 0) continue;
-    if (const int8_t mark = walk::MarkAt(before, at); mark >= 0) {
-      marks.push_back({at, static_cast<walk::Mark>(mark)});
-    }
+  walk::Places places;
+  places.reserve(marks.size());
+  size_t shift = 0;
+  for (const size_t at : marks) {
+    size_t moved = at + shift;
+    int8_t mark = -1;
+    while (before[moved] != text[at] || (mark = walk::MarkAt(before, moved)) < 0) ++moved;
+    shift = moved - at;
+    places.push_back({moved, static_cast<walk::Mark>(mark)});
   }
-  return LayOut(std::u16string(before), marks, NonAscii{}, false, Compiled(),
+  return LayOut(std::u16string(before), places, NonAscii{}, false, Compiled(),
                 Keywords::alreadyUpper);
 }
 
