@@ -1516,7 +1516,12 @@ std::u16string TqpBasicSQLParser::LayOutOwnLines(std::u16string_view lines,
   for (const size_t at : marks) {
     size_t moved = at + shift;
     int8_t mark = -1;
-    while (before[moved] != text[at] || (mark = walk::MarkAt(before, moved)) < 0) ++moved;
+    while (moved < before.size() &&
+           (before[moved] != text[at] || (mark = walk::MarkAt(before, moved)) < 0)) {
+      ++moved;
+    }
+    // Lines written while SetText wrote its own are normalised as any.
+    if (moved == before.size()) return FixSQLtextOfOwnLines(lines);
     shift = moved - at;
     places.push_back({moved, static_cast<walk::Mark>(mark)});
   }
