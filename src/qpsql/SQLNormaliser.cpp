@@ -1166,7 +1166,8 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
     const size_t written = result.size();
     // Such a run keeps its one line feed before blanks that are no line
     // break.
-    if (const size_t second = SecondLineFeedOfIndent(run); second != 0) {
+    const size_t second = SecondLineFeedOfIndent(run);
+    if (second != 0) {
       result.append(run.substr(0, second));
       result.append(run.substr(second + 1));
     } else {
@@ -1174,7 +1175,10 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
       breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(joined);
       result += joined;
     }
-    if (record != nullptr) {
+    // An indent's run keeps one line end, at its start, before blanks that
+    // are no line break, and settles; other runs are judged.
+    const bool indent = second != 0 && start == runStart;
+    if (record != nullptr && !indent) {
       // The blanks before the break are in the result just before it.
       const size_t prefix = start - runStart;
       record->runsSettle =
