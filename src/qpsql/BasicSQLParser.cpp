@@ -1,6 +1,7 @@
 #include "qpsql/BasicSQLParser.h"
 
 #include <array>
+#include <cstring>
 
 #include "qpsql/Exceptions.h"
 #include "rt/Text.h"
@@ -80,6 +81,24 @@ constexpr CharTables kTables = MakeCharTables();
 
 inline bool InSet(char16_t c, uint8_t set) {
   return c < 256 && (kTables.sets[c] & set);
+}
+
+// Where the first character from `at` on below `limit` (at most 0x8000)
+// stands in `text`, or its size. Four characters are looked at together as
+// the lanes of x: in (x - limit) & ~x the lowest lane below the limit has its
+// top bit set, and a lane at or above it has it clear unless a borrow from
+// such a lane reaches it; the characters of a look that finds one are read
+// one by one.
+size_t FindBelow(std::u16string_view text, size_t at, char16_t limit) {
+  constexpr uint64_t kLanes = 0x0001000100010001ull;
+  const size_t n = text.size();
+  for (; at + 4 <= n; at += 4) {
+    uint64_t four;
+    std::memcpy(&four, text.data() + at, sizeof four);
+    if (((four - kLanes * limit) & ~four & (kLanes * 0x8000)) != 0) break;
+  }
+  while (at < n && text[at] >= limit) ++at;
+  return at;
 }
 
 std::string Narrow(char16_t c) {
@@ -178,11 +197,15 @@ void TqpSQLLines::SetText(std::u16string_view text) {
   // CR LF, and a last line without one gets it.
   std::u16string joined;
   joined.reserve(text.size() + 2);
+  const size_t n = text.size();
   size_t copied = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
+    // Most characters stand above the line ends' codes.
+    i = FindBelow(text, i, u'\r' + 1);
+    if (i == n) break;
     const char16_t c = text[i];
-    if (c > u'\r' || (c != u'\r' && c != u'\n')) continue;
-    const bool crlf = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+    if (c != u'\r' && c != u'\n') continue;
+    const bool crlf = c == u'\r' && i + 1 < n && text[i + 1] == u'\n';
     if (crlf) ++i;
     joined.append(text, copied, i + 1 - copied - (crlf ? 2 : 1));
     joined += u"\r\n";
@@ -214,7 +237,7 @@ TqpBasicSQLParser::~TqpBasicSQLParser() {
 
 void TqpBasicSQLParser::SetText(std::u16string_view value) {
   if (value == text_) return;
-  text_ = FixSQLtext(value);
+  text_ = FixSQLtextNotingLines(value, ownLines_, ownLinesMarks_);
   writingOwnLines_ = true;
   try {
     sqlText_.SetText(text_);
@@ -239,7 +262,16 @@ void TqpBasicSQLParser::SQLTextChanged() {
   // end: the lengths tell them apart before the characters.
   const std::u16string& lines = sqlText_.Text();
   if (lines.size() != text_.size() || lines != text_) {
-    text_ = writingOwnLines_ ? FixSQLtextOfOwnLines(lines) : FixSQLtextOfLines(lines);
+    // For its own lines SetText's first pass has judged the second.
+    if (!writingOwnLines_) {
+      text_ = FixSQLtextOfLines(lines);
+    } else if (ownLines_ == OwnLines::keepText) {
+      text_.assign(lines, 0, lines.size() - 2);
+    } else if (ownLines_ == OwnLines::layOut) {
+      text_ = LayOutOwnLines(lines, text_, ownLinesMarks_);
+    } else {
+      text_ = FixSQLtextOfOwnLines(lines);
+    }
     alnumMemo_[0] = alnumMemo_[1] = AlnumMemo{};
   }
 }
@@ -270,13 +302,15 @@ size_t TqpBasicSQLParser::NextAlphanumeric(size_t from) {
 
 TqpSQLToken TqpBasicSQLParser::NextToken() {
   if (token_ == stEnd) rt::Abort();
-  tokenString_ = {};
-  tokenQuoted_ = false;
-  startQuote_ = u' ';
-  endQuote_ = u' ';
+  // Only a quoted token sets its quotes (see ScanQuoted), so they go back to
+  // blanks only after one. A scan that fails empties TokenString() itself.
+  if (tokenQuoted_) {
+    tokenQuoted_ = false;
+    startQuote_ = u' ';
+    endQuote_ = u' ';
+  }
   currentPos_ = sourcePtr_;
   tokenStart_ = sourcePtr_;
-  tokenEnd_ = kUnset;
 
   const char16_t c = At(currentPos_);
   // Only the cases of ":", "/" and "-" read the character after `c`.
@@ -360,8 +394,9 @@ TqpSQLToken TqpBasicSQLParser::NextToken() {
 
   token_ = kind;
   sourcePtr_ = currentPos_;
-  if (tokenEnd_ == kUnset) tokenEnd_ = currentPos_;
-  tokenString_ = std::u16string_view(text_.data() + tokenStart_, tokenEnd_ - tokenStart_);
+  // A quoted token's text ends before its end quote.
+  const size_t tokenEnd = tokenQuoted_ ? currentPos_ - 1 : currentPos_;
+  tokenString_ = std::u16string_view(text_.data() + tokenStart_, tokenEnd - tokenStart_);
   DoTokenParsed();
   return kind;
 }
@@ -410,15 +445,15 @@ void TqpBasicSQLParser::ScanNumber() {
 }
 
 TqpSQLToken TqpBasicSQLParser::ScanParameter() {
+  tokenString_ = {};
   ++currentPos_;
   tokenStart_ = currentPos_;
   const char16_t c = At(currentPos_);
-  if (c <= 32 || c == u',') {
-    tokenEnd_ = currentPos_;
-  } else if (c == u'"' || c == u'\'') {
+  // Before a blank or a comma the name is empty.
+  if (c == u'"' || c == u'\'') {
     QpAssert(symbolQuotes_.FindQuoteInfo(c) != nullptr);
     ScanQuoted();
-  } else {
+  } else if (c > 32 && c != u',') {
     ScanSymbol();
   }
   return stParameter;
@@ -444,6 +479,7 @@ TqpSQLToken TqpBasicSQLParser::ScanSpecialChar() {
       kind = stPeriod;
       break;
     default:
+      tokenString_ = {};
       throw rt::Exception(FormatMessage(
           "Char \"%s\" is treated as speacial char but it's type is unknown", Narrow(c)));
   }
@@ -452,6 +488,7 @@ TqpSQLToken TqpBasicSQLParser::ScanSpecialChar() {
 }
 
 TqpSQLToken TqpBasicSQLParser::ScanQuoted() {
+  tokenString_ = {};
   const char16_t start = At(currentPos_);
   const TqpSQLQuoteInfoItem* pair = symbolQuotes_.FindQuoteInfo(start);
   QpAssert(pair != nullptr);
@@ -470,7 +507,6 @@ TqpSQLToken TqpBasicSQLParser::ScanQuoted() {
   startQuote_ = start;
   tokenStart_ = currentPos_ + 1;
   endQuote_ = At(pos);
-  tokenEnd_ = pos;
   currentPos_ = pos + 1;
   tokenQuoted_ = true;
   return pair->QuotedIdentifierType == qtSymbol ? stQuotedSymbol : stString;

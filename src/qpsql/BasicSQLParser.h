@@ -227,6 +227,22 @@ class TqpBasicSQLParser {
   // FixSQLtextOfLines for the lines SetText has just written, which hold a
   // text FixSQLtext gave.
   static std::u16string FixSQLtextOfOwnLines(std::u16string_view lines);
+  // What FixSQLtextOfOwnLines gives for the lines of a text FixSQLtext gave,
+  // as far as FixSQLtextNotingLines can tell.
+  enum class OwnLines : uint8_t {
+    normalise,  // it cannot tell: FixSQLtextOfOwnLines runs
+    keepText,   // the lines' text before its last line end
+    layOut,     // LayOutOwnLines of the lines
+  };
+  // FixSQLtext, telling also what FixSQLtextOfOwnLines gives for the
+  // result's lines, and for OwnLines::layOut where the result's punctuation
+  // stands.
+  static std::u16string FixSQLtextNotingLines(std::u16string_view value, OwnLines& ownLines,
+                                              std::vector<size_t>& marks);
+  // The layout steps over the text of lines before its last line end, for
+  // the lines of `text` with OwnLines::layOut and its punctuation at `marks`.
+  static std::u16string LayOutOwnLines(std::u16string_view lines, std::u16string_view text,
+                                       const std::vector<size_t>& marks);
   void ScanDelimitier();
   void ScanSymbol();
   void ScanNumber();
@@ -239,19 +255,19 @@ class TqpBasicSQLParser {
   size_t NextAlphanumeric(size_t from);
   char16_t At(size_t pos) const { return text_[pos]; }
 
-  static constexpr size_t kUnset = static_cast<size_t>(-1);
-
   size_t currentPos_ = 0;
   char16_t endQuote_ = u' ';
   size_t sourcePtr_ = 0;
   TqpSQLLines sqlText_;
   // SetText is writing the lines of its normalised text.
   bool writingOwnLines_ = false;
+  // What the second pass gives for those lines (FixSQLtextNotingLines).
+  OwnLines ownLines_ = OwnLines::normalise;
+  std::vector<size_t> ownLinesMarks_;
   char16_t startQuote_ = u' ';
   TqpSQLQuoteInfoCollection symbolQuotes_;
   std::u16string text_;
   TqpSQLToken token_ = stSymbol;
-  size_t tokenEnd_ = kUnset;
   bool tokenQuoted_ = false;
   size_t tokenStart_ = 0;
   std::u16string_view tokenString_;

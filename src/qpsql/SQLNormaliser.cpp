@@ -5,6 +5,7 @@
 // change it.
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "qpsql/BasicSQLParser.h"
 #include "rt/Regex.h"
@@ -215,18 +216,21 @@ void UpperCaseWholeWord(std::u16string& text, const std::u16string& folded,
 // Without a long s or a Kelvin sign, upper-casing a keyword changes no word
 // boundary and no two keywords match over the same characters, so one walk
 // over the word starts finds what the passes find one after the other.
-// The keywords by the letter they start with, in their order.
-using WordsByFirstLetter = std::array<std::vector<const UpperCaseWord*>, 26>;
+// The keywords by the letter they start with, in their order, and for each
+// letter the lengths of their first words as bits (bit n: a first word of n
+// letters): most words of a text start no keyword of their length, which the
+// bits tell at one look.
+struct WordsByFirstLetter {
+  std::array<std::vector<const UpperCaseWord*>, 26> words;
+  std::array<uint32_t, 26> firstWordLengths{};
+};
 
-// The keyword that the word of `text` from `start` to `wordEnd` begins, or
-// none.
-const UpperCaseWord* KeywordAtWord(std::u16string_view text, size_t start, size_t wordEnd,
-                                   const WordsByFirstLetter& words) {
-  const char16_t first = FoldAscii(text[start]);
-  if (first < u'a' || first > u'z') return nullptr;
+// The keyword of `letter` (its place in the alphabet) whose first word is
+// the word of `text` from `start` to `wordEnd`, or none.
+const UpperCaseWord* KeywordOfLetterAt(std::u16string_view text, size_t start, size_t wordEnd,
+                                       const std::vector<const UpperCaseWord*>& ofLetter) {
   const size_t size = text.size();
-  // A keyword's first word ends where the word of the text ends.
-  for (const UpperCaseWord* word : words[first - u'a']) {
+  for (const UpperCaseWord* word : ofLetter) {
     if (word->firstWord != wordEnd - start) continue;
     const size_t end = start + word->lower.size();
     if (end > size) continue;
@@ -237,6 +241,18 @@ const UpperCaseWord* KeywordAtWord(std::u16string_view text, size_t start, size_
     return word;
   }
   return nullptr;
+}
+
+// The keyword that the word of `text` from `start` to `wordEnd` begins, or
+// none. A keyword's first word ends where the word of the text ends.
+inline const UpperCaseWord* KeywordAtWord(std::u16string_view text, size_t start, size_t wordEnd,
+                                          const WordsByFirstLetter& words) {
+  const char16_t first = FoldAscii(text[start]);
+  if (first < u'a' || first > u'z') return nullptr;
+  const size_t letter = first - u'a';
+  const size_t length = wordEnd - start;
+  if (length >= 32 || ((words.firstWordLengths[letter] >> length) & 1u) == 0) return nullptr;
+  return KeywordOfLetterAt(text, start, wordEnd, words.words[letter]);
 }
 
 // The text is upper-cased in place: the words it holds keep their
@@ -298,26 +314,26 @@ constexpr std::array<int8_t, 128> kClauseKeywordByFirstLetter = [] {
 }();
 
 // Records the clause keyword that starts at `at` in `text` with the letter
-// `first`, if one does, at `at + shift` (where it stands in the text the
-// caller builds).
-void AddClauseKeywordFrom(std::u16string_view text, size_t at, int8_t first, size_t shift,
+// `first`, if one does, at `placeAt` (where it stands in the text the caller
+// builds).
+void AddClauseKeywordFrom(std::u16string_view text, size_t at, int8_t first, size_t placeAt,
                           ClauseKeywordPlaces& places) {
   const std::u16string_view keyword = kClauseKeywords[first];
   if (at + keyword.size() > text.size()) return;
   for (size_t i = 1; i < keyword.size(); ++i) {
     if (FoldAscii(text[at + i]) != keyword[i] - u'A' + u'a') return;
   }
-  places[first].push_back(at + shift);
+  places[first].push_back(placeAt);
 }
 
 // AddClauseKeywordFrom for whatever character stands at `at`; most blanks
 // stand before no keyword letter, which one look at the table tells.
-inline void AddClauseKeywordAt(std::u16string_view text, size_t at, size_t shift,
+inline void AddClauseKeywordAt(std::u16string_view text, size_t at, size_t placeAt,
                                ClauseKeywordPlaces& places) {
   // No keyword starts with S or K, the letters that fold from outside ASCII.
   if (at >= text.size() || text[at] >= 128) return;
   const int8_t first = kClauseKeywordByFirstLetter[text[at]];
-  if (first >= 0) AddClauseKeywordFrom(text, at, first, shift, places);
+  if (first >= 0) AddClauseKeywordFrom(text, at, first, placeAt, places);
 }
 
 constexpr std::array<std::u16string_view, 23> kUpperCaseKeywords = {
@@ -470,10 +486,15 @@ void ApplyEdits(std::u16string& text, const Edits& edits, std::u16string& spare)
 // of an item.
 template <typename List, typename PlaceOf>
 void MovePlaces(List& list, const Edits& edits, PlaceOf place) {
+  if (edits.empty()) return;
+  // What stands before the first edit's end stays where it is.
+  const size_t firstEnd = edits.front().end;
+  auto item = std::partition_point(list.begin(), list.end(),
+                                   [&](auto& each) { return place(each) < firstEnd; });
   ptrdiff_t shift = 0;
   size_t next = 0;
-  for (auto& item : list) {
-    size_t& at = place(item);
+  for (; item != list.end(); ++item) {
+    size_t& at = place(*item);
     for (; next < edits.size() && edits[next].end <= at; ++next) {
       shift += static_cast<ptrdiff_t>(edits[next].insert.size()) -
                static_cast<ptrdiff_t>(edits[next].end - edits[next].begin);
@@ -482,18 +503,21 @@ void MovePlaces(List& list, const Edits& edits, PlaceOf place) {
   }
 }
 
+// Which places of a list are those of one kind of punctuation, in order.
+using Indices = std::span<const uint32_t>;
+
 // Every match of a step, found around each place of the step's punctuation
-// from the left. `match(at, copied, edits)` tells whether a match holds the
+// (`ofMark`) from the left. `match(at, copied, edits)` tells whether a match holds the
 // punctuation at `at` and begins at `copied` or later; when it does, it adds
 // the edits that make the match's replacement, and returns the match's end.
 // The search goes on after the match, or after `at` when there is none.
 template <typename Match>
-void FindAround(const Places& places, Mark mark, Edits& edits, Match match) {
+void FindAround(const Places& places, Indices ofMark, Edits& edits, Match match) {
   size_t copied = 0;
   size_t from = 0;
-  for (const Place& place : places) {
-    const size_t at = place.at;
-    if (place.mark != mark || at < from) continue;
+  for (const uint32_t index : ofMark) {
+    const size_t at = places[index].at;
+    if (at < from) continue;
     from = at + 1;
     const size_t end = match(at, copied, edits);
     if (end == npos) continue;
@@ -503,7 +527,7 @@ void FindAround(const Places& places, Mark mark, Edits& edits, Match match) {
 }
 
 using Walk = void (*)(std::u16string_view text, std::u16string_view punctuation,
-                      const Places& places, Mark mark, Edits& edits);
+                      const Places& places, Indices ofMark, Edits& edits);
 
 // Where the one character of a class stands to the punctuation, and what the
 // match is replaced by: "$1 $2", or the punctuation alone.
@@ -513,8 +537,8 @@ enum class Keep : uint8_t { both, punctuation };
 // "(punctuation)(class)" or "(class)(punctuation)".
 template <Side side, bool (*Class)(char16_t), Keep keep>
 void Pair(std::u16string_view text, std::u16string_view punctuation, const Places& places,
-          Mark mark, Edits& edits) {
-  FindAround(places, mark, edits, [&](size_t at, size_t copied, Edits& out) {
+          Indices ofMark, Edits& edits) {
+  FindAround(places, ofMark, edits, [&](size_t at, size_t copied, Edits& out) {
     if (side == Side::after) {
       const size_t other = at + punctuation.size();
       if (other >= text.size() || !Class(text[other])) return npos;
@@ -539,8 +563,8 @@ void Pair(std::u16string_view text, std::u16string_view punctuation, const Place
 // "(\\s+)(\\,)" replaced by "$2": a run of blanks before a comma goes (the
 // comma stays for the text after the match).
 void BlanksBeforeComma(std::u16string_view text, std::u16string_view, const Places& places,
-                       Mark mark, Edits& edits) {
-  FindAround(places, mark, edits, [&](size_t at, size_t copied, Edits& out) {
+                       Indices ofMark, Edits& edits) {
+  FindAround(places, ofMark, edits, [&](size_t at, size_t copied, Edits& out) {
     size_t run = at;
     while (run > copied && IsSpaceUnit(text[run - 1])) --run;
     if (run == at) return npos;
@@ -554,8 +578,8 @@ void BlanksBeforeComma(std::u16string_view text, std::u16string_view, const Plac
 // treats the two classes as apart), so the run must end before a character
 // of "\\S".
 void HorizontalBlanksAfterComma(std::u16string_view text, std::u16string_view, const Places& places,
-                                Mark mark, Edits& edits) {
-  FindAround(places, mark, edits, [&](size_t at, size_t, Edits& out) {
+                                Indices ofMark, Edits& edits) {
+  FindAround(places, ofMark, edits, [&](size_t at, size_t, Edits& out) {
     size_t end = at + 1;
     while (end < text.size() && IsHorizontalBlank(text[end])) ++end;
     if (end - at - 1 < 2 || end >= text.size() || !Other(text[end])) return npos;
@@ -569,8 +593,8 @@ void HorizontalBlanksAfterComma(std::u16string_view text, std::u16string_view, c
 // period, and never reaches back into the previous match. A match without
 // blanks is replaced by itself.
 void BlanksAroundPeriod(std::u16string_view text, std::u16string_view, const Places& places,
-                        Mark mark, Edits& edits) {
-  FindAround(places, mark, edits, [&](size_t at, size_t copied, Edits& out) {
+                        Indices ofMark, Edits& edits) {
+  FindAround(places, ofMark, edits, [&](size_t at, size_t copied, Edits& out) {
     size_t firstEnd = at;
     while (firstEnd > copied && IsSpaceUnit(text[firstEnd - 1])) --firstEnd;
     if (firstEnd == copied || !IsWordUnit(text[firstEnd - 1])) return npos;
@@ -588,57 +612,107 @@ void BlanksAroundPeriod(std::u16string_view text, std::u16string_view, const Pla
 // What the first pass's first walk finds: the text with a line break before
 // every run of three or more blanks that follows another character (the
 // long-blank step "(\\S)(\\s{3,})" replaced by "$1\r\n$2"), the facts of its
-// characters outside ASCII, and where its clause keywords stand after a
-// horizontal blank. The breaks go before
+// characters outside ASCII, where its clause keywords stand after a
+// horizontal blank, where its punctuation stands (MarkAt), and where the
+// upper-casing step's keywords stand (KeywordAtWord). The breaks go before
 // runs of blanks, so a keyword keeps the blank before it and moves by the
-// breaks before it. The text and the places hold only without surrogates.
+// breaks before it. The text and the places hold only without surrogates;
+// the punctuation is found in any text.
 struct FirstLook {
   std::u16string text;
   NonAscii facts;
   ClauseKeywordPlaces places;
+  Places marks;
+  std::vector<KeywordHit> keywords;
 };
 
-FirstLook BreakLongBlanks(std::u16string_view value) {
+// What the first walk looks at in an ASCII character.
+enum FirstUnit : uint8_t { kOtherFirst, kWordFirst, kSpaceFirst, kMarkFirst };
+
+constexpr std::array<FirstUnit, 128> kFirstUnits = [] {
+  std::array<FirstUnit, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    if (kWordUnits[c]) {
+      table[c] = kWordFirst;
+    } else if (IsSpaceUnit(static_cast<char16_t>(c))) {
+      table[c] = kSpaceFirst;
+    } else if (kMarkOf[c] >= 0) {
+      table[c] = kMarkFirst;
+    }
+  }
+  return table;
+}();
+
+FirstLook BreakLongBlanks(std::u16string_view value, const WordsByFirstLetter& words) {
   FirstLook look;
   std::u16string& out = look.text;
   out.reserve(value.size() + 16);
+  ReservePlaces(look.marks, value);
   size_t copied = 0;
   size_t shift = 0;
   const size_t n = value.size();
   size_t at = 0;
   while (at < n) {
     const char16_t c = value[at];
-    if (IsSpaceUnit(c)) {
-      const size_t start = at;
-      while (at < n && IsSpaceUnit(value[at])) ++at;
-      if (start > 0 && at - start >= 3) {
-        out.append(value.substr(copied, start - copied));
-        out += u"\r\n";
-        copied = start;
-        shift += 2;
-      }
-      // Of a run of blanks only the last can stand before a keyword.
-      if (value[at - 1] == u' ' || value[at - 1] == u'\t') {
-        AddClauseKeywordAt(value, at, shift, look.places);
-      }
-      continue;
-    }
-    if (c >= 0x00A0) {
+    if (c >= 128) {
       if (c == 0x017F || c == 0x212A) {
         look.facts.foldsIntoAscii = true;
       } else if (c >= 0xD800 && c <= 0xDFFF) {
         look.facts.surrogates = true;
       } else if (IsHorizontalBlank(c)) {
-        AddClauseKeywordAt(value, at + 1, shift, look.places);
+        AddClauseKeywordAt(value, at + 1, at + 1 + shift, look.places);
+      }
+      ++at;
+      continue;
+    }
+    switch (kFirstUnits[c]) {
+      case kOtherFirst:
+        ++at;
+        break;
+      case kWordFirst: {
+        const size_t start = at;
+        ++at;
+        while (at < n && IsWordUnit(value[at])) ++at;
+        if (const UpperCaseWord* word = KeywordAtWord(value, start, at, words)) {
+          look.keywords.push_back({start + shift, word});
+        }
+        break;
+      }
+      case kMarkFirst:
+        if (const int8_t mark = MarkAt(value, at); mark >= 0) {
+          look.marks.push_back({at + shift, static_cast<Mark>(mark)});
+        }
+        ++at;
+        break;
+      case kSpaceFirst: {
+        const size_t start = at;
+        while (at < n && IsSpaceUnit(value[at])) ++at;
+        if (start > 0 && at - start >= 3) {
+          out.append(value.substr(copied, start - copied));
+          out += u"\r\n";
+          copied = start;
+          shift += 2;
+        }
+        // Of a run of blanks only the last can stand before a keyword.
+        if (value[at - 1] == u' ' || value[at - 1] == u'\t') {
+          AddClauseKeywordAt(value, at, at + shift, look.places);
+        }
+        break;
       }
     }
-    ++at;
   }
   out.append(value.substr(copied));
   return look;
 }
 
 }  // namespace walk
+
+// The places of every clause keyword after the edits.
+void MoveKeywordPlaces(ClauseKeywordPlaces& places, const walk::Edits& edits) {
+  for (std::vector<size_t>& list : places) {
+    walk::MovePlaces(list, edits, [](size_t& at) -> size_t& { return at; });
+  }
+}
 
 // The edits of a keyword pass, as BreakBeforeKeyword makes them, for a text
 // without surrogates: `occurrences` are where the keyword of `length`
@@ -686,7 +760,9 @@ struct Patterns {
     for (auto keyword : kClauseKeywords) clauseBreaks.emplace_back(keyword);
     for (auto keyword : kUpperCaseKeywords) upperCaseWords.emplace_back(keyword);
     for (const UpperCaseWord& word : upperCaseWords) {
-      upperCaseByFirstLetter[word.lower[0] - u'a'].push_back(&word);
+      const size_t letter = word.lower[0] - u'a';
+      upperCaseByFirstLetter.words[letter].push_back(&word);
+      upperCaseByFirstLetter.firstWordLengths[letter] |= 1u << word.firstWord;
     }
   }
   TRegex16 longBlank{u"(\\S)(\\s{3,})", kTestSet};
@@ -838,6 +914,38 @@ bool MatchesAroundCommaOrClose(std::u16string_view text, size_t at) {
   return otherAfter && text[at - 2] != text[at];
 }
 
+// Whether a layout step's pattern can match by the punctuation at `i` (see
+// LinesWalk::layoutMatch). The looks are at whether a neighbour is a blank of
+// "\\s", a horizontal blank, a space or punctuation, so a line end written
+// as a lone CR or LF gives what the CR LF of its line gives.
+bool LayoutMatchAt(std::u16string_view text, size_t i) {
+  const size_t n = text.size();
+  const auto space = [&](size_t at) { return at < n && IsSpaceUnit(text[at]); };
+  const auto other = [&](size_t at) { return at < n && !IsSpaceUnit(text[at]); };
+  const size_t before = i - 1;  // wraps past the end for i == 0
+  switch (text[i]) {
+    case u',':
+      return MatchesAroundCommaOrClose(text, i) ||
+             (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]));
+    case u'=':
+      return other(before) || other(i + 1);
+    case u'<':
+      return i + 1 < n && text[i + 1] == u'>' && (other(before) || other(i + 2));
+    case u'{':
+      return other(before);
+    case u'}':
+      return other(i + 1);
+    case u'(':
+      return space(i + 1);
+    case u')':
+      return MatchesAroundCommaOrClose(text, i);
+    case u'.':
+      return space(before) || space(i + 1);
+    default:
+      return false;
+  }
+}
+
 LinesWalk WalkLines(std::u16string_view text) {
   LinesWalk found;
   const size_t n = text.size();
@@ -845,8 +953,6 @@ LinesWalk WalkLines(std::u16string_view text) {
     found.settled = false;
     return found;
   }
-  const auto space = [&](size_t i) { return i < n && IsSpaceUnit(text[i]); };
-  const auto other = [&](size_t i) { return i < n && !IsSpaceUnit(text[i]); };
   walk::ReservePlaces(found.marks, text);
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
@@ -873,52 +979,24 @@ LinesWalk WalkLines(std::u16string_view text) {
       }
       if (!found.settled) return found;
       // Of a run of blanks only the last can stand before a keyword.
-      if (text[i - 1] == u' ' || text[i - 1] == u'\t') AddClauseKeywordAt(text, i, 0, found.places);
+      if (text[i - 1] == u' ' || text[i - 1] == u'\t') AddClauseKeywordAt(text, i, i, found.places);
       --i;  // the loop steps onto the character after the run
       continue;
     }
-    const size_t before = i - 1;  // wraps past the end for i == 0
-    if (const int8_t mark = walk::MarkAt(text, i); mark >= 0) {
-      found.marks.push_back({i, static_cast<walk::Mark>(mark)});
+    if (c < 128) {
+      if (const int8_t mark = walk::MarkAt(text, i); mark >= 0) {
+        found.marks.push_back({i, static_cast<walk::Mark>(mark)});
+      }
+      found.layoutMatch = found.layoutMatch || LayoutMatchAt(text, i);
+      continue;
     }
-    switch (c) {
-      case u',':
-        found.layoutMatch =
-            found.layoutMatch || MatchesAroundCommaOrClose(text, i) ||
-            (i + 2 < n && IsHorizontalBlank(text[i + 1]) && IsHorizontalBlank(text[i + 2]));
-        break;
-      case u'=':
-        found.layoutMatch = found.layoutMatch || other(before) || other(i + 1);
-        break;
-      case u'<':
-        found.layoutMatch = found.layoutMatch ||
-                            (i + 1 < n && text[i + 1] == u'>' && (other(before) || other(i + 2)));
-        break;
-      case u'{':
-        found.layoutMatch = found.layoutMatch || other(before);
-        break;
-      case u'}':
-        found.layoutMatch = found.layoutMatch || other(i + 1);
-        break;
-      case u'(':
-        found.layoutMatch = found.layoutMatch || space(i + 1);
-        break;
-      case u')':
-        found.layoutMatch = found.layoutMatch || MatchesAroundCommaOrClose(text, i);
-        break;
-      case u'.':
-        found.layoutMatch = found.layoutMatch || space(before) || space(i + 1);
-        break;
-      default:
-        if (c < 0x00A0) break;
-        if (c == 0x017F || c == 0x212A) {
-          found.facts.foldsIntoAscii = true;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-          found.facts.surrogates = true;
-        } else if (IsHorizontalBlank(c)) {
-          AddClauseKeywordAt(text, i + 1, 0, found.places);
-        }
-        break;
+    if (c < 0x00A0) continue;
+    if (c == 0x017F || c == 0x212A) {
+      found.facts.foldsIntoAscii = true;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      found.facts.surrogates = true;
+    } else if (IsHorizontalBlank(c)) {
+      AddClauseKeywordAt(text, i + 1, i + 1, found.places);
     }
   }
   return found;
@@ -966,57 +1044,130 @@ bool BreakAfterLineFeedIn(std::u16string_view run) {
   return false;
 }
 
+// Whether a run of blanks of "\\s" passes the second pass's look at runs
+// once its text is cut into lines, where each line end (CR LF, or a lone CR
+// or LF) becomes a CR LF: it holds at most one line end, and when it is three
+// or more blanks long as lines it starts with that line end. A run with a
+// lone CR is not judged (false): the lines end where the CR stands, and the
+// keyword look reads lines by their line feeds.
+bool RunSettlesAsLines(std::u16string_view run) {
+  size_t breaks = 0;
+  size_t loneLineFeeds = 0;
+  for (size_t at = 0; at < run.size(); ++at) {
+    if (run[at] == u'\r') {
+      if (at + 1 == run.size() || run[at + 1] != u'\n') return false;
+      ++at;
+      ++breaks;
+    } else if (run[at] == u'\n') {
+      ++breaks;
+      ++loneLineFeeds;
+    }
+  }
+  if (breaks > 1) return false;
+  return run.size() + loneLineFeeds < 3 || IsLineBreak(run[0]);
+}
+
+// What the first pass notes for SetText of the text it gives, so that the
+// second pass, over that text cut into lines, is judged without a walk of its
+// own (see SecondPassOf).
+struct LinesRecord {
+  // Every run of blanks settles as lines (RunSettlesAsLines).
+  bool runsSettle = true;
+};
+
+// How the blank-line step moves what stands outside the runs of blanks: the
+// blanks trimmed at the start, and the runs it writes anew: each ends at
+// `end` in the trimmed text, and `removed` characters are left out up to
+// there.
+struct BlankLineMoves {
+  struct Removal {
+    size_t end;
+    size_t removed;
+  };
+  size_t trimmedAtStart = 0;
+  std::vector<Removal> removals;
+};
+
+// Places in the blank-line step's text, in order, moved to where they stand
+// in its result; none stands in a run of blanks. `place(item)` is the place
+// of an item.
+template <typename List, typename PlaceOf>
+void MoveByRemovals(List& list, const BlankLineMoves& moves, PlaceOf place) {
+  size_t next = 0;
+  size_t removed = 0;
+  for (auto& item : list) {
+    size_t& at = place(item);
+    at -= moves.trimmedAtStart;
+    for (; next < moves.removals.size() && moves.removals[next].end <= at; ++next) {
+      removed = moves.removals[next].removed;
+    }
+    at -= removed;
+  }
+}
+
 // LimpiarSaltosDeLineaContinuos, telling also whether a line break follows a
-// line feed in the result (always within a run of blanks), and where the
-// result's punctuation stands (as walk::MarkAt tells it: the steps
-// change only blanks, and a "<" is followed by the same character before and
-// after them, for no run of blanks starts with ">"). With `keywords` it also
-// finds the upper-casing step's keywords, where they stand in the result: the
-// steps join no words and part none.
+// line feed in the result (always within a run of blanks). With `moves` it
+// tells how what stands outside the runs moves; with `record` it judges
+// every run of blanks of the result.
 std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFeed,
-                              walk::Places& marks, std::vector<KeywordHit>* keywords) {
+                              BlankLineMoves* moves = nullptr, LinesRecord* record = nullptr) {
   // The three expressions match only blanks and put blanks in their place,
   // so each run of blanks goes through the steps on its own, and a run
   // without a blank line comes out of them as it went in.
   const std::u16string_view text = TrimControl(value);
   std::u16string result;
-  walk::ReservePlaces(marks, text);
-  const WordsByFirstLetter* words = keywords ? &Compiled().upperCaseByFirstLetter : nullptr;
   size_t copied = 0;
   size_t removed = 0;  // by the runs before `copied`
   size_t at = 0;
-  while (at < text.size()) {
-    const char16_t c = text[at];
-    if (keywords != nullptr && IsWordUnit(c)) {
-      const size_t start = at;
-      while (at < text.size() && IsWordUnit(text[at])) ++at;
-      if (const UpperCaseWord* word = KeywordAtWord(text, start, at, *words)) {
-        keywords->push_back({start - removed, word});
-      }
+  const size_t size = text.size();
+  while (at < size) {
+    // Only blanks need a look.
+    if (text[at] > u' ') {
+      ++at;
+      while (at < size && text[at] > u' ') ++at;
       continue;
     }
-    if (c > u'\r' || !IsLineBreak(c)) {
-      if (const int8_t mark = walk::MarkAt(text, at); mark >= 0) {
-        marks.push_back({at - removed, static_cast<walk::Mark>(mark)});
-      }
+    const char16_t c = text[at];
+    if (!IsSpaceUnit(c)) {
       ++at;
       continue;
     }
-    // A line break and the blanks after it; every match starts at a break.
+    // A run of blanks may start with blanks that are no line break; every
+    // match starts at a break.
+    const size_t runStart = at;
+    if (!IsLineBreak(c)) {
+      ++at;
+      if (record == nullptr) continue;
+      // One blank between two words is the most common run, and settles.
+      if (at < size && !IsSpaceUnit(text[at])) continue;
+      while (at < size && IsSpaceUnit(text[at]) && !IsLineBreak(text[at])) ++at;
+      if (at == size || !IsLineBreak(text[at])) {
+        record->runsSettle =
+            record->runsSettle && RunSettlesAsLines(text.substr(runStart, at - runStart));
+        continue;
+      }
+    }
+    // A line break and the blanks after it.
     const size_t start = at;
     const BreakRun blanks = RunFromBreak(text, at);
     at = blanks.end;
     const std::u16string_view run = text.substr(start, at - start);
     if (!blanks.blankLine) {
       breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(run);
+      if (record != nullptr) {
+        record->runsSettle =
+            record->runsSettle && RunSettlesAsLines(text.substr(runStart, at - runStart));
+      }
       continue;
     }
-    if (copied == 0) result.reserve(text.size());
+    if (copied == 0) result.reserve(size);
     result.append(text.substr(copied, start - copied));
     copied = at;
+    const size_t written = result.size();
     // Such a run keeps its one line feed before blanks that are no line
     // break.
-    if (const size_t second = SecondLineFeedOfIndent(run); second != 0) {
+    const size_t second = SecondLineFeedOfIndent(run);
+    if (second != 0) {
       result.append(run.substr(0, second));
       result.append(run.substr(second + 1));
     } else {
@@ -1024,8 +1175,20 @@ std::u16string JoinBlankLines(std::u16string_view value, bool& breakAfterLineFee
       breakAfterLineFeed = breakAfterLineFeed || BreakAfterLineFeedIn(joined);
       result += joined;
     }
+    // An indent's run keeps one line end, at its start, before blanks that
+    // are no line break, and settles; other runs are judged.
+    const bool indent = second != 0 && start == runStart;
+    if (record != nullptr && !indent) {
+      // The blanks before the break are in the result just before it.
+      const size_t prefix = start - runStart;
+      record->runsSettle =
+          record->runsSettle && RunSettlesAsLines(std::u16string_view(result).substr(
+                                    written - prefix, result.size() - written + prefix));
+    }
     removed = copied - result.size();
+    if (moves != nullptr) moves->removals.push_back({at, removed});
   }
+  if (moves != nullptr) moves->trimmedAtStart = static_cast<size_t>(text.data() - value.data());
   if (copied == 0) return std::u16string(text);
   result.append(text.substr(copied));
   return result;
@@ -1063,30 +1226,45 @@ enum class Keywords : uint8_t { upperCase, alreadyUpper };
 // blank-line step then leaves the text as it is, and the step for the breaks
 // at the ends has work only when `breakAfterLineFeed` tells that the text
 // holds a break after a line feed.
-std::u16string LayOut(std::u16string text, walk::Places places, NonAscii facts,
+//
+// `places` are moved with the edits, and so are the places of `keywords`
+// when given.
+std::u16string LayOut(std::u16string text, walk::Places& places, NonAscii facts,
                       bool breakAfterLineFeed, const Patterns& p,
-                      Keywords keywords = Keywords::upperCase) {
+                      Keywords keywords = Keywords::upperCase,
+                      ClauseKeywordPlaces* keywordPlaces = nullptr) {
   // Surrogates stand for one character in the expressions, so texts holding
   // them take the expressions, and the others the walks.
   const bool byWalks = !facts.surrogates;
   // The steps insert blanks and line breaks and take blanks out, and never
-  // make punctuation, so one look before them tells which steps can match.
-  std::array<bool, walk::kMarkCount> present{};
-  for (const walk::Place& place : places) present[place.mark] = true;
+  // make or take out punctuation, so one look before them tells which steps
+  // can match, and where each step's punctuation stands among the places.
+  // The indices of the places sorted by their kind, each kind in order.
+  std::array<uint32_t, walk::kMarkCount + 1> firstOfMark{};
+  for (const walk::Place& place : places) ++firstOfMark[place.mark + 1];
+  for (size_t m = 1; m <= walk::kMarkCount; ++m) firstOfMark[m] += firstOfMark[m - 1];
+  std::vector<uint32_t> byMark(places.size());
+  std::array<uint32_t, walk::kMarkCount> next;
+  std::copy(firstOfMark.begin(), firstOfMark.end() - 1, next.begin());
+  for (size_t i = 0; i < places.size(); ++i)
+    byMark[next[places[i].mark]++] = static_cast<uint32_t>(i);
   walk::Edits edits;
   std::u16string spare;
   for (const Step& step : p.layout) {
-    const walk::Mark mark = static_cast<walk::Mark>(walk::kMarkOf[step.needs[0]]);
-    if (!present[mark]) continue;
+    const size_t mark = walk::kMarkOf[step.needs[0]];
+    const walk::Indices ofMark(byMark.data() + firstOfMark[mark],
+                               firstOfMark[mark + 1] - firstOfMark[mark]);
+    if (ofMark.empty()) continue;
     if (!byWalks) {
       text = step.pattern.Replace(text, step.replacement);
       continue;
     }
     edits.clear();
-    step.walk(text, step.needs, places, mark, edits);
+    step.walk(text, step.needs, places, ofMark, edits);
     if (edits.empty()) continue;
     walk::ApplyEdits(text, edits, spare);
     walk::MovePlaces(places, edits, [](walk::Place& place) -> size_t& { return place.at; });
+    if (keywordPlaces != nullptr) MoveKeywordPlaces(*keywordPlaces, edits);
   }
   if (breakAfterLineFeed) text = TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(text);
   if (keywords == Keywords::alreadyUpper) return text;
@@ -1114,13 +1292,153 @@ std::u16string NormaliseLines(std::u16string_view lines, bool ownLines) {
       const Keywords keywords =
           ownLines && !facts.foldsIntoAscii ? Keywords::alreadyUpper : Keywords::upperCase;
       if (walked.layoutMatch) {
-        return LayOut(std::u16string(before), std::move(walked.marks), facts, false, p, keywords);
+        return LayOut(std::u16string(before), walked.marks, facts, false, p, keywords);
       }
       if (keywords == Keywords::alreadyUpper) return std::u16string(before);
       return UpperCaseKeywords(std::u16string(before), facts.foldsIntoAscii);
     }
   }
   return TqpBasicSQLParser::FixSQLtext(lines);
+}
+
+// What the second pass does with the first pass's result cut into lines,
+// as far as the first pass can tell.
+enum class SecondPass : uint8_t {
+  full,      // it cannot tell: the second pass runs as for any lines
+  keepText,  // the lines' text before its last line end comes out
+  layOut,    // the layout steps' result of that text comes out
+};
+
+// What the second pass does with `text`, the first pass's result, cut into
+// lines (see SecondPass): the judgement of WalkLines and NoKeywordBreaks
+// made from the first pass's record instead of a walk.
+// It holds for a text without surrogates, long s or Kelvin sign whose line
+// breaks at the ends the first pass left alone, whose runs of blanks after
+// the blank-line step all settle as lines, and with `keywords` the clause
+// keywords after a horizontal blank then, moved by the layout's edits.
+// `marks` are where the text's punctuation stands.
+//
+// The layout steps change only runs of blanks next to their punctuation,
+// which stays: a run they shorten stays next to it, a blank they write
+// stands between it and another character, and they join no runs. So every
+// run that is not next to punctuation is one the blank-line step judged, and
+// a keyword comes to stand after a horizontal blank only where a step wrote
+// the blank after punctuation; a keyword whose blank a step took out no
+// longer counts.
+SecondPass SecondPassOf(std::u16string_view text, const walk::Places& marks,
+                        ClauseKeywordPlaces& keywords,
+                        const std::vector<KeywordBreakPatterns>& breaks) {
+  const size_t n = text.size();
+  if (n == 0 || text.front() <= 32 || text.back() <= 32) return SecondPass::full;
+  bool layoutMatch = false;
+  for (std::vector<size_t>& list : keywords) {
+    std::erase_if(list, [&](size_t at) { return at == 0 || !IsHorizontalBlank(text[at - 1]); });
+  }
+  for (const walk::Place& place : marks) {
+    const size_t at = place.at;
+    layoutMatch = layoutMatch || LayoutMatchAt(text, at);
+    size_t left = at;
+    while (left > 0 && IsSpaceUnit(text[left - 1])) --left;
+    if (left < at && !RunSettlesAsLines(text.substr(left, at - left))) return SecondPass::full;
+    const size_t after = at + (place.mark == walk::kNotEqual ? 2 : 1);
+    size_t right = after;
+    while (right < n && IsSpaceUnit(text[right])) ++right;
+    if (right == after) continue;
+    if (!RunSettlesAsLines(text.substr(after, right - after))) return SecondPass::full;
+    // Of a run of blanks only the last can stand before a keyword.
+    if (text[right - 1] == u' ' || text[right - 1] == u'\t') {
+      AddClauseKeywordAt(text, right, right, keywords);
+    }
+  }
+  // A keyword after a blank that stood there before the layout is found
+  // twice.
+  for (std::vector<size_t>& list : keywords) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  if (!NoKeywordBreaks(text, breaks, NonAscii{}, keywords)) return SecondPass::full;
+  return layoutMatch ? SecondPass::layOut : SecondPass::keepText;
+}
+
+// FixSQLtext; with `secondPass` it also tells what the second pass does
+// with the result cut into lines (SecondPassOf), and for SecondPass::layOut
+// gives where the result's punctuation stands in `layoutMarks`.
+std::u16string FirstPass(std::u16string_view value, SecondPass* secondPass,
+                         std::vector<size_t>* layoutMarks = nullptr) {
+  const Patterns& p = Compiled();
+  if (secondPass != nullptr) *secondPass = SecondPass::full;
+  // Surrogates stand for one character in the expressions, so texts holding
+  // them take the expressions, and the others the walks.
+  walk::FirstLook look = walk::BreakLongBlanks(value, p.upperCaseByFirstLetter);
+  const NonAscii facts = look.facts;
+  const bool byWalks = !facts.surrogates;
+  std::u16string text = byWalks ? std::move(look.text) : p.longBlank.Replace(value, u"$1\r\n$2");
+  // Each pass turns blanks into line breaks and changes no letter, so the
+  // keywords found before the passes stay, moved by the edits of each pass.
+  std::u16string folded = byWalks ? std::u16string() : FoldedText(text);
+  ClauseKeywordPlaces& places = look.places;
+  walk::Edits edits;
+  std::u16string spare;
+  for (size_t k = 0; k < p.clauseBreaks.size(); ++k) {
+    const KeywordBreakPatterns& keyword = p.clauseBreaks[k];
+    if (!byWalks && !MayContainWord(folded, keyword.lowerKeyword)) continue;
+    const std::vector<Span> spans = byWalks
+                                        ? KeywordLines(text, places[k], keyword.lowerKeyword.size())
+                                        : RegexLines(text, keyword);
+    if (spans.empty()) continue;
+    if (!byWalks) {
+      text = BreakBeforeKeyword(text, keyword, spans);
+      folded = FoldedText(text);
+      continue;
+    }
+    edits.clear();
+    KeywordBreakEdits(text, places[k], keyword.lowerKeyword.size(), spans, edits);
+    if (edits.empty()) continue;
+    walk::ApplyEdits(text, edits, spare);
+    MoveKeywordPlaces(places, edits);
+    walk::MovePlaces(look.marks, edits, [](walk::Place& place) -> size_t& { return place.at; });
+    walk::MovePlaces(look.keywords, edits, [](KeywordHit& hit) -> size_t& { return hit.at; });
+  }
+  // Without a long s or a Kelvin sign the keywords the first walk found are
+  // upper-cased now as the last step would do it: no step changes a letter
+  // or a word boundary (they change blanks, next to punctuation, and line
+  // breaks at the ends), and none reads letters by their case. The
+  // punctuation stays as well, so its places are those the first walk found,
+  // moved by every step; a text with surrogates needs only to know which
+  // punctuation it holds.
+  const bool upperCaseNow = byWalks && !facts.foldsIntoAscii;
+  bool breakAfterLineFeed = false;
+  BlankLineMoves moves;
+  LinesRecord record;
+  LinesRecord* const recording = secondPass != nullptr && upperCaseNow ? &record : nullptr;
+  std::u16string joined = JoinBlankLines(text, breakAfterLineFeed, &moves, recording);
+  walk::Places& marks = look.marks;
+  if (byWalks) MoveByRemovals(marks, moves, [](walk::Place& place) -> size_t& { return place.at; });
+  if (upperCaseNow) {
+    MoveByRemovals(look.keywords, moves, [](KeywordHit& hit) -> size_t& { return hit.at; });
+    for (const KeywordHit& hit : look.keywords) {
+      std::copy(hit.word->upper.begin(), hit.word->upper.end(), joined.begin() + hit.at);
+    }
+  }
+  // The keywords after a horizontal blank are those the first walk found:
+  // the blank-line step keeps the last character of every run, and the
+  // layout's blanks before a keyword SecondPassOf finds itself.
+  const bool judge = recording != nullptr && record.runsSettle && !breakAfterLineFeed;
+  if (judge) {
+    for (std::vector<size_t>& list : places) {
+      MoveByRemovals(list, moves, [](size_t& at) -> size_t& { return at; });
+    }
+  }
+  std::u16string result = LayOut(std::move(joined), marks, facts, breakAfterLineFeed, p,
+                                 upperCaseNow ? Keywords::alreadyUpper : Keywords::upperCase,
+                                 judge ? &places : nullptr);
+  if (judge) *secondPass = SecondPassOf(result, marks, places, p.clauseBreaks);
+  if (layoutMarks != nullptr && judge && *secondPass == SecondPass::layOut) {
+    layoutMarks->resize(marks.size());
+    std::transform(marks.begin(), marks.end(), layoutMarks->begin(),
+                   [](const walk::Place& place) { return place.at; });
+  }
+  return result;
 }
 
 }  // namespace
@@ -1143,8 +1461,7 @@ std::u16string TqpBasicSQLParser::regexUpperCase(std::u16string_view value,
 
 std::u16string TqpBasicSQLParser::LimpiarSaltosDeLineaContinuos(std::u16string_view value) {
   bool breakAfterLineFeed = false;
-  walk::Places marks;
-  return JoinBlankLines(value, breakAfterLineFeed, marks, nullptr);
+  return JoinBlankLines(value, breakAfterLineFeed);
 }
 
 std::u16string TqpBasicSQLParser::LimpiarSaltoDeLineaInicioFinal(std::u16string_view value) {
@@ -1174,54 +1491,46 @@ std::u16string TqpBasicSQLParser::AgregarSaltoLineaEnToken(std::u16string_view v
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtext(std::u16string_view value) {
-  const Patterns& p = Compiled();
-  // Surrogates stand for one character in the expressions, so texts holding
-  // them take the expressions, and the others the walks.
-  walk::FirstLook look = walk::BreakLongBlanks(value);
-  const NonAscii facts = look.facts;
-  const bool byWalks = !facts.surrogates;
-  std::u16string text = byWalks ? std::move(look.text) : p.longBlank.Replace(value, u"$1\r\n$2");
-  // Each pass turns blanks into line breaks and changes no letter, so the
-  // keywords found before the passes stay, moved by the edits of each pass.
-  std::u16string folded = byWalks ? std::u16string() : FoldedText(text);
-  ClauseKeywordPlaces& places = look.places;
-  walk::Edits edits;
-  std::u16string spare;
-  for (size_t k = 0; k < p.clauseBreaks.size(); ++k) {
-    const KeywordBreakPatterns& keyword = p.clauseBreaks[k];
-    if (!byWalks && !MayContainWord(folded, keyword.lowerKeyword)) continue;
-    const std::vector<Span> spans = byWalks
-                                        ? KeywordLines(text, places[k], keyword.lowerKeyword.size())
-                                        : RegexLines(text, keyword);
-    if (spans.empty()) continue;
-    if (!byWalks) {
-      text = BreakBeforeKeyword(text, keyword, spans);
-      folded = FoldedText(text);
-      continue;
+  return FirstPass(value, nullptr);
+}
+
+std::u16string TqpBasicSQLParser::FixSQLtextNotingLines(std::u16string_view value,
+                                                        OwnLines& ownLines,
+                                                        std::vector<size_t>& marks) {
+  SecondPass secondPass = SecondPass::full;
+  std::u16string text = FirstPass(value, &secondPass, &marks);
+  ownLines = secondPass == SecondPass::keepText ? OwnLines::keepText
+             : secondPass == SecondPass::layOut ? OwnLines::layOut
+                                                : OwnLines::normalise;
+  return text;
+}
+
+std::u16string TqpBasicSQLParser::LayOutOwnLines(std::u16string_view lines,
+                                                 std::u16string_view text,
+                                                 const std::vector<size_t>& marks) {
+  // The text of the lines is `text` with a carriage return written before
+  // each line feed that had none, so each piece of punctuation stands as
+  // many places further as such line feeds stand before it; the look for it
+  // goes on from where it stood as far as those between it and the piece
+  // before it.
+  const std::u16string_view before = lines.substr(0, lines.size() - 2);
+  walk::Places places;
+  places.reserve(marks.size());
+  size_t shift = 0;
+  for (const size_t at : marks) {
+    size_t moved = at + shift;
+    int8_t mark = -1;
+    while (moved < before.size() &&
+           (before[moved] != text[at] || (mark = walk::MarkAt(before, moved)) < 0)) {
+      ++moved;
     }
-    edits.clear();
-    KeywordBreakEdits(text, places[k], keyword.lowerKeyword.size(), spans, edits);
-    if (edits.empty()) continue;
-    walk::ApplyEdits(text, edits, spare);
-    for (std::vector<size_t>& list : places) {
-      walk::MovePlaces(list, edits, [](size_t& at) -> size_t& { return at; });
-    }
+    // Lines written while SetText wrote its own are normalised as any.
+    if (moved == before.size()) return FixSQLtextOfOwnLines(lines);
+    shift = moved - at;
+    places.push_back({moved, static_cast<walk::Mark>(mark)});
   }
-  // Without a long s or a Kelvin sign the blank-line walk upper-cases the
-  // keywords as the last step would: no later step changes a letter or a
-  // word boundary (they change blanks next to punctuation and line breaks at
-  // the ends), and none reads letters by their case.
-  const bool upperCaseNow = byWalks && !facts.foldsIntoAscii;
-  bool breakAfterLineFeed = false;
-  walk::Places marks;
-  std::vector<KeywordHit> keywords;
-  std::u16string joined =
-      JoinBlankLines(text, breakAfterLineFeed, marks, upperCaseNow ? &keywords : nullptr);
-  for (const KeywordHit& hit : keywords) {
-    std::copy(hit.word->upper.begin(), hit.word->upper.end(), joined.begin() + hit.at);
-  }
-  return LayOut(std::move(joined), std::move(marks), facts, breakAfterLineFeed, p,
-                upperCaseNow ? Keywords::alreadyUpper : Keywords::upperCase);
+  return LayOut(std::u16string(before), places, NonAscii{}, false, Compiled(),
+                Keywords::alreadyUpper);
 }
 
 std::u16string TqpBasicSQLParser::FixSQLtextOfLines(std::u16string_view lines) {

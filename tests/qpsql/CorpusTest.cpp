@@ -38,11 +38,11 @@ std::u16string ReadText(const fs::path& path) {
 
 // Statements written the way this module writes them.
 const char16_t* const kModuleStatements[] = {
-    u"SELECT C.COD_EMPR, C.COD_EMPL, C.NRO_CONT, E.NOM_EMPL FROM NM_CONTR C INNER JOIN "
-    u"BI_EMPLE E ON E.COD_EMPR = C.COD_EMPR AND E.COD_EMPL = C.COD_EMPL WHERE C.COD_EMPR = "
-    u":COD_EMPR AND C.IND_ACTI = 'A' ORDER BY C.COD_EMPL",
-    u"select top 1 fec_ingr from nm_contr where cod_empr=:CodEmpr and cod_empl=:CodEmpl "
-    u"{IF MSSQL} and convert(varchar, fec_ingr, 112) <> '' {FI} order by fec_ingr desc",
+    (u"SELECT C.COD_EMPR, C.COD_EMPL, C.NRO_CONT, E.NOM_EMPL FROM NM_CONTR C INNER JOIN "
+     u"BI_EMPLE E ON E.COD_EMPR = C.COD_EMPR AND E.COD_EMPL = C.COD_EMPL WHERE C.COD_EMPR = "
+     u":COD_EMPR AND C.IND_ACTI = 'A' ORDER BY C.COD_EMPL"),
+    (u"select top 1 fec_ingr from nm_contr where cod_empr=:CodEmpr and cod_empl=:CodEmpl "
+     u"{IF MSSQL} and convert(varchar, fec_ingr, 112) <> '' {FI} order by fec_ingr desc"),
     u"SELECT COUNT(*) AS TOTAL FROM ZUMBRAQDV.dbo.NM_DIASN D -- cantidad\r\nWHERE D.COD_EMPR=1",
 };
 

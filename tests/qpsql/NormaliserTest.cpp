@@ -402,6 +402,48 @@ TEST(Normaliser, SetTextGivesBothPassesAroundPunctuation) {
   }
 }
 
+// Random texts where the first pass's layout leaves work for the second:
+// line ends of every kind next to parentheses and indents, clause keywords
+// right after punctuation and after comments, runs of blanks that hold a
+// line end.
+std::u16string RandomLinesText(std::mt19937& random) {
+  static const char16_t* const kPieces[] = {
+      u"(",    u")",     u",",     u"=",      u"<>",     u"}",      u"{",    u".",     u"\n",
+      u"\r\n", u"\r",    u"\n   ", u"\r\n  ", u" \n",    u" \r\n ", u" ",    u"  ",    u"\t",
+      u"FROM", u"where", u"Left",  u"order",  u"having", u"--",     u"x",    u"t.a",   u"\u00A0",
+      u"f(",   u") ",    u"\n)",   u"(\r\n",  u", from", u"'",      u"\n\n", u"inner", u"group"};
+  return RandomTextOf(random, kPieces);
+}
+
+// The first pass judges the second from what it noted on its way; where it
+// cannot tell, the second pass runs. Either way SetText gives both passes.
+TEST(Normaliser, SetTextGivesBothPassesWhereTheFirstPassJudgesTheSecond) {
+  static const char16_t* const kTexts[] = {u"select f(\r\n  a) from t",
+                                           u"select f(\n  a)\nfrom t",
+                                           u"select (a)from t",
+                                           u"select a,from t",
+                                           u"select a -- b from c\nfrom t",
+                                           u"a =where b",
+                                           u"x(\n)",
+                                           u"a \nb",
+                                           u"a\r  b",
+                                           u"select a\r\n\r\n  from t",
+                                           u"a} left b",
+                                           u"a.\nb"};
+  for (const char16_t* text : kTexts) {
+    TqpBasicSQLParser parser;
+    ExpectBothPasses(parser, text, "table");
+  }
+  for (unsigned seed : {3u, 99u, 31337u}) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 20000; ++round) {
+      TqpBasicSQLParser parser;
+      ExpectBothPasses(parser, RandomLinesText(random), "seed " + std::to_string(seed));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 TEST(Normaliser, RegexOperations) {
   EXPECT_TRUE(P::regexMatch(u"x\nSELECT", u"^select$"));
   EXPECT_FALSE(P::regexMatch(u"x\nSELECT", u"^x$y"));

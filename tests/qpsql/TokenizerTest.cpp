@@ -219,6 +219,21 @@ TEST(Tokenizer, QuoteErrorsLeaveTheScanAtTheFailedToken) {
   }
 }
 
+// The token before the failed one was quoted: its quotes and text are gone
+// all the same.
+TEST(Tokenizer, AFailedQuoteRightAfterAQuotedTokenLeavesNoQuotes) {
+  TqpBasicSQLParser parser;
+  parser.SetText(u"'x'\"abc");
+  EXPECT_EQ(parser.TokenType(), stString);
+  EXPECT_TRUE(parser.TokenQuoted());
+  EXPECT_THROW(parser.NextToken(), rt::Exception);
+  EXPECT_EQ(parser.TokenType(), stString);
+  EXPECT_TRUE(parser.TokenString().empty());
+  EXPECT_FALSE(parser.TokenQuoted());
+  EXPECT_EQ(parser.StartQuote(), u' ');
+  EXPECT_EQ(parser.EndQuote(), u' ');
+}
+
 TEST(Tokenizer, AddedQuotePairsReadTheirKind) {
   TqpBasicSQLParser parser;
   auto& brackets = parser.SymbolQuotes().Add();
@@ -317,6 +332,32 @@ TEST(Tokenizer, LinesOfAText) {
   EXPECT_EQ(U8(lines.Text()), "a\nb\r\nc\r\n");
   lines.SetText(lines.Text());
   EXPECT_EQ(lines.Lines().size(), 3u) << "a line end inside a line cuts it once written as text";
+}
+
+// Line ends are found wherever they stand among characters just above and
+// below their codes and far above them, also several in a row.
+TEST(Tokenizer, LinesOfATextFindEveryLineEnd) {
+  const std::u16string filler{u'x',
+                              char16_t{0x0E},
+                              char16_t{0x0C},
+                              char16_t{0x7FFF},
+                              char16_t{0x8000},
+                              char16_t{0xFFFF},
+                              u'\t',
+                              u'y',
+                              u'z'};
+  for (const std::u16string_view lineEnd : {u"\r", u"\n", u"\r\n", u"\n\n"}) {
+    for (size_t at = 0; at <= filler.size(); ++at) {
+      std::u16string text = filler;
+      text.insert(at, lineEnd);
+      TqpSQLLines lines;
+      lines.SetText(text);
+      std::u16string expected = filler.substr(0, at) + u"\r\n";
+      if (lineEnd == u"\n\n") expected += u"\r\n";
+      if (at < filler.size()) expected += filler.substr(at) + u"\r\n";
+      EXPECT_EQ(lines.Text(), expected) << "line end " << U8(lineEnd) << " at " << at;
+    }
+  }
 }
 
 TEST(Tokenizer, TextsAreNormalisedOnEveryPath) {
