@@ -396,22 +396,24 @@ void TqpSimpleDoubleList::Clear() {
 // No class overrides NotifyDataUsers beyond the lists here: a mirror passes
 // node changes to its data owner, which tells its listeners and then counts.
 inline void TqpSimpleDoubleList::AnnounceNodeChange(TdllNode* node, TqpNodeOperation operation) {
-  if (!HasChain()) return;
-  TqpSimpleDoubleList* owner = chainOwner_;
+  if (HasChain()) chainOwner_->TellNodeChange(node, operation);
+}
+
+inline void TqpSimpleDoubleList::TellNodeChange(TdllNode* node, TqpNodeOperation operation) {
   TdllNode* next = node->dllnNext;
   TdllNode* prev = node->dllnPrev;
   // An insertion is heard on a neighbour's first-pass records or borders,
   // or by a plain second-pass listener. Without records and plain listeners
   // only the borders there hear, told as NotifyDataUsers tells them: the
   // new node has none, then the next node's, then the previous one's.
-  if (operation == noInserted && owner->lateOtherRecords_ == 0 && !next->dllnNotifiers &&
+  if (operation == noInserted && lateOtherRecords_ == 0 && !next->dllnNotifiers &&
       !prev->dllnNotifiers) {
-    if (next->dllnBorders) owner->TellBordersOfInsertion(next, nrNextNode);
-    if (prev->dllnBorders) owner->TellBordersOfInsertion(prev, nrPreviousNode);
+    if (next->dllnBorders) TellBordersOfInsertion(next, nrNextNode);
+    if (prev->dllnBorders) TellBordersOfInsertion(prev, nrPreviousNode);
   } else {
-    owner->TqpSimpleDoubleList::NotifyDataUsers(node, operation);
+    TqpSimpleDoubleList::NotifyDataUsers(node, operation);
   }
-  owner->count_ += operation == noInserted ? 1 : -1;
+  count_ += operation == noInserted ? 1 : -1;
 }
 
 TdllNode* TqpSimpleDoubleList::LinkNodeAfter(void* item, TdllNode* node) {
@@ -421,6 +423,17 @@ TdllNode* TqpSimpleDoubleList::LinkNodeAfter(void* item, TdllNode* node) {
   after->dllnNext = inserted;
   inserted->dllnNext->dllnPrev = inserted;
   AnnounceNodeChange(inserted, noInserted);
+  return inserted;
+}
+
+// The list holds its own chain: no owner to look for, and the new node's
+// neighbours are the last node and the tail.
+TdllNode* TqpSimpleDoubleList::LinkOwnNodeLast(void* item) {
+  TdllNode* last = tail_->dllnPrev;
+  auto* inserted = new TdllNode{tail_, last, item, nullptr};
+  last->dllnNext = inserted;
+  tail_->dllnPrev = inserted;
+  TellNodeChange(inserted, noInserted);
   return inserted;
 }
 

@@ -305,6 +305,9 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // InsertNodeAfter without the item notification, for a list whose
   // notification of an added item does nothing.
   TdllNode* LinkNodeAfter(void* item, TdllNode* node);
+  // REQUIRES: a list that owns its sentinels. LinkNodeAfter(item, tail_),
+  // for the list that announces its own changes.
+  TdllNode* LinkOwnNodeLast(void* item);
   // The list whose chain holds the nodes: itself, or a mirror's data owner.
   TqpSimpleDoubleList* ChainOwner() const { return chainOwner_; }
   void NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
@@ -345,6 +348,8 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // What NotifyDataUsers does for an insertion or deletion of `node` on this
   // list, told and counted on the chain owner without its dispatch.
   void AnnounceNodeChange(TdllNode* node, TqpNodeOperation operation);
+  // The same on the list that holds the chain.
+  void TellNodeChange(TdllNode* node, TqpNodeOperation operation);
   // Tells the `count` records of `snapshot` that are still live, first pass
   // then second; `earlyInLate` sees the live first-pass ones again in the
   // second pass.

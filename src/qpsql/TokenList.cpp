@@ -178,8 +178,7 @@ TqpSQLTokenHolderList::TqpSQLTokenHolderList(TqpSQLStatementBase* ownerStatement
 // owner's item notification of an added token does nothing, so none is made.
 void TqpSQLTokenHolderList::AddToken(TqpSQLTokenObj* token) {
   if (IsDataOwner()) {
-    LinkNodeAfter(token, tail_);
-    cursorObj_->MoveToNode(tail_->dllnPrev);
+    cursorObj_->MoveToNode(LinkOwnNodeLast(token));
     return;
   }
   Add(token);
