@@ -144,8 +144,7 @@ void TqpSimpleDoubleList::DropRecord(TdllNotifyRecord* record) {
   }
 }
 
-void TqpSimpleDoubleList::FreeNode(TdllNode* node) {
-  if (!node) return;
+void TqpSimpleDoubleList::LetGoOfNode(TdllNode* node) {
   while (node->dllnNotifiers) DropRecord(node->dllnNotifiers);
   while (node->dllnLateNotifiers) DropRecord(node->dllnLateNotifiers);
   // A border or bookmark still on the node leaves the node's chain with it.
@@ -161,7 +160,6 @@ void TqpSimpleDoubleList::FreeNode(TdllNode* node) {
     b->linkToThis_ = nullptr;
     b = next;
   }
-  delete node;
 }
 
 void TqpSimpleDoubleList::ItemNotification(void*, TqpItemAction) {}
@@ -380,17 +378,7 @@ void TqpSimpleDoubleList::SetTail(TdllNode*) {
 void TqpSimpleDoubleList::Clear() {
   if (!head_) return;
   NotifyDataUsers(nullptr, noCleared);
-  TdllNode* node = head_->dllnNext;
-  TdllNode* const end = tail_;
-  head_->dllnNext = tail_;
-  tail_->dllnPrev = head_;
-  while (node != end) {
-    TdllNode* next = node->dllnNext;
-    void* item = node->dllnData;
-    FreeNode(node);
-    if (item) ItemNotification(item, iaRemoved);
-    node = next;
-  }
+  FreeItemNodes([this](void* item) { ItemNotification(item, iaRemoved); });
 }
 
 // No class overrides NotifyDataUsers beyond the lists here: a mirror passes

@@ -326,8 +326,33 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // A new record first on `node`'s chain of `pass`.
   TdllNotifyRecord* PushNodeRecord(TdllNode* node, TqpListBaseObject* listener,
                                    TqpNotificationPass pass);
-  // Frees a node and whatever records are still on it.
-  void FreeNode(TdllNode* node);
+  // Frees a node and whatever records are still on it. Inline, as most
+  // nodes go with nobody on them.
+  void FreeNode(TdllNode* node) {
+    if (!node) return;
+    if (node->dllnNotifiers || node->dllnLateNotifiers || node->dllnBorders || node->dllnBookmarks)
+      LetGoOfNode(node);
+    delete node;
+  }
+  // Drops the records on `node` and takes its borders and bookmarks off it.
+  void LetGoOfNode(TdllNode* node);
+  // What Clear does once the listeners heard of it: every item node goes,
+  // and `release(item)` runs for each item in place of its item
+  // notification.
+  template <typename Release>
+  void FreeItemNodes(Release release) {
+    TdllNode* node = head_->dllnNext;
+    TdllNode* const end = tail_;
+    head_->dllnNext = tail_;
+    tail_->dllnPrev = head_;
+    while (node != end) {
+      TdllNode* next = node->dllnNext;
+      void* item = node->dllnData;
+      FreeNode(node);
+      if (item) release(item);
+      node = next;
+    }
+  }
 
   TdllNotifyRecord* dataUsers_ = nullptr;
   // Items of a data owner, as TqpDoubleList counts them; -1 for a mirror.

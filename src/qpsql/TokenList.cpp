@@ -198,6 +198,19 @@ void TqpSQLTokenHolderList::ItemNotification(void* item, TqpItemAction action) {
   if (!IsDataOwner()) TqpSQLTokenList::ItemNotification(item, action);
 }
 
+void TqpSQLTokenHolderList::Clear() {
+  if (!IsDataOwner()) {
+    TqpSQLTokenList::Clear();
+    return;
+  }
+  NotifyDataUsers(nullptr, noCleared);
+  if (ownsAll_) {
+    FreeItemNodes([](void* item) { delete static_cast<TqpSQLTokenObj*>(item); });
+  } else {
+    FreeItemNodes([](void*) {});
+  }
+}
+
 // The newest listener stands first on the chain, and a window's bookmarks
 // are newer than the window: each listener detached from the front leaves
 // its records in one step, where a window released on its own would search

@@ -235,6 +235,9 @@ class TqpSQLTokenHolderList : public TqpSQLTokenList {
   // On iaRemoved frees the token while OwnsAll is set. Final, as AddToken
   // relies on a data owner's doing nothing with an added token.
   void ItemNotification(void* item, TqpItemAction action) final;
+  // As the base; a data owner frees its tokens (while OwnsAll) as the nodes
+  // go, which is all its item notification would do.
+  void Clear() final;
   // REQUIRES: a data owner whose chain is about to be freed whole. Every
   // window and bookmark on the chain, except this list's own cursor, lets go
   // of it now (as when the list is destroyed), newest first; the tokens stay
