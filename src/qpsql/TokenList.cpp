@@ -91,8 +91,7 @@ std::u16string TqpSQLTokenObj::TokenAsString() const {
   return out;
 }
 
-bool TqpSQLTokenObj::TokenSymbolIs(std::u16string_view text) const {
-  if (tokenType_ != stSymbol || text.size() != tokenString_.size()) return false;
+bool TqpSQLTokenObj::SameLetters(std::u16string_view text) const {
   auto fold = [](char16_t c) -> char16_t { return c >= u'a' && c <= u'z' ? c - 32 : c; };
   for (size_t i = 0; i < text.size(); ++i) {
     if (fold(text[i]) != fold(tokenString_[i])) return false;

@@ -58,13 +58,21 @@ class TqpSQLTokenObj : public TqpPooled {
   // parameter (":p", "'abc'", ":\"p\"").
   std::u16string TokenAsString() const;
   // A stSymbol whose text equals `text` without regard to ASCII letter case.
-  bool TokenSymbolIs(std::u16string_view text) const;
+  // Inline: the grammar asks it of nearly every token, and the kind or the
+  // length tells most answers.
+  bool TokenSymbolIs(std::u16string_view text) const {
+    return tokenType_ == stSymbol && text.size() == tokenString_.size() && SameLetters(text);
+  }
 
   // Token objects alive in the process (every construction counts one up,
   // every destruction one down).
   static int64_t LiveCount() { return liveCount_.load(std::memory_order_relaxed); }
 
  private:
+  // `text`, of the token's length, equals its text without regard to ASCII
+  // letter case.
+  bool SameLetters(std::u16string_view text) const;
+
   char16_t endQuote_ = 0;
   char16_t startQuote_ = 0;
   bool tokenQuoted_ = false;
