@@ -573,34 +573,6 @@ void TqpDoubleListBookmark::SetItem(void* item) {
   ownerList_->SetNodeData(cursor_, item);
 }
 
-bool TqpDoubleListBookmark::Bof() const {
-  QpAssert(isValid_, "Invalid bookmark");
-  return cursor_ == ownerList_->Head();
-}
-
-bool TqpDoubleListBookmark::Eof() const {
-  QpAssert(isValid_, "Invalid bookmark");
-  return cursor_ == ownerList_->Tail();
-}
-
-void TqpDoubleListBookmark::First() {
-  QpAssert(isValid_, "Invalid bookmark");
-  MoveToNode(ownerList_->Head()->dllnNext);
-}
-
-void TqpDoubleListBookmark::Last() {
-  QpAssert(isValid_, "Invalid bookmark");
-  MoveToNode(ownerList_->Tail()->dllnPrev);
-}
-
-void TqpDoubleListBookmark::Next() {
-  if (!Eof()) MoveToNode(cursor_->dllnNext);
-}
-
-void TqpDoubleListBookmark::Previous() {
-  if (!Bof()) MoveToNode(cursor_->dllnPrev);
-}
-
 void TqpDoubleListBookmark::Reset() {
   QpAssert(isValid_, "Invalid bookmark");
   MoveToNode(ownerList_->Head());

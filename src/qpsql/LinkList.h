@@ -494,12 +494,13 @@ class TqpDoubleList : public TqpSimpleDoubleList {
   TqpDoubleList();
   const char* ClassName() const override { return "TqpDoubleList"; }
 
-  void First() { cursorObj_->First(); }
-  void Last() { cursorObj_->Last(); }
-  void Next() { cursorObj_->Next(); }
-  void Previous() { cursorObj_->Previous(); }
-  bool Bof() const { return cursorObj_->Bof(); }
-  bool Eof() const { return cursorObj_->Eof(); }
+  // The cursor is a plain bookmark, so its steps are called straight.
+  void First() { cursorObj_->TqpDoubleListBookmark::First(); }
+  void Last() { cursorObj_->TqpDoubleListBookmark::Last(); }
+  void Next() { cursorObj_->TqpDoubleListBookmark::Next(); }
+  void Previous() { cursorObj_->TqpDoubleListBookmark::Previous(); }
+  bool Bof() const { return cursorObj_->TqpDoubleListBookmark::Bof(); }
+  bool Eof() const { return cursorObj_->TqpDoubleListBookmark::Eof(); }
   bool IsEmpty() const { return head_->dllnNext == tail_; }
   // Number of items of a data owner; -1 for a mirror.
   int32_t Count() const { return count_; }
@@ -685,6 +686,35 @@ inline void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
   node->dllnBookmarks = this;
   linkToThis_ = &node->dllnBookmarks;
   if (chain_->lateOtherRecords_ > 0) stamp_ = chain_->NextStamp();
+}
+
+// Inline, as every list's walk takes these steps.
+inline bool TqpDoubleListBookmark::Bof() const {
+  QpAssert(isValid_, "Invalid bookmark");
+  return cursor_ == ownerList_->Head();
+}
+
+inline bool TqpDoubleListBookmark::Eof() const {
+  QpAssert(isValid_, "Invalid bookmark");
+  return cursor_ == ownerList_->Tail();
+}
+
+inline void TqpDoubleListBookmark::First() {
+  QpAssert(isValid_, "Invalid bookmark");
+  MoveToNode(ownerList_->Head()->dllnNext);
+}
+
+inline void TqpDoubleListBookmark::Last() {
+  QpAssert(isValid_, "Invalid bookmark");
+  MoveToNode(ownerList_->Tail()->dllnPrev);
+}
+
+inline void TqpDoubleListBookmark::Next() {
+  if (!Eof()) MoveToNode(cursor_->dllnNext);
+}
+
+inline void TqpDoubleListBookmark::Previous() {
+  if (!Bof()) MoveToNode(cursor_->dllnPrev);
 }
 
 }  // namespace qpsql
