@@ -144,8 +144,7 @@ void TqpSimpleDoubleList::DropRecord(TdllNotifyRecord* record) {
   }
 }
 
-void TqpSimpleDoubleList::FreeNode(TdllNode* node) {
-  if (!node) return;
+void TqpSimpleDoubleList::LetGoOfNode(TdllNode* node) {
   while (node->dllnNotifiers) DropRecord(node->dllnNotifiers);
   while (node->dllnLateNotifiers) DropRecord(node->dllnLateNotifiers);
   // A border or bookmark still on the node leaves the node's chain with it.
@@ -161,7 +160,6 @@ void TqpSimpleDoubleList::FreeNode(TdllNode* node) {
     b->linkToThis_ = nullptr;
     b = next;
   }
-  delete node;
 }
 
 void TqpSimpleDoubleList::ItemNotification(void*, TqpItemAction) {}
@@ -380,38 +378,30 @@ void TqpSimpleDoubleList::SetTail(TdllNode*) {
 void TqpSimpleDoubleList::Clear() {
   if (!head_) return;
   NotifyDataUsers(nullptr, noCleared);
-  TdllNode* node = head_->dllnNext;
-  TdllNode* const end = tail_;
-  head_->dllnNext = tail_;
-  tail_->dllnPrev = head_;
-  while (node != end) {
-    TdllNode* next = node->dllnNext;
-    void* item = node->dllnData;
-    FreeNode(node);
-    if (item) ItemNotification(item, iaRemoved);
-    node = next;
-  }
+  FreeItemNodes([this](void* item) { ItemNotification(item, iaRemoved); });
 }
 
 // No class overrides NotifyDataUsers beyond the lists here: a mirror passes
 // node changes to its data owner, which tells its listeners and then counts.
 inline void TqpSimpleDoubleList::AnnounceNodeChange(TdllNode* node, TqpNodeOperation operation) {
-  if (!HasChain()) return;
-  TqpSimpleDoubleList* owner = chainOwner_;
+  if (HasChain()) chainOwner_->TellNodeChange(node, operation);
+}
+
+inline void TqpSimpleDoubleList::TellNodeChange(TdllNode* node, TqpNodeOperation operation) {
   TdllNode* next = node->dllnNext;
   TdllNode* prev = node->dllnPrev;
   // An insertion is heard on a neighbour's first-pass records or borders,
   // or by a plain second-pass listener. Without records and plain listeners
   // only the borders there hear, told as NotifyDataUsers tells them: the
   // new node has none, then the next node's, then the previous one's.
-  if (operation == noInserted && owner->lateOtherRecords_ == 0 && !next->dllnNotifiers &&
+  if (operation == noInserted && lateOtherRecords_ == 0 && !next->dllnNotifiers &&
       !prev->dllnNotifiers) {
-    if (next->dllnBorders) owner->TellBordersOfInsertion(next, nrNextNode);
-    if (prev->dllnBorders) owner->TellBordersOfInsertion(prev, nrPreviousNode);
+    if (next->dllnBorders) TellBordersOfInsertion(next, nrNextNode);
+    if (prev->dllnBorders) TellBordersOfInsertion(prev, nrPreviousNode);
   } else {
-    owner->TqpSimpleDoubleList::NotifyDataUsers(node, operation);
+    TqpSimpleDoubleList::NotifyDataUsers(node, operation);
   }
-  owner->count_ += operation == noInserted ? 1 : -1;
+  count_ += operation == noInserted ? 1 : -1;
 }
 
 TdllNode* TqpSimpleDoubleList::LinkNodeAfter(void* item, TdllNode* node) {
@@ -421,6 +411,17 @@ TdllNode* TqpSimpleDoubleList::LinkNodeAfter(void* item, TdllNode* node) {
   after->dllnNext = inserted;
   inserted->dllnNext->dllnPrev = inserted;
   AnnounceNodeChange(inserted, noInserted);
+  return inserted;
+}
+
+// The list holds its own chain: no owner to look for, and the new node's
+// neighbours are the last node and the tail.
+TdllNode* TqpSimpleDoubleList::LinkOwnNodeLast(void* item) {
+  TdllNode* last = tail_->dllnPrev;
+  auto* inserted = new TdllNode{tail_, last, item, nullptr};
+  last->dllnNext = inserted;
+  tail_->dllnPrev = inserted;
+  TellNodeChange(inserted, noInserted);
   return inserted;
 }
 
@@ -570,34 +571,6 @@ void TqpDoubleListBookmark::SetItem(void* item) {
   if (!isValid_)
     throw EqpListBookmarkError(FormatMessage("Invalid bookmark: %s", "Can't set the item"));
   ownerList_->SetNodeData(cursor_, item);
-}
-
-bool TqpDoubleListBookmark::Bof() const {
-  QpAssert(isValid_, "Invalid bookmark");
-  return cursor_ == ownerList_->Head();
-}
-
-bool TqpDoubleListBookmark::Eof() const {
-  QpAssert(isValid_, "Invalid bookmark");
-  return cursor_ == ownerList_->Tail();
-}
-
-void TqpDoubleListBookmark::First() {
-  QpAssert(isValid_, "Invalid bookmark");
-  MoveToNode(ownerList_->Head()->dllnNext);
-}
-
-void TqpDoubleListBookmark::Last() {
-  QpAssert(isValid_, "Invalid bookmark");
-  MoveToNode(ownerList_->Tail()->dllnPrev);
-}
-
-void TqpDoubleListBookmark::Next() {
-  if (!Eof()) MoveToNode(cursor_->dllnNext);
-}
-
-void TqpDoubleListBookmark::Previous() {
-  if (!Bof()) MoveToNode(cursor_->dllnPrev);
 }
 
 void TqpDoubleListBookmark::Reset() {

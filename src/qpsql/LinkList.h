@@ -305,6 +305,9 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // InsertNodeAfter without the item notification, for a list whose
   // notification of an added item does nothing.
   TdllNode* LinkNodeAfter(void* item, TdllNode* node);
+  // REQUIRES: a list that owns its sentinels. LinkNodeAfter(item, tail_),
+  // for the list that announces its own changes.
+  TdllNode* LinkOwnNodeLast(void* item);
   // The list whose chain holds the nodes: itself, or a mirror's data owner.
   TqpSimpleDoubleList* ChainOwner() const { return chainOwner_; }
   void NotifyNodeUsers(TdllNode* node, TqpNodeOperation operation, TqpNodeRelation relation);
@@ -323,8 +326,33 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // A new record first on `node`'s chain of `pass`.
   TdllNotifyRecord* PushNodeRecord(TdllNode* node, TqpListBaseObject* listener,
                                    TqpNotificationPass pass);
-  // Frees a node and whatever records are still on it.
-  void FreeNode(TdllNode* node);
+  // Frees a node and whatever records are still on it. Inline, as most
+  // nodes go with nobody on them.
+  void FreeNode(TdllNode* node) {
+    if (!node) return;
+    if (node->dllnNotifiers || node->dllnLateNotifiers || node->dllnBorders || node->dllnBookmarks)
+      LetGoOfNode(node);
+    delete node;
+  }
+  // Drops the records on `node` and takes its borders and bookmarks off it.
+  void LetGoOfNode(TdllNode* node);
+  // What Clear does once the listeners heard of it: every item node goes,
+  // and `release(item)` runs for each item in place of its item
+  // notification.
+  template <typename Release>
+  void FreeItemNodes(Release release) {
+    TdllNode* node = head_->dllnNext;
+    TdllNode* const end = tail_;
+    head_->dllnNext = tail_;
+    tail_->dllnPrev = head_;
+    while (node != end) {
+      TdllNode* next = node->dllnNext;
+      void* item = node->dllnData;
+      FreeNode(node);
+      if (item) release(item);
+      node = next;
+    }
+  }
 
   TdllNotifyRecord* dataUsers_ = nullptr;
   // Items of a data owner, as TqpDoubleList counts them; -1 for a mirror.
@@ -345,6 +373,8 @@ class TqpSimpleDoubleList : public TqpListBaseObject {
   // What NotifyDataUsers does for an insertion or deletion of `node` on this
   // list, told and counted on the chain owner without its dispatch.
   void AnnounceNodeChange(TdllNode* node, TqpNodeOperation operation);
+  // The same on the list that holds the chain.
+  void TellNodeChange(TdllNode* node, TqpNodeOperation operation);
   // Tells the `count` records of `snapshot` that are still live, first pass
   // then second; `earlyInLate` sees the live first-pass ones again in the
   // second pass.
@@ -464,12 +494,13 @@ class TqpDoubleList : public TqpSimpleDoubleList {
   TqpDoubleList();
   const char* ClassName() const override { return "TqpDoubleList"; }
 
-  void First() { cursorObj_->First(); }
-  void Last() { cursorObj_->Last(); }
-  void Next() { cursorObj_->Next(); }
-  void Previous() { cursorObj_->Previous(); }
-  bool Bof() const { return cursorObj_->Bof(); }
-  bool Eof() const { return cursorObj_->Eof(); }
+  // The cursor is a plain bookmark, so its steps are called straight.
+  void First() { cursorObj_->TqpDoubleListBookmark::First(); }
+  void Last() { cursorObj_->TqpDoubleListBookmark::Last(); }
+  void Next() { cursorObj_->TqpDoubleListBookmark::Next(); }
+  void Previous() { cursorObj_->TqpDoubleListBookmark::Previous(); }
+  bool Bof() const { return cursorObj_->TqpDoubleListBookmark::Bof(); }
+  bool Eof() const { return cursorObj_->TqpDoubleListBookmark::Eof(); }
   bool IsEmpty() const { return head_->dllnNext == tail_; }
   // Number of items of a data owner; -1 for a mirror.
   int32_t Count() const { return count_; }
@@ -655,6 +686,35 @@ inline void TqpDoubleListBookmark::MoveToNode(TdllNode* node) {
   node->dllnBookmarks = this;
   linkToThis_ = &node->dllnBookmarks;
   if (chain_->lateOtherRecords_ > 0) stamp_ = chain_->NextStamp();
+}
+
+// Inline, as every list's walk takes these steps.
+inline bool TqpDoubleListBookmark::Bof() const {
+  QpAssert(isValid_, "Invalid bookmark");
+  return cursor_ == ownerList_->Head();
+}
+
+inline bool TqpDoubleListBookmark::Eof() const {
+  QpAssert(isValid_, "Invalid bookmark");
+  return cursor_ == ownerList_->Tail();
+}
+
+inline void TqpDoubleListBookmark::First() {
+  QpAssert(isValid_, "Invalid bookmark");
+  MoveToNode(ownerList_->Head()->dllnNext);
+}
+
+inline void TqpDoubleListBookmark::Last() {
+  QpAssert(isValid_, "Invalid bookmark");
+  MoveToNode(ownerList_->Tail()->dllnPrev);
+}
+
+inline void TqpDoubleListBookmark::Next() {
+  if (!Eof()) MoveToNode(cursor_->dllnNext);
+}
+
+inline void TqpDoubleListBookmark::Previous() {
+  if (!Bof()) MoveToNode(cursor_->dllnPrev);
 }
 
 }  // namespace qpsql

@@ -91,8 +91,7 @@ std::u16string TqpSQLTokenObj::TokenAsString() const {
   return out;
 }
 
-bool TqpSQLTokenObj::TokenSymbolIs(std::u16string_view text) const {
-  if (tokenType_ != stSymbol || text.size() != tokenString_.size()) return false;
+bool TqpSQLTokenObj::SameLetters(std::u16string_view text) const {
   auto fold = [](char16_t c) -> char16_t { return c >= u'a' && c <= u'z' ? c - 32 : c; };
   for (size_t i = 0; i < text.size(); ++i) {
     if (fold(text[i]) != fold(tokenString_[i])) return false;
@@ -178,8 +177,7 @@ TqpSQLTokenHolderList::TqpSQLTokenHolderList(TqpSQLStatementBase* ownerStatement
 // owner's item notification of an added token does nothing, so none is made.
 void TqpSQLTokenHolderList::AddToken(TqpSQLTokenObj* token) {
   if (IsDataOwner()) {
-    LinkNodeAfter(token, tail_);
-    cursorObj_->MoveToNode(tail_->dllnPrev);
+    cursorObj_->MoveToNode(LinkOwnNodeLast(token));
     return;
   }
   Add(token);
@@ -197,6 +195,19 @@ TqpSQLTokenObj* TqpSQLTokenHolderList::NewToken() {
 void TqpSQLTokenHolderList::ItemNotification(void* item, TqpItemAction action) {
   if (action == iaRemoved && ownsAll_) delete static_cast<TqpSQLTokenObj*>(item);
   if (!IsDataOwner()) TqpSQLTokenList::ItemNotification(item, action);
+}
+
+void TqpSQLTokenHolderList::Clear() {
+  if (!IsDataOwner()) {
+    TqpSQLTokenList::Clear();
+    return;
+  }
+  NotifyDataUsers(nullptr, noCleared);
+  if (ownsAll_) {
+    FreeItemNodes([](void* item) { delete static_cast<TqpSQLTokenObj*>(item); });
+  } else {
+    FreeItemNodes([](void*) {});
+  }
 }
 
 // The newest listener stands first on the chain, and a window's bookmarks

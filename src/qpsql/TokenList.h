@@ -58,13 +58,21 @@ class TqpSQLTokenObj : public TqpPooled {
   // parameter (":p", "'abc'", ":\"p\"").
   std::u16string TokenAsString() const;
   // A stSymbol whose text equals `text` without regard to ASCII letter case.
-  bool TokenSymbolIs(std::u16string_view text) const;
+  // Inline: the grammar asks it of nearly every token, and the kind or the
+  // length tells most answers.
+  bool TokenSymbolIs(std::u16string_view text) const {
+    return tokenType_ == stSymbol && text.size() == tokenString_.size() && SameLetters(text);
+  }
 
   // Token objects alive in the process (every construction counts one up,
   // every destruction one down).
   static int64_t LiveCount() { return liveCount_.load(std::memory_order_relaxed); }
 
  private:
+  // `text`, of the token's length, equals its text without regard to ASCII
+  // letter case.
+  bool SameLetters(std::u16string_view text) const;
+
   char16_t endQuote_ = 0;
   char16_t startQuote_ = 0;
   bool tokenQuoted_ = false;
@@ -235,6 +243,9 @@ class TqpSQLTokenHolderList : public TqpSQLTokenList {
   // On iaRemoved frees the token while OwnsAll is set. Final, as AddToken
   // relies on a data owner's doing nothing with an added token.
   void ItemNotification(void* item, TqpItemAction action) final;
+  // As the base; a data owner frees its tokens (while OwnsAll) as the nodes
+  // go, which is all its item notification would do.
+  void Clear() final;
   // REQUIRES: a data owner whose chain is about to be freed whole. Every
   // window and bookmark on the chain, except this list's own cursor, lets go
   // of it now (as when the list is destroyed), newest first; the tokens stay

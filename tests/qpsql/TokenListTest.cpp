@@ -204,6 +204,35 @@ TEST(TokenList, ATokenIsFreedExactlyOnce) {
   EXPECT_EQ(TqpSQLTokenObj::LiveCount(), before) << "statement freed with windows alive";
 }
 
+// What the statement's own list does as the parser appends tokens and as it
+// is cleared, seen by windows ending in either way and by a bookmark.
+TEST(TokenList, AppendedTokensJoinFreeEndsOnlyAndAClearFreesThem) {
+  FakeStatement statement(u"SELECT a");
+  TqpSQLTokenHolderList* current = statement.CurrentSQL();
+  statement.Goto(u"SELECT");
+  auto freeEnd = Make<TqpSQLTokenList>(&statement, current);
+  auto pinnedEnd = Make<TqpSQLTokenList>(&statement, current);
+  current->Last();
+  pinnedEnd->SetEndPos(current, true);
+  auto bookmark = current->GetTokenBookmark();
+
+  TqpSQLTokenObj* added = current->NewToken();
+  added->SetTokenInfo(u"b", stSymbol, false, 0, 0);
+  EXPECT_EQ(current->CurrentItem(), added);
+  EXPECT_EQ(U8(freeEnd->GetAsString()), "SELECT ab");
+  EXPECT_EQ(U8(pinnedEnd->GetAsString()), "SELECT a");
+  EXPECT_EQ(U8(bookmark->TokenObj()->TokenString()), "a");
+
+  const int64_t before = TqpSQLTokenObj::LiveCount();
+  current->Clear();
+  EXPECT_EQ(before - TqpSQLTokenObj::LiveCount(), 4);
+  EXPECT_TRUE(current->IsEmpty() && current->Bof());
+  EXPECT_TRUE(freeEnd->IsEmpty());
+  EXPECT_TRUE(pinnedEnd->IsEmpty());
+  EXPECT_TRUE(bookmark->IsValid());
+  EXPECT_TRUE(bookmark->Bof());
+}
+
 TEST(TokenList, AnUnownedHolderFreesNothing) {
   auto holder = Make<TqpSQLTokenHolderList>(nullptr);
   auto* token = holder->NewToken();
