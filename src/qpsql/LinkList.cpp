@@ -803,7 +803,7 @@ void TqpSharedDoubleList::LeaveChain() {
     return;
   }
   DetachListeners();
-  if (dataOwner_) dataOwner_->DropRecord(dataOwnerRecord_);
+  dataOwner_->DropRecord(dataOwnerRecord_);
   dataOwnerRecord_ = nullptr;
   if (headLink_.linkToThis) MoveBorderLink(headLink_, nullptr, false);
   if (tailLink_.linkToThis) MoveBorderLink(tailLink_, nullptr, false);
