@@ -233,13 +233,6 @@ void TDtmNmContr::QryNmContrAfterScroll(data::TDataSet&) {
     HabilitaOtroFuero(rt::Trim(protection.AsString()));
 }
 
-bool TDtmNmContr::RightGrants(const char* column) const {
-  const data::TClientDataSet& rights = DataSet("QryNmPectr");
-  if (!rights.Active() || rights.IsEmpty()) return false;
-  const data::TField* flag = rights.FindField(column);
-  return flag != nullptr && rt::Trim(flag->AsString()) == "S";
-}
-
 void TDtmNmContr::MostrarPrimaAntiguedad() {
   IContractWindow* const window = &Window();
   SetVisible(window,

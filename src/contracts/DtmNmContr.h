@@ -94,6 +94,12 @@ using TGnFunciEntry = const char* (*)(const char*);
 
 class TDtmNmContr {
  public:
+  // The one evaluator of the signed-in user's field rights (`QryNmPectr`,
+  // opened for that user): the right `column` holds only when its flag is
+  // exactly "S"; no rights row, no such column or any other value grants
+  // nothing. The window and every rule of the data module ask here.
+  bool RightGrants(std::string_view column) const;
+
   // Creates the data sets and their fields and runs DataModuleCreate.
   // `libraryFolder` is the folder the suite function library is loaded from;
   // empty: the folder of the library this code lives in. Raises the creation's
@@ -612,9 +618,6 @@ class TDtmNmContr {
   // Shows the seniority-bonus label and editor of the company's bonus
   // concept when the contract has a bonus percentage; never raises.
   void MostrarPrimaAntiguedad();
-  // The flag `column` of the signed-in user's rights row is "S"; no row, no
-  // such column or any other value grants nothing.
-  bool RightGrants(const char* column) const;
 
   // Export detail query (private)
 

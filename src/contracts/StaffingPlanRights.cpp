@@ -16,10 +16,7 @@ bool TDtmNmContr::VerificarPermisosPlanta(const std::string& user) {
 }
 
 bool TDtmNmContr::MayUpdateStaffingPlan(const std::string& user, const std::string& userType) {
-  data::TClientDataSet& rights = DataSet("QryNmPectr");
-  if (!rights.Active() || rights.IsEmpty() ||
-      !suite::FlagGrants(rt::Trim(rights.FieldByName("ACT_PLAN").AsString())))
-    return false;
+  if (!RightGrants("ACT_PLAN")) return false;
   return userType == "D" || VerificarPermisosPlanta(user);
 }
 

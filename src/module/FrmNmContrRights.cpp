@@ -52,10 +52,7 @@ constexpr std::string_view kPayCentreControls[] = {"DBEcod_cenp", "DBEDtfNmbCenp
 }  // namespace
 
 bool TFrmNmContr::FieldRightHolds(std::string_view flag) const {
-  const data::TClientDataSet& rights = dtm_.DataSet("QryNmPectr");
-  if (!rights.Active() || rights.IsEmpty()) return false;
-  const data::TField* field = rights.FindField(std::string(flag));
-  return field && suite::FlagGrants(rt::Trim(field->AsString()));
+  return dtm_.RightGrants(flag);
 }
 
 ui::TControl& TFrmNmContr::WindowControl(std::string_view name) const {

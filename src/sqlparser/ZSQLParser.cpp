@@ -1,0 +1,10 @@
+#include "sqlparser/ZSQLParser.h"
+
+namespace sqlparser {
+
+void TZSQLParser::DoTotalParse() {
+  Reset();
+  ParseToEnd();
+}
+
+}  // namespace sqlparser
