@@ -64,6 +64,10 @@ THostOptions ReadHostOptions(const std::vector<std::string>& arguments) {
       ValueOf(arguments, i);
       continue;
     }
+    if (argument == "--consultar") {
+      options.Consultar = true;
+      continue;
+    }
     if (argument == "--offscreen") {
       options.Offscreen = true;
       continue;

@@ -28,6 +28,9 @@ struct THostOptions {
   int Height = 860;
   bool Offscreen = false;
   std::string Screenshot;
+  // With Screenshot: runs the list query first, as a person pressing
+  // "Consultar" and accepting the query-by-example dialog would.
+  bool Consultar = false;
   // Creates the database from the schema and this SQL file when it is
   // missing, then exits.
   std::string CreateDatabase;
@@ -38,7 +41,8 @@ struct THostOptions {
 // named by --config (default zhost.ini), then the options:
 //   --config FILE  --usuario U  --empresa N  --alias A  --servidor S
 //   --protocolo P  --parametros TEXT  --datos DIR  --db DIR  --biblioteca FILE
-//   --ancho N  --alto N  --offscreen  --screenshot FILE.png  --crear-base FILE.sql
+//   --ancho N  --alto N  --offscreen  --screenshot FILE.png  --consultar
+//   --crear-base FILE.sql
 // Raises rt::Exception for an unknown option, an option without its value,
 // and any option that would carry a password.
 THostOptions ReadHostOptions(const std::vector<std::string>& arguments);

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -18,7 +19,10 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -30,6 +34,7 @@
 #include "appserver/SqliteAppServer.h"
 #include "host/HostOptions.h"
 #include "host/SignIn.h"
+#include "qtview/QtDialogs.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
 #include "suite/EmbeddedServer.h"
@@ -122,7 +127,22 @@ class HostWindow : public QMainWindow {
  public:
   explicit HostWindow(ModuleLibrary& module) : module_(module) { setWindowTitle("Contratos"); }
 
+  // The title is the module window's: it names the program, the company and
+  // the user, and follows them.
+  void FollowTitleOf(QWidget& moduleWindow) {
+    followed_ = &moduleWindow;
+    moduleWindow.installEventFilter(this);
+    if (!moduleWindow.windowTitle().isEmpty()) setWindowTitle(moduleWindow.windowTitle());
+  }
+
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == followed_ && event->type() == QEvent::WindowTitleChange &&
+        !followed_->windowTitle().isEmpty())
+      setWindowTitle(followed_->windowTitle());
+    return QMainWindow::eventFilter(watched, event);
+  }
+
   void resizeEvent(QResizeEvent* event) override {
     QMainWindow::resizeEvent(event);
     module_.Resize(event->size().width(), event->size().height());
@@ -130,7 +150,34 @@ class HostWindow : public QMainWindow {
 
  private:
   ModuleLibrary& module_;
+  QPointer<QWidget> followed_;
 };
+
+// Accepts the modal dialog that is open (its default button), as a person
+// pressing Enter would.
+void AcceptModalDialog(int triesLeft) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) {
+    if (triesLeft > 0) QTimer::singleShot(10, [triesLeft] { AcceptModalDialog(triesLeft - 1); });
+    return;
+  }
+  for (QPushButton* button : modal->findChildren<QPushButton*>())
+    if (button->isDefault() && button->isEnabled()) {
+      button->click();
+      return;
+    }
+}
+
+// Runs the list query as a person does: "Consultar", then Aceptar in the
+// query-by-example dialog with no condition.
+void PressQueryButton(QWidget& moduleWindow) {
+  for (QAbstractButton* button : moduleWindow.findChildren<QAbstractButton*>()) {
+    if (button->text() != "Consultar" || !button->isEnabled()) continue;
+    QTimer::singleShot(0, [] { AcceptModalDialog(100); });
+    button->click();
+    return;
+  }
+}
 
 // Asks for user and password; false when the person cancels.
 bool AskSignIn(std::string& user, std::string& password) {
@@ -245,7 +292,12 @@ int Run(QApplication& app, host::THostOptions& options) {
     return 1;
   }
   window.setCentralWidget(moduleWindow);
-  window.resize(options.Width, options.Height);
+  window.FollowTitleOf(*moduleWindow);
+  // On a screen, never larger than it; a picture has the size asked for.
+  if (unattended)
+    window.resize(options.Width, options.Height);
+  else
+    qtview::FitToScreen(window, QSize(options.Width, options.Height));
   window.show();
   if (!unattended) {
     const int result = app.exec();
@@ -253,6 +305,10 @@ int Run(QApplication& app, host::THostOptions& options) {
     return result;
   }
   for (int i = 0; i < 5; ++i) app.processEvents();
+  if (options.Consultar) {
+    PressQueryButton(*moduleWindow);
+    for (int i = 0; i < 5; ++i) app.processEvents();
+  }
   const bool saved = window.grab().save(QString::fromStdString(options.Screenshot), "PNG");
   module.Unload();
   if (!saved) ReportError(options, "No se pudo guardar " + options.Screenshot);
@@ -274,6 +330,7 @@ int main(int argc, char** argv) {
   }
   if (options.Offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  qtview::InstallSpanishTexts();
   try {
     return Run(app, options);
   } catch (const std::exception& error) {

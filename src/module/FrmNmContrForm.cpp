@@ -44,6 +44,16 @@ struct TControlEntry {
   std::string_view Caption;
 };
 
+// Controls docked to an edge of their parent (the list takes the rest).
+struct TDockEntry {
+  std::string_view Name;
+  ui::TAlign Align;
+};
+
+constexpr TDockEntry kDocking[] = {
+    {"PageControl1", ui::TAlign::alBottom},
+};
+
 constexpr TControlEntry kControls[] = {
     {TKind::Label, "ZEmplindi1", "", "", ""},
     {TKind::PageControl, "PageControl1", "", "", ""},
@@ -581,6 +591,7 @@ void TFrmNmContr::BuildContractForm() {
     column.SetTitle(std::string(entry.Title));
     column.PickList().Assign(Texts(entry.PickList));
   }
+  for (const TDockEntry& entry : kDocking) Named<ui::TControl>(*this, entry.Name).SetAlign(entry.Align);
   PnlDetalle.SetVisible(false);
   Named<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(false);
   Named<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(false);

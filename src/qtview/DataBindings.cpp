@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -27,6 +28,11 @@ namespace {
 bool Input(const std::function<void()>& action) {
   return ui::Application().RunUserAction(action);
 }
+
+constexpr int kRowHeight = 22;
+constexpr int kRowsShownAtLeast = 10;
+// Room beside a column title for the header's frame and sort mark.
+constexpr int kTitleMargin = 16;
 
 // Cell editors: a combo of the column's pick list, or a line edit with an
 // ellipsis button for columns of that style. Keys typed in the editor go to
@@ -108,9 +114,13 @@ class GridBinding : public Binding {
     table->setModel(model_);
     table->setItemDelegate(new GridDelegate(*model_, table));
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setDefaultSectionSize(22);
+    table->verticalHeader()->setDefaultSectionSize(kRowHeight);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // A list shows at least ten rows under its titles.
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                            kRowsShownAtLeast * kRowHeight + 2 * table->frameWidth() +
+                            table->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -194,12 +204,17 @@ class GridBinding : public Binding {
     syncing_ = false;
   }
 
+  // A column is as wide as its field's display width, and never narrower
+  // than its title.
   void SyncWidths() {
     QFontMetrics metrics(Table()->font());
+    QFontMetrics titles(Table()->horizontalHeader()->font());
     int charWidth = metrics.horizontalAdvance(QLatin1Char('0'));
     for (int i = 0; i < model_->columnCount(); ++i) {
       int width = Grid().Column(model_->GridColumn(i)).Width();
-      Table()->setColumnWidth(i, std::clamp(width, 4, 60) * charWidth + 8);
+      const QString title = model_->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+      Table()->setColumnWidth(i, std::max(std::clamp(width, 4, 60) * charWidth + 8,
+                                          titles.horizontalAdvance(title) + kTitleMargin));
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QScrollArea>
 
 #include "qtview/Binding.h"
 #include "qtview/StandardBindings.h"
@@ -94,6 +95,12 @@ void FormView::Forget(ui::TComponent& component) {
   // must not reach the binding that goes now.
   if (QWidget* widget = binding->Widget(); widget && widget != top_) {
     widget->blockSignals(true);
+    // A page stands in the scroll area its tab holds: the tab goes with it.
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll->widget() == widget) {
+        widget = scroll;
+        break;
+      }
     widget->deleteLater();
   }
 }

@@ -5,6 +5,12 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "qtview/FormView.h"
@@ -112,6 +118,30 @@ Qt::CursorShape ShapeOf(ui::TCursor cursor) {
 
 }  // namespace
 
+void FitToScreen(QWidget& window, QSize wanted) {
+  QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QSize room = screen->availableGeometry().size();
+  // The frame the window system adds around the window.
+  const QSize frame(16, 40);
+  const QSize most = (room - frame).expandedTo(QSize(200, 150));
+  window.setMaximumSize(most);
+  window.resize(wanted.expandedTo(window.minimumSizeHint()).boundedTo(most));
+}
+
+void InstallSpanishTexts() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || app->property("zn.spanishTexts").toBool()) return;
+  auto* translator = new QTranslator(app);
+  if (translator->load(QLocale(QLocale::Spanish), "qtbase", "_",
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    app->installTranslator(translator);
+    app->setProperty("zn.spanishTexts", true);
+  } else {
+    delete translator;
+  }
+}
+
 QStringList QtNameFilters(const std::string& filter) {
   QStringList filters;
   std::vector<std::string> parts = rt::Split(filter, '|');
@@ -161,16 +191,26 @@ void QtDialogs::RunModal(ui::TForm& form) {
   dialog.setWindowTitle(Q(form.Caption()));
   auto* layout = new QVBoxLayout(&dialog);
   layout->setContentsMargins(0, 0, 0, 0);
-  FormView view(form, &dialog);
-  layout->addWidget(view.Widget());
+  // What does not fit the screen scrolls; the dialog is never larger than it.
+  auto* scroll = new QScrollArea(&dialog);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  layout->addWidget(scroll);
+  FormView view(form, scroll);
+  scroll->setWidget(view.Widget());
+  FitToScreen(dialog, view.Widget()->sizeHint());
   view.OnModalResult = [&dialog] { dialog.done(QDialog::Accepted); };
-  if (form.ModalResult() != ui::mrNone) return;
+  if (form.ModalResult() != ui::mrNone) {
+    scroll->takeWidget();
+    return;
+  }
   dialog.exec();
   if (form.ModalResult() == ui::mrNone) form.SetModalResult(ui::mrCancel);
-  layout->removeWidget(view.Widget());
+  scroll->takeWidget();
 }
 
 QtApplication::QtApplication() {
+  InstallSpanishTexts();
   previous_ = ui::Application().SetDialogs(&dialogs_);
   ui::Application().OnProcessMessages = [] { QCoreApplication::processEvents(); };
   ui::Screen().OnCursorChange = [this](ui::TCursor cursor) {

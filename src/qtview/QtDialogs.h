@@ -5,7 +5,9 @@
 // hook and the screen cursor.
 #pragma once
 
+#include <QSize>
 #include <QStringList>
+#include <QWidget>
 
 #include "ui/Application.h"
 
@@ -46,5 +48,13 @@ class QtApplication {
 
 // "Excel (*.xls)|*.xls|Todos los archivos|*.*" as Qt name filters.
 QStringList QtNameFilters(const std::string& filter);
+
+// Sizes a window to `wanted`, never larger than the room its screen has.
+void FitToScreen(QWidget& window, QSize wanted);
+
+// Qt's own texts (standard buttons and dialogs: "Aceptar", "Cancelar", "Sí",
+// "No") in Spanish, from Qt's translations; once per application, and only
+// while an application exists.
+void InstallSpanishTexts();
 
 }  // namespace qtview

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
@@ -26,6 +27,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "qtview/ContainerLayout.h"
 #include "qtview/DataBindings.h"
 #include "qtview/FormView.h"
 #include "ui/Application.h"
@@ -67,17 +69,17 @@ class ControlBinding : public Binding {
   bool input_;
 };
 
-// Form, panel, group box and tab sheet: their controls top to bottom, a label
-// beside the control that follows it.
+int ColumnsOf(const ui::TWinControl& control) {
+  const auto* panel = dynamic_cast<const ui::TPanel*>(&control);
+  return panel ? panel->Columns() : 1;
+}
+
+// Form, panel, group box and tab sheet: their controls placed by the
+// container layout (rows, and the docked controls in a splitter).
 class ContainerBinding : public ControlBinding {
  public:
   ContainerBinding(FormView& view, ui::TWinControl& control, QWidget* widget)
-      : ControlBinding(view, control, widget, false) {
-    layout_ = new QVBoxLayout(widget);
-    layout_->setAlignment(Qt::AlignTop);
-    layout_->setContentsMargins(6, 6, 6, 6);
-    layout_->setSpacing(4);
-  }
+      : ControlBinding(view, control, widget, false), layout_(*widget, ColumnsOf(control)) {}
 
   void BuildChildren() override { PlaceNewChildren(); }
 
@@ -97,28 +99,11 @@ class ContainerBinding : public ControlBinding {
       if (view_.Has(*child)) continue;
       QWidget* widget = view_.Build(*child, widget_);
       if (!widget) continue;
-      Place(*child, widget);
+      layout_.Place(*child, *widget);
     }
   }
 
-  void Place(ui::TControl& child, QWidget* widget) {
-    if (dynamic_cast<ui::TLabel*>(&child)) {
-      pendingRow_ = new QHBoxLayout();
-      pendingRow_->addWidget(widget);
-      layout_->addLayout(pendingRow_);
-      return;
-    }
-    if (pendingRow_ && !dynamic_cast<ui::TWinControl*>(&child)) {
-      pendingRow_->addWidget(widget, 1);
-      pendingRow_ = nullptr;
-      return;
-    }
-    pendingRow_ = nullptr;
-    layout_->addWidget(widget);
-  }
-
-  QVBoxLayout* layout_;
-  QHBoxLayout* pendingRow_ = nullptr;
+  ContainerLayout layout_;
 };
 
 class FormBinding : public ContainerBinding {
@@ -145,6 +130,16 @@ class GroupBoxBinding : public ContainerBinding {
   }
 };
 
+// A page's controls stand in a scroll area, so that a page taller or wider
+// than its room scrolls; the tab holds the scroll area.
+int PageIndex(QTabWidget& tabs, QWidget* page) {
+  for (int i = 0; i < tabs.count(); ++i) {
+    auto* scroll = qobject_cast<QScrollArea*>(tabs.widget(i));
+    if (scroll && scroll->widget() == page) return i;
+  }
+  return -1;
+}
+
 class TabSheetBinding : public ContainerBinding {
  public:
   using ContainerBinding::ContainerBinding;
@@ -153,7 +148,7 @@ class TabSheetBinding : public ContainerBinding {
     auto* tabs = page.PageControl() ? dynamic_cast<QTabWidget*>(view_.WidgetOf(*page.PageControl()))
                                     : nullptr;
     if (!tabs) return;
-    int index = tabs->indexOf(widget_);
+    int index = PageIndex(*tabs, widget_);
     if (index < 0) return;
     tabs->setTabText(index, Q(page.Caption()));
     tabs->setTabVisible(index, page.Visible() && page.TabVisible());
@@ -185,7 +180,7 @@ class PageControlBinding : public ControlBinding {
       QSignalBlocker block(Tabs());
       for (int i = 0; i < Pages().PageCount(); ++i) {
         ui::TTabSheet& page = Pages().Page(i);
-        int index = Tabs()->indexOf(view_.WidgetOf(page));
+        int index = PageIndex(*Tabs(), view_.WidgetOf(page));
         if (index >= 0) Tabs()->setTabVisible(index, page.Visible() && page.TabVisible());
       }
       SyncActive();
@@ -199,7 +194,11 @@ class PageControlBinding : public ControlBinding {
       ui::TTabSheet& page = Pages().Page(i);
       if (view_.Has(page)) continue;
       QWidget* widget = view_.Build(page, nullptr);
-      Tabs()->insertTab(i, widget, Q(page.Caption()));
+      auto* scroll = new QScrollArea();
+      scroll->setFrameShape(QFrame::NoFrame);
+      scroll->setWidgetResizable(true);
+      scroll->setWidget(widget);
+      Tabs()->insertTab(i, scroll, Q(page.Caption()));
       Tabs()->setTabVisible(i, page.Visible() && page.TabVisible());
     }
   }
@@ -207,8 +206,8 @@ class PageControlBinding : public ControlBinding {
   void SyncActive() {
     QSignalBlocker block(Tabs());
     ui::TTabSheet* active = Pages().ActivePage();
-    QWidget* widget = active ? view_.WidgetOf(*active) : nullptr;
-    if (widget) Tabs()->setCurrentWidget(widget);
+    const int index = active ? PageIndex(*Tabs(), view_.WidgetOf(*active)) : -1;
+    if (index >= 0) Tabs()->setCurrentIndex(index);
   }
 };
 

@@ -108,6 +108,8 @@ void TfrmFormaMaestro::BuildForm() {
            &ZNvgdrFrm, &LblRegistro, &PnlGrilla, &PnlDetalle})
     control->SetParent(this);
   DBGFrm.SetParent(&PnlGrilla);
+  // The list takes the room the window's other controls leave.
+  PnlGrilla.SetAlign(ui::TAlign::alClient);
   EdtCodigo.SetParent(&PnlDetalle);
   EdtNombre.SetParent(&PnlDetalle);
   PnlDetalle.SetVisible(false);
@@ -210,6 +212,16 @@ void TfrmFormaMaestro::cmbEmpresaChange(ui::TComponent*) {
   ui::Application().SetTag(company);
   gStCodiEmpr = company == 0 ? std::string() : code;
   if (company != 0 && CdsGnEmpre.Active()) CdsGnEmpre.Locate("COD_EMPR", company);
+  ShowTitle();
+}
+
+void TfrmFormaMaestro::ShowTitle() {
+  if (programCaption_.empty()) programCaption_ = Caption();
+  std::string title = programCaption_;
+  const int chosen = cmbEmpresa.ItemIndex();
+  if (chosen >= 0) title += " — " + cmbEmpresa.Items().Strings(chosen);
+  if (!gStCodiUsua.empty()) title += " — " + gStCodiUsua;
+  SetCaption(title);
 }
 
 void TfrmFormaMaestro::DBQbe1Click(ui::TComponent*) {
@@ -340,11 +352,11 @@ void TfrmFormaMaestro::PmAsignarRptPreview(const std::vector<ui::TComponent*>& c
 
 void TfrmFormaMaestro::CambiarTamano(int width, int height) {
   SetWidth(width);
-  height_ = height;
+  SetHeight(height);
 }
 
 void TfrmFormaMaestro::CambiarAltura(int height) {
-  height_ = height;
+  SetHeight(height);
 }
 
 int TfrmFormaMaestro::ExecRemoteFunction(const std::string& name, const rt::Variant::Array& params,

@@ -125,7 +125,6 @@ class TfrmFormaMaestro : public TFrmCliAncestro {
   // Resize the window (width and height, height alone).
   void CambiarTamano(int width, int height);
   void CambiarAltura(int height);
-  int Height() const { return height_; }
   // Calls the server function `name` with `params` through the server's
   // generic entry; `result` receives its results (one value, or an array of
   // several) and `message` its error text. Returns the server's status (0
@@ -144,8 +143,11 @@ class TfrmFormaMaestro : public TFrmCliAncestro {
   void ShowChangeLog(const std::string& key, const std::string& field);
   data::TClientDataSet* ListDataSet() const;
 
+  // Shows the program, the company chosen and the user in the caption.
+  void ShowTitle();
+
   std::vector<ui::TComponent*> rpt_components_;
-  int height_ = 0;
+  std::string programCaption_;
   bool exception_handler_installed_ = false;
 };
 

@@ -20,28 +20,38 @@ bool IsAuditField(std::string_view name) {
 
 namespace {
 
+// Up to this many fields stand in one column; more stand in kColumns.
+constexpr size_t kFieldsInOneColumn = 10;
+constexpr int kColumns = 3;
+
 // The filter form: a caption and an edit per offered field, Aceptar, Limpiar
-// and Cancelar.
+// and Cancelar. The fields stand in columns over the room the buttons leave,
+// so that the buttons stay in sight however many fields there are.
 class TFrmZQbe : public ui::TForm {
  public:
   explicit TFrmZQbe(const std::vector<TQbeField>& fields) {
     SetName("FrmZQbe");
     SetCaption("Consulta por Ejemplo");
+    auto& conditions = CreateIn<ui::TPanel>("PnlCondiciones", *this);
+    conditions.SetAlign(ui::TAlign::alClient);
+    conditions.SetColumns(fields.size() > kFieldsInOneColumn ? kColumns : 1);
     for (const TQbeField& field : fields) {
-      auto& label = CreateIn<ui::TLabel>("Lbl" + field.Name, *this);
+      auto& label = CreateIn<ui::TLabel>("Lbl" + field.Name, conditions);
       label.SetCaption(field.Label);
-      edits_.push_back(&CreateIn<ui::TEdit>("Edt" + field.Name, *this));
+      edits_.push_back(&CreateIn<ui::TEdit>("Edt" + field.Name, conditions));
     }
-    auto& accept = CreateIn<ui::TButton>("BtnAceptar", *this);
+    auto& buttons = CreateIn<ui::TPanel>("PnlBotones", *this);
+    buttons.SetAlign(ui::TAlign::alBottom);
+    auto& accept = CreateIn<ui::TButton>("BtnAceptar", buttons);
     accept.SetCaption("Aceptar");
     accept.SetDefault(true);
     accept.SetModalResult(ui::mrOk);
-    auto& clear = CreateIn<ui::TButton>("BtnLimpiar", *this);
+    auto& clear = CreateIn<ui::TButton>("BtnLimpiar", buttons);
     clear.SetCaption("Limpiar");
     clear.OnClick = [this](ui::TControl&) {
       for (ui::TEdit* edit : edits_) edit->SetText("");
     };
-    auto& cancel = CreateIn<ui::TButton>("BtnCancelar", *this);
+    auto& cancel = CreateIn<ui::TButton>("BtnCancelar", buttons);
     cancel.SetCaption("Cancelar");
     cancel.SetCancel(true);
     cancel.SetModalResult(ui::mrCancel);

@@ -159,6 +159,18 @@ void TControl::SetWidth(int width) {
   Changed();
 }
 
+void TControl::SetHeight(int height) {
+  if (height_ == height) return;
+  height_ = height;
+  Changed();
+}
+
+void TControl::SetAlign(TAlign align) {
+  if (align_ == align) return;
+  align_ = align;
+  Changed();
+}
+
 void TControl::SetPopupMenu(TPopupMenu* menu) {
   if (popupMenu_ == menu) return;
   popupMenu_ = menu;

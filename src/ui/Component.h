@@ -117,6 +117,11 @@ class TComponent {
   IComponentView* view_ = nullptr;
 };
 
+// Where a control docks inside its parent, as the class library's forms say:
+// at the top, bottom, left or right edge, or over the room the others leave
+// (client). alNone: laid out in the parent's rows, in the controls' order.
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
 // The position of a control among the controls of its parent and of the form
 // that holds it; focus moves in this order.
 class TControl : public TComponent {
@@ -152,6 +157,11 @@ class TControl : public TComponent {
   void SetLeft(int left);
   int Width() const { return width_; }
   void SetWidth(int width);
+  // The height in pixels where the form fixes it; 0: as the view lays it out.
+  int Height() const { return height_; }
+  void SetHeight(int height);
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign align);
   // The menu a right click pops up, or null (not owned).
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* menu);
@@ -203,6 +213,8 @@ class TControl : public TComponent {
   bool tabStop_ = true;
   int left_ = 0;
   int width_ = 0;
+  int height_ = 0;
+  TAlign align_ = TAlign::alNone;
   TPopupMenu* popupMenu_ = nullptr;
 };
 

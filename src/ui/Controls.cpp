@@ -8,6 +8,13 @@
 
 namespace ui {
 
+void TPanel::SetColumns(int columns) {
+  if (columns < 1) columns = 1;
+  if (columns_ == columns) return;
+  columns_ = columns;
+  Changed();
+}
+
 void TImage::SetPicture(std::string bytes) {
   picture_ = std::move(bytes);
   Changed();

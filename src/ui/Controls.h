@@ -32,6 +32,13 @@ class TUpdateGuard {
 class TPanel : public TWinControl {
  public:
   TPanel() { SetColor(clBtnFace); }
+  // How many columns the panel's rows of controls stand in, filled left to
+  // right and then down (1: one row under the other).
+  int Columns() const { return columns_; }
+  void SetColumns(int columns);
+
+ private:
+  int columns_ = 1;
 };
 
 class TGroupBox : public TWinControl {
