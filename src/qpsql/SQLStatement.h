@@ -159,6 +159,18 @@ class TqpCustomSQLStatement : public TqpListBaseObject, public TqpSQLStatementBa
  protected:
   virtual TSQLStatementType GetStatementType() const = 0;
   virtual void DoStatementComplete();
+  // Makes `clause` at a placeholder put before the current token and
+  // completes it there: the clause a statement did not contain, anchored
+  // before its terminator.
+  template <typename Clause>
+  void AnchorEmptyClause(Owned<Clause>& clause) {
+    TqpSQLTokenHolderList* current = CurrentSQL();
+    current->Previous();
+    current->InsertAfterCurrent(TqpSQLTokenObj::CreatePlaceHolder().release(), true);
+    clause = Make<Clause>(this);
+    clause->SetParseComplete(true);
+    current->Next();
+  }
 
   int32_t internalStatementState_ = 0;
 

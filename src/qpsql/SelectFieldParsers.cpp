@@ -75,6 +75,13 @@ void TqpSQLSelectField::SetFieldName(std::u16string_view value) {
   ref->SetFieldName(value);
 }
 
+void TqpSQLSelectField::SetFieldPrefix(std::u16string_view value) {
+  if (value == FieldPrefix()) return;
+  TqpSQLFieldReference* ref = FieldRef();
+  if (!ref) throw rt::Exception("Can not change field attributes in expression");
+  ref->SetFieldPrefix(value);
+}
+
 void TqpSQLSelectField::SetFieldAlias(std::u16string_view value) {
   if (value == FieldAlias()) return;
   if (!IsEmpty()) Last();

@@ -34,6 +34,8 @@ class TqpSQLSelectField : public TqpSQLStatementPart, public TqpSelectFieldName 
   // Passes the name to the column reference; raises rt::Exception "Can not
   // change field attributes in expression" when the value is an expression.
   void SetFieldName(std::u16string_view value);
+  // Passes the prefix to the column reference, as SetFieldName does.
+  void SetFieldPrefix(std::u16string_view value);
   // Replaces the alias token, or writes a blank and the alias after the
   // field (no AS).
   void SetFieldAlias(std::u16string_view value);

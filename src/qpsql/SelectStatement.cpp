@@ -87,16 +87,16 @@ const char* SelectStateName(TSelectStatementState state) {
 }
 
 TqpSelectSQLStatement::TqpSelectSQLStatement(TqpAdvancedSQLParser* owner)
-    : TqpCustomSQLStatement(owner) {
+    : TqpClauseStatement(owner) {
   MakeClauseLists();
 }
 
 TqpSelectSQLStatement::TqpSelectSQLStatement(TqpAdvancedSQLParser* owner, FromStatement from)
-    : TqpCustomSQLStatement(owner, from) {
+    : TqpClauseStatement(owner, from) {
   MakeClauseLists();
 }
 
-TqpSelectSQLStatement::TqpSelectSQLStatement(OwnedBy owned) : TqpCustomSQLStatement(owned) {
+TqpSelectSQLStatement::TqpSelectSQLStatement(OwnedBy owned) : TqpClauseStatement(owned) {
   MakeClauseLists();
 }
 
@@ -139,22 +139,9 @@ TSelectStatementState TqpSelectSQLStatement::NextState(const TqpSQLTokenObj* tok
   return next;
 }
 
-void TqpSelectSQLStatement::SetStatementState(TSelectStatementState value) {
-  if (value == statementState_) return;
-  if (StatusCode() == 0) {
-    if (statementState_ <= sssStatementComplete && (kAllowedMoves[statementState_] & Bit(value))) {
-      DoBeforeStatementStateChange(value);
-      statementState_ = value;
-      internalStatementState_ = 0;
-      DoAfterStatementStateChange();
-      return;
-    }
-    SetStatusCode(257);
-  }
-  if (value == sssStatementComplete) {
-    statementState_ = value;
-    internalStatementState_ = 0;
-  }
+bool TqpSelectSQLStatement::MoveAllowed(TSelectStatementState from,
+                                        TSelectStatementState to) const {
+  return from <= sssStatementComplete && (kAllowedMoves[from] & Bit(to));
 }
 
 void TqpSelectSQLStatement::DoBeforeStatementStateChange(TSelectStatementState) {
@@ -187,16 +174,6 @@ void TqpSelectSQLStatement::DoBeforeStatementStateChange(TSelectStatementState) 
   }
 }
 
-template <typename Clause>
-void TqpSelectSQLStatement::AnchorEmpty(Owned<Clause>& clause) {
-  TqpSQLTokenHolderList* current = CurrentSQL();
-  current->Previous();
-  current->InsertAfterCurrent(TqpSQLTokenObj::CreatePlaceHolder().release(), true);
-  clause = Make<Clause>(this);
-  clause->SetParseComplete(true);
-  current->Next();
-}
-
 void TqpSelectSQLStatement::DoAfterStatementStateChange() {
   const TSelectStatementState state = statementState_;
   if (state == sssJoinClause) {
@@ -208,7 +185,7 @@ void TqpSelectSQLStatement::DoAfterStatementStateChange() {
       whereClause_ = Make<TqpSQLWhereExpression>(this);
       whereClause_->ExecuteTokenAdded(this, CurrentToken());
     } else {
-      AnchorEmpty(whereClause_);
+      AnchorEmptyClause(whereClause_);
     }
   }
   if (state >= sssGroupBy && !groupByClause_) {
@@ -216,7 +193,7 @@ void TqpSelectSQLStatement::DoAfterStatementStateChange() {
       groupByClause_ = Make<TqpSQLGroupByList>(this);
       internalStatementState_ = 1;
     } else {
-      AnchorEmpty(groupByClause_);
+      AnchorEmptyClause(groupByClause_);
     }
   }
   if (state >= sssHavingClause && !havingClause_) {
@@ -224,7 +201,7 @@ void TqpSelectSQLStatement::DoAfterStatementStateChange() {
       havingClause_ = Make<TqpHavingClause>(this);
       havingClause_->ExecuteTokenAdded(this, CurrentToken());
     } else {
-      AnchorEmpty(havingClause_);
+      AnchorEmptyClause(havingClause_);
     }
   }
   if (state >= sssOrderBy && !orderByClause_) {
@@ -232,7 +209,7 @@ void TqpSelectSQLStatement::DoAfterStatementStateChange() {
       orderByClause_ = Make<TqpSQLOrderByList>(this);
       internalStatementState_ = 1;
     } else {
-      AnchorEmpty(orderByClause_);
+      AnchorEmptyClause(orderByClause_);
     }
   }
   if (state == sssUnion) {
@@ -291,6 +268,10 @@ void TqpSelectSQLStatement::ModifyStatementInNormalState(TqpListBaseObject* send
     internalStatementState_ = 1;
     return;
   }
+  HandleToken(sender, token);
+}
+
+void TqpSelectSQLStatement::HandleToken(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
   switch (statementState_) {
     case sssNone:
       break;

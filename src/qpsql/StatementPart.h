@@ -118,6 +118,10 @@ class TqpSQLStatementPart : public TqpSQLTokenList {
   // leaves no token to put and raises EqpLinkListError.
   void WriteAliasToken(Owned<TqpSQLTokenListBookmark>& bookmark, std::u16string_view value,
                        const char* label);
+  // The prefix writers of references: `value`, with a period appended unless
+  // it is empty or ends with one, becomes the tokens of `prefix`; the same
+  // text changes nothing.
+  void WritePrefixTokens(TqpSQLTokenList& prefix, std::u16string_view value);
   // `value`'s tokens without blanks and the end at both ends; the caller owns
   // the list, which owns the tokens.
   static Owned<TqpSQLTokenHolderList> TrimmedTokensOf(std::u16string_view value);

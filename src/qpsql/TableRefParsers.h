@@ -33,6 +33,10 @@ class TqpSQLTableReference : public TqpSQLDataReference {
   std::u16string TablePrefix() const;
   // Replaces the name token ("Table name").
   void SetTableName(std::u16string_view value);
+  // Writes the tokens before the name: `value` with a period appended unless
+  // it is empty or ends with one. Raises EqpSQLParserException before the
+  // parse completed.
+  void SetTablePrefix(std::u16string_view value);
   TqpSQLTokenListBookmark* TableNameToken() const { return tableName_.get(); }
   // The window of the prefix tokens; none before the parse.
   TqpSQLTokenList* TablePrefixies() const;
@@ -117,6 +121,9 @@ class TqpSQLTable : public TqpSQLStatementPart {
   // Passes the name to a table reference; any other reference raises
   // rt::Exception "Not table refernce - can't change table name".
   void SetTableName(std::u16string_view value);
+  // Passes the prefix to a table reference; any other reference raises
+  // rt::Exception "Not table refernce - can't change table prefixies".
+  void SetTablePrefix(std::u16string_view value);
   // Tokens between a conditional-text opener and its closer are skipped.
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 

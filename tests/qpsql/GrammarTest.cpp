@@ -14,11 +14,6 @@
 namespace qpsql {
 namespace {
 
-struct GoldenCase {
-  const char* sql;
-  const char* dump;
-};
-
 // Statements in, the canonical dump of the parsed statement out.
 const GoldenCase kGolden[] = {
     {"SELECT A, B X, C AS Y, T.* FROM T",
@@ -390,6 +385,21 @@ const SetterCase kSetters[] = {
     {"SELECT T.A FROM T",
      [](TqpSelectSQLStatement& s) { FieldAt(s, 0)->FieldRef()->SetFieldPrefix(u"DB . T"); },
      "SELECT DB.T.A\r\nFROM T"},
+    // The prefix writers of tables and select fields.
+    {"SELECT A FROM T", [](TqpSelectSQLStatement& s) { TableAt(s, 0)->SetTablePrefix(u"DB.dbo"); },
+     "SELECT A\r\nFROM DB.dbo.T"},
+    {"SELECT A FROM S.T X, U",
+     [](TqpSelectSQLStatement& s) {
+       TableAt(s, 0)->SetTablePrefix(u"");
+       TableAt(s, 1)->SetTablePrefix(u"R.");
+     },
+     "SELECT A\r\nFROM T X, R.U"},
+    {"SELECT A, T.B FROM T",
+     [](TqpSelectSQLStatement& s) {
+       FieldAt(s, 0)->SetFieldPrefix(u"T");
+       FieldAt(s, 1)->SetFieldPrefix(u"");
+     },
+     "SELECT T.A, B\r\nFROM T"},
     {"SELECT A FROM T ORDER BY A",
      [](TqpSelectSQLStatement& s) { OrderItemAt(s, 0)->SetNullHandling(onhNullsFirst); },
      "SELECT A\r\nFROM T\r\nORDER BY A NULLS FIRST"},
@@ -566,6 +576,8 @@ TEST(Grammar, SettersRefuseWhatTheyCannotWrite) {
             "Can not change field attributes in expression");
   EXPECT_EQ(raises([&] { TableAt(stm, 0)->SetTableName(u""); }),
             "Wrong token count in argument for Table name: expected 1 actual 0");
+  EXPECT_EQ(raises([&] { FieldAt(stm, 1)->SetFieldPrefix(u"T"); }),
+            "Can not change field attributes in expression");
   // The text is as it was.
   EXPECT_EQ(stm.AsString(), before);
 }
