@@ -74,12 +74,15 @@ class TqpSQLSelectFieldList : public TqpSQLStatementPartList {
   bool IsIgnoredToken(const TqpSQLTokenObj* token) override;
 };
 
+// A cross join has no ON condition; so has a FROM item written after a
+// comma behind a join, which joins the same way.
 enum TqpJoinType : uint8_t {
   jtUnknown,
   jtInnerJoin,
   jtLeftOuterJoin,
   jtRightOuterJoin,
-  jtFullOuterJoin
+  jtFullOuterJoin,
+  jtCrossJoin
 };
 enum TqpJoinParseState : uint8_t { jpsJoinType, jpsJoinTable, jpsOnPredicate };
 
@@ -90,11 +93,16 @@ class TqpJoinClause : public TqpSQLStatementPart {
  public:
   using TqpSQLStatementPart::TqpSQLStatementPart;
   const char* ClassName() const override { return "TqpJoinClause"; }
+  // None for a cross join.
   TqpJoinOnPredicate* JoinOnPredicate() const { return joinOnPredicate_.get(); }
   TqpSQLTable* JoinTable() const { return joinTable_.get(); }
   TqpJoinType JoinType() const { return joinType_; }
   TqpJoinParseState ParseState() const { return parseState_; }
-  // Wrong join words mark the clause invalid.
+  // The clause of a FROM item written after a comma: a cross join whose
+  // first token is its table's.
+  void StartAsCommaItem();
+  // A wrong join word, or a token after a cross join's table, raises
+  // EqpSQLInvalidTokenEncountered.
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 
  protected:
@@ -106,7 +114,7 @@ class TqpJoinClause : public TqpSQLStatementPart {
   void InternalParseComplete() override;
 
  private:
-  void ReadJoinWord(const TqpSQLTokenObj* token);
+  void ReadJoinWord(TqpSQLTokenObj* token);
 
   Owned<TqpJoinOnPredicate> joinOnPredicate_;
   Owned<TqpSQLTable> joinTable_;
@@ -115,15 +123,22 @@ class TqpJoinClause : public TqpSQLStatementPart {
 };
 
 // The joins of a FROM clause: a join word after a complete join condition
-// starts the next clause.
+// starts the next clause, and so does a comma, whose FROM item is read as a
+// cross join.
 class TqpJoinClauseList : public TqpSQLStatementPartList {
  public:
   explicit TqpJoinClauseList(TqpCustomSQLStatement* ownerStatement);
   const char* ClassName() const override { return "TqpJoinClauseList"; }
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
+
+ protected:
+  TqpSQLStatementPart* CreateStatementPart(const TqpSQLTokenObj* token) override;
+
+ private:
+  bool afterComma_ = false;
 };
 
-// INNER, JOIN, LEFT, RIGHT or FULL.
+// INNER, JOIN, LEFT, RIGHT, FULL or CROSS.
 bool IsJoinWord(const TqpSQLTokenObj* token);
 
 }  // namespace qpsql

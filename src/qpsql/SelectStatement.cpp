@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "rt/Text.h"
+
 namespace qpsql {
 
 using namespace std::literals;
@@ -123,12 +125,29 @@ TqpJoinClauseList* TqpSelectSQLStatement::JoinCaluses() {
   return joinClauses_.get();
 }
 
+bool TqpSelectSQLStatement::CanParseEnd() {
+  return TqpCustomSQLStatement::CanParseEnd() && (!nextUnionPart_ || nextUnionPart_->CanParseEnd());
+}
+
+void TqpSelectSQLStatement::RefuseUnreadClause(const TqpSQLTokenObj* token) {
+  const std::u16string& text = token->TokenString();
+  if (text.size() < 3 || text.size() > 4) return;
+  const bool into = statementState_ == sssFieldList && token->TokenSymbolIs(u"INTO"sv);
+  const bool forClause = statementState_ > sssFieldList && token->TokenSymbolIs(u"FOR"sv);
+  if ((into || forClause) && CanParseEnd()) {
+    throw EqpSQLInvalidParseState(std::string("Statement clause not read: ") +
+                                  (into ? "waiting for FROM" : "waiting for the end") + " but " +
+                                  rt::Utf16ToUtf8(token->TokenAsString()) + " found");
+  }
+}
+
 TSelectStatementState TqpSelectSQLStatement::NextState(const TqpSQLTokenObj* token) {
   if (IsStatementTerminator(token)) return sssStatementComplete;
   if (statementState_ == sssUnion || token->TokenType() != stSymbol) return statementState_;
   // The keyword is found first and the part stack asked only for a keyword:
   // most symbols are none, and the answer of the stack changes nothing.
   TSelectStatementState next = ClauseKeywordFor(token).state;
+  if (next == sssNone) RefuseUnreadClause(token);
   // Join words start a join only where a join may follow; elsewhere they are
   // plain symbols (LEFT( in a select item or a condition is a function).
   if (next == sssNone && (statementState_ == sssFromList || statementState_ == sssJoinClause) &&
@@ -282,7 +301,7 @@ void TqpSelectSQLStatement::HandleToken(TqpListBaseObject* sender, TqpSQLTokenOb
       if (!IsTableHint(token)) statementTables_->ExecuteTokenAdded(sender, token);
       break;
     case sssJoinClause:
-      joinClauses_->ExecuteTokenAdded(this, token);
+      if (!IsTableHint(token)) joinClauses_->ExecuteTokenAdded(this, token);
       break;
     case sssWhereClause:
       whereClause_->ExecuteTokenAdded(sender, token);

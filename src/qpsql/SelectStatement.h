@@ -60,6 +60,8 @@ class TqpSelectSQLStatement
   TqpSQLTableList* StatementTables() const { return statementTables_.get(); }
   TqpSQLWhereExpression* WhereClause() const { return whereClause_.get(); }
   void ModifyStatementInNormalState(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
+  // The union part, read by the same parenthesis, must be able to end too.
+  bool CanParseEnd() override;
 
  public:
   void BeforeDestruction() override;
@@ -79,6 +81,10 @@ class TqpSelectSQLStatement
   // receives; parentheses of derived tables and procedure calls reach the
   // items.
   bool IsTableHint(const TqpSQLTokenObj* token);
+  // Raises EqpSQLInvalidParseState for a clause word the grammar does not
+  // read (SELECT ... INTO, FOR XML and the like), which would otherwise pass
+  // for a name.
+  void RefuseUnreadClause(const TqpSQLTokenObj* token);
 
   Owned<TqpSQLGroupByList> groupByClause_;
   Owned<TqpHavingClause> havingClause_;
