@@ -90,7 +90,10 @@ std::u16string FromPattern(const std::u16string& name, const std::u16string& ali
   return pattern;
 }
 
-// The text up to the first GROUP, HAVING or ORDER outside parentheses.
+// The text up to the first WHERE, GROUP, HAVING or ORDER outside
+// parentheses: the clauses the rebuild writes from the parsed statement
+// itself, so that none is written twice and a sub-select's WHERE does not end
+// the text early.
 std::u16string CutBeforeTrailingClauses(const std::u16string& text) {
   int depth = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -98,7 +101,7 @@ std::u16string CutBeforeTrailingClauses(const std::u16string& text) {
     if (c == u'(') ++depth;
     if (c == u')' && depth > 0) --depth;
     if (depth > 0 || (i > 0 && !IsPosDelimiter(text[i - 1]))) continue;
-    for (std::u16string_view word : {u"GROUP"sv, u"HAVING"sv, u"ORDER"sv}) {
+    for (std::u16string_view word : {u"WHERE"sv, u"GROUP"sv, u"HAVING"sv, u"ORDER"sv}) {
       if (text.size() - i < word.size()) continue;
       const size_t end = i + word.size();
       if (Upper(text.substr(i, word.size())) == word &&
@@ -511,7 +514,9 @@ std::u16string TZSQLParser::CompleteColumns(const TZSQLParserTablasList& tables)
   const std::u16string mainAlias = MainTableAlias();
   const std::u16string mainTable = MainTable();
   StickyMatch from(FromPattern(mainName, mainAlias));
-  StickyMatch sub(u"[(](\\s*\\bSELECT\\b\\s+(\\w+|\\W+|\\.+)+)");
+  // From the first token of a sub-select on, nothing is qualified: its
+  // columns are its own tables'.
+  StickyMatch sub(u"[(]\\s*\\bSELECT\\b\\s");
   StickyMatch whereWord(u"\\bWHERE\\b|\\bORDER\\b");
   // The select fields by name, and the field each token of a select item is
   // in, found once.
