@@ -62,6 +62,7 @@ class TqpInsertSQLStatement
   TqpInsertSQLStatement(TqpAdvancedSQLParser* owner, FromStatement from);
   explicit TqpInsertSQLStatement(OwnedBy owned);
   const char* ClassName() const override { return "TqpInsertSQLStatement"; }
+  QP_ACCEPTS_PARSER_VISITOR(InsertSQLStatement)
 
   // None until the column list's first token.
   TqpSQLFieldList* InsertFields() const { return insertFields_.get(); }
@@ -99,6 +100,7 @@ class TqpUpdateSQLStatement
   TqpUpdateSQLStatement(TqpAdvancedSQLParser* owner, FromStatement from);
   explicit TqpUpdateSQLStatement(OwnedBy owned);
   const char* ClassName() const override { return "TqpUpdateSQLStatement"; }
+  QP_ACCEPTS_PARSER_VISITOR(UpdateSQLStatement)
 
   TqpSQLTable* StatementTable() const { return statementTable_.get(); }
   // One expression per assignment.
@@ -136,6 +138,7 @@ class TqpDeleteSQLStatement
   TqpDeleteSQLStatement(TqpAdvancedSQLParser* owner, FromStatement from);
   explicit TqpDeleteSQLStatement(OwnedBy owned);
   const char* ClassName() const override { return "TqpDeleteSQLStatement"; }
+  QP_ACCEPTS_PARSER_VISITOR(DeleteSQLStatement)
 
   TqpSQLTable* StatementTable() const { return statementTable_.get(); }
   TqpSQLWhereExpression* WhereClause() const { return whereClause_.get(); }

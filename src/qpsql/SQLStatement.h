@@ -88,6 +88,9 @@ class TqpCustomSQLStatement : public TqpListBaseObject, public TqpSQLStatementBa
   // windows on the owner's CurrentSQL starting, pinned, at its current token.
   explicit TqpCustomSQLStatement(OwnedBy owned);
   const char* ClassName() const override { return "TqpCustomSQLStatement"; }
+  virtual void AcceptParserVisitor(TqpParserVisitorBase& visitor) {
+    AsParserVisitor(visitor).VisitCustomSQLStatement(*this);
+  }
 
   TqpSQLTokenHolderList* CurrentSQL() const override { return currentSQL_.get(); }
   // The tokens as read. A statement of the parser makes these token objects
@@ -224,6 +227,7 @@ class TqpNoSQLStatement : public TqpCustomSQLStatement {
  public:
   using TqpCustomSQLStatement::TqpCustomSQLStatement;
   const char* ClassName() const override { return "TqpNoSQLStatement"; }
+  QP_ACCEPTS_PARSER_VISITOR(NoSQLStatement)
   // At the first symbol: a statement of the class registered for it takes
   // over, becomes the parser's current statement and gets the token.
   void ModifyStatementInNormalState(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
@@ -238,6 +242,7 @@ class TqpUnkownSQLStatement : public TqpCustomSQLStatement {
  public:
   using TqpCustomSQLStatement::TqpCustomSQLStatement;
   const char* ClassName() const override { return "TqpUnkownSQLStatement"; }
+  QP_ACCEPTS_PARSER_VISITOR(UnkownSQLStatement)
 
  protected:
   TSQLStatementType GetStatementType() const override { return sstUnknown; }

@@ -20,12 +20,14 @@ class TqpSQLSelectExpression : public TqpSQLExpression {
  public:
   using TqpSQLExpression::TqpSQLExpression;
   const char* ClassName() const override { return "TqpSQLSelectExpression"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLSelectExpression)
 };
 
 class TqpSQLSelectField : public TqpSQLStatementPart, public TqpSelectFieldName {
  public:
   using TqpSQLStatementPart::TqpSQLStatementPart;
   const char* ClassName() const override { return "TqpSQLSelectField"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLSelectField)
   std::u16string FieldAlias() const;
   // Those of the column reference; empty when the value is an expression.
   std::u16string FieldName() const;
@@ -66,6 +68,7 @@ class TqpSQLSelectFieldList : public TqpSQLStatementPartList {
  public:
   explicit TqpSQLSelectFieldList(TqpCustomSQLStatement* ownerStatement);
   const char* ClassName() const override { return "TqpSQLSelectFieldList"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLSelectFieldList)
   TqpSQLSelectField* CurrentItem() const {
     return static_cast<TqpSQLSelectField*>(TqpListOfSQLTokenLists::CurrentItem());
   }
@@ -93,6 +96,7 @@ class TqpJoinClause : public TqpSQLStatementPart {
  public:
   using TqpSQLStatementPart::TqpSQLStatementPart;
   const char* ClassName() const override { return "TqpJoinClause"; }
+  QP_ACCEPTS_PARSER_VISITOR(JoinClause)
   // None for a cross join.
   TqpJoinOnPredicate* JoinOnPredicate() const { return joinOnPredicate_.get(); }
   TqpSQLTable* JoinTable() const { return joinTable_.get(); }
@@ -129,6 +133,7 @@ class TqpJoinClauseList : public TqpSQLStatementPartList {
  public:
   explicit TqpJoinClauseList(TqpCustomSQLStatement* ownerStatement);
   const char* ClassName() const override { return "TqpJoinClauseList"; }
+  QP_ACCEPTS_PARSER_VISITOR(JoinClauseList)
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 
  protected:

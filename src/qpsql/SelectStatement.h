@@ -48,6 +48,7 @@ class TqpSelectSQLStatement
   TqpSelectSQLStatement(TqpAdvancedSQLParser* owner, FromStatement from);
   explicit TqpSelectSQLStatement(OwnedBy owned);
   const char* ClassName() const override { return "TqpSelectSQLStatement"; }
+  QP_ACCEPTS_PARSER_VISITOR(SelectSQLStatement)
 
   TqpSQLGroupByList* GroupByClause() const { return groupByClause_.get(); }
   TqpHavingClause* HavingClause() const { return havingClause_.get(); }

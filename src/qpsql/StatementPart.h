@@ -47,6 +47,7 @@ class TqpSQLStatementPart : public TqpSQLTokenList {
   // The same on `mirroredList`'s window.
   TqpSQLStatementPart(TqpCustomSQLStatement* ownerStatement, TqpDoubleList* mirroredList);
   const char* ClassName() const override { return "TqpSQLStatementPart"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLStatementPart)
 
   TqpCustomSQLStatement* OwnerStm() const { return ownerStm_; }
   bool IsInvalid() const { return isInvalid_; }
@@ -152,6 +153,7 @@ class TqpSQLStatementPartList : public TqpListOfSQLTokenLists {
   TqpSQLStatementPartList(TqpCustomSQLStatement* ownerStatement,
                           const TqpSQLStatementPartClass& partType);
   const char* ClassName() const override { return "TqpSQLStatementPartList"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLStatementPartList)
 
   TqpCustomSQLStatement* OwnerStm() const { return ownerStm_; }
   TqpSQLTokenList* TokenList() const { return tokenList_.get(); }
