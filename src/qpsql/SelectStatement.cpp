@@ -259,6 +259,13 @@ bool TqpSelectSQLStatement::IsTableHint(const TqpSQLTokenObj* token) {
     if (token->TokenType() == stRParen) --hintDepth_;
     return true;
   }
+  // The part stack is asked only for a token that may be a hint.
+  const bool hintWord = token->TokenSymbolIs(u"WITH"sv) || token->TokenSymbolIs(u"NOLOCK"sv) ||
+                        (hintPending_ && token->TokenType() == stLParen);
+  if (!hintWord) {
+    if (hintPending_ && !IsBlankToken(token) && CanParseEnd()) hintPending_ = false;
+    return false;
+  }
   if (!CanParseEnd()) return false;
   if (token->TokenSymbolIs(u"WITH"sv)) {
     hintPending_ = true;
