@@ -1,12 +1,15 @@
-// Parses arbitrary texts to the end and frees the statement. A parser
-// exception (any rt::Exception) is an expected outcome; a crash, a leak, a
-// hang, another exception or a token left alive are faults.
+// Parses arbitrary texts to the end and frees the statement, and, for every
+// kind of statement (SELECT, INSERT, UPDATE, DELETE), runs the analyser's
+// statement completion with a join to insert. A parser exception (any
+// rt::Exception) is an expected outcome; a crash, a leak, a hang, another
+// exception or a token left alive are faults.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "qpsql/SelectStatement.h"
+#include "sqlparser/ZSQLParser.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
 
@@ -34,6 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parser.ParseToEnd();
       } catch (const rt::Exception&) {
       }
+    }
+  }
+  if (data[0] & 4) {
+    // Completion: qualified columns, a join inserted, the alias replaced.
+    sqlparser::TZSQLParser analyser;
+    analyser.SetCompleteFieldNames(true);
+    analyser.Joins().SQLLabel = "FZ";
+    analyser.Joins().Add("NM_EMPLE", (data[0] & 8) ? "E" : "");
+    analyser.Joins().Item(0).Parts().Add("COD_EMPL", "COD_EMPL");
+    analyser.DiccTablas()->AddOrSetValue("NM_CONTR", "COD_EMPL");
+    try {
+      analyser.SQLText().SetText(text);
+      analyser.DoTotalParse();
+      analyser.SQLParsed();
+      analyser.SQLClauses().JoinString();
+      analyser.SQLClauses().WherePosition();
+      sqlparser::TZSQLParser::TableAliasReplace(text);
+    } catch (const rt::Exception&) {
     }
   }
   if (qpsql::TqpSQLTokenObj::LiveCount() != liveBefore) __builtin_trap();
