@@ -121,7 +121,7 @@ TqpParserVisitor& AsParserVisitor(TqpParserVisitorBase& visitor);
 
 // The accepting side, in the body of each visitable class: `Name` is the
 // class's name without its Tqp.
-#define QP_ACCEPTS_PARSER_VISITOR(Name)                                    \
+#define QP_ACCEPTS_PARSER_VISITOR(Name)                                       \
   void AcceptParserVisitor(::qpsql::TqpParserVisitorBase& visitor) override { \
-    ::qpsql::AsParserVisitor(visitor).Visit##Name(*this);                  \
+    ::qpsql::AsParserVisitor(visitor).Visit##Name(*this);                     \
   }

@@ -60,8 +60,7 @@ std::string DateText(rt::TDateTime value) {
 }
 
 bool IsNumericType(data::TFieldType type) {
-  return data::IsIntegerType(type) || data::IsFloatType(type) ||
-         type == data::TFieldType::Boolean;
+  return data::IsIntegerType(type) || data::IsFloatType(type) || type == data::TFieldType::Boolean;
 }
 
 // The type a value without a declared one is written as.
@@ -386,9 +385,10 @@ std::string TZSQLParserJoinItem::ConditionText(const TZSQLParserJoinItemPartItem
       return (origin.empty() ? "" : origin + ".") + part.FieldNameOrigin + " = " + name + "." +
              part.FieldNameJoin;
     case zspJFTParam: {
-      const std::string left =
-          name + "." + part.FieldNameJoin + " " + OperatorFieldEvalToSQL(part.OperatorFieldEval) + " ";
-      if (!part.ParamValue.IsArray()) return left + ParamValueToSQL(part.ParamValue, part.ParamType);
+      const std::string left = name + "." + part.FieldNameJoin + " " +
+                               OperatorFieldEvalToSQL(part.OperatorFieldEval) + " ";
+      if (!part.ParamValue.IsArray())
+        return left + ParamValueToSQL(part.ParamValue, part.ParamType);
       const rt::Variant::Array& values = part.ParamValue.AsArray();
       if (values.empty()) return {};
       std::string text;

@@ -158,8 +158,7 @@ class TZSQLParserJoinItem {
   // The conditions of one group and sub-group (negative: any) as lines; a
   // positive sub-group's conditions stand in parentheses on one line, and a
   // sub-group without a condition writes nothing.
-  std::string SQLStringParts(std::string_view tableNameOrigin, int32_t groupId,
-                             int32_t subGroupId);
+  std::string SQLStringParts(std::string_view tableNameOrigin, int32_t groupId, int32_t subGroupId);
   std::string SQLStringWhere(std::string_view tableNameOrigin);
   std::string SQLStringJoin(std::string_view tableNameOrigin);
 

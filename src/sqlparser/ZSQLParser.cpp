@@ -402,8 +402,8 @@ TZSQLParserTablasList TZSQLParser::Tablas() {
     item.TableName = Utf8(qpsql::TqpSQLTableList::TableName(*all));
     if (rt::UpperCase(rt::Trim(item.TableName)).find("SELECT") != std::string::npos) continue;
     item.TableAlias = Utf8(qpsql::TqpSQLTableList::TableAlias(*all));
-    item.TableNameAlias = rt::Trim(item.TableAlias).empty() ? item.TableName
-                                                            : rt::Trim(item.TableAlias);
+    item.TableNameAlias =
+        rt::Trim(item.TableAlias).empty() ? item.TableName : rt::Trim(item.TableAlias);
     list.Add(std::move(item));
   }
   return list;
@@ -570,8 +570,8 @@ std::u16string TZSQLParser::CompleteColumns(const TZSQLParserTablasList& tables)
       run.clear();
     }
     run += text;
-    const bool caseOpen = Matches(run, u"\\(CASE\\s*.*[^\\)]") &&
-                          !Matches(run, u"\\(CASE\\s*.*[^\\)]END\\)");
+    const bool caseOpen =
+        Matches(run, u"\\(CASE\\s*.*[^\\)]") && !Matches(run, u"\\(CASE\\s*.*[^\\)]END\\)");
     const bool funcOpen = !caseOpen && Matches(run, u"\\w+\\s*\\(.*[^\\)]") &&
                           !Matches(run, u"\\w+\\s*\\(.*[^\\)]\\)");
     std::string owningTable;
@@ -602,7 +602,8 @@ std::u16string TZSQLParser::RebuildWithJoins(const std::u16string& completed) {
   TZSQLParserClauses& clauses = second.SQLClauses();
   const std::string label = rt::Trim(joins_->SQLLabel);
   auto marker = [&](const char* kind) { return Utf16("/*" + label + "-" + kind + "*/"); };
-  std::vector<std::u16string> lines = SplitLines(CutBeforeTrailingClauses(clauses.SelectFromString()));
+  std::vector<std::u16string> lines =
+      SplitLines(CutBeforeTrailingClauses(clauses.SelectFromString()));
   const std::u16string where = clauses.WhereString();
   if (second.HaveCrossJoin()) {
     const std::u16string joinFrom = Utf16(joins_->SQLStringFrom());

@@ -14,8 +14,10 @@ namespace {
 class RecordingVisitor : public TqpParserVisitor {
  public:
   std::string last;
-#define QP_RECORD(Name) \
-  void Visit##Name(Tqp##Name&) override { last = #Name; }
+#define QP_RECORD(Name)                   \
+  void Visit##Name(Tqp##Name&) override { \
+    last = #Name;                         \
+  }
   QP_RECORD(CustomSQLStatement)
   QP_RECORD(DeleteSQLStatement)
   QP_RECORD(HavingClause)
@@ -125,8 +127,7 @@ TEST(ParserVisitor, EachObjectCallsTheOperationOfItsClass) {
   EXPECT_EQ(Visited(*Item<TqpSQLGroupByReference>(stm.GroupByClause(), 0)), "SQLGroupByReference");
   EXPECT_EQ(Visited(*stm.HavingClause()), "HavingClause");
   EXPECT_EQ(Visited(*stm.OrderByClause()), "SQLOrderByList");
-  EXPECT_EQ(Visited(*Item<TqpSQLOrderByReference>(stm.OrderByClause(), 0)),
-            "SQLOrderByReference");
+  EXPECT_EQ(Visited(*Item<TqpSQLOrderByReference>(stm.OrderByClause(), 0)), "SQLOrderByReference");
 }
 
 TEST(ParserVisitor, StatementsOfEveryKind) {

@@ -85,8 +85,8 @@ TEST(Analyser, PosTokenFindsWholeWords) {
       {u"SELECT X FROM T", u"FROM", 0, false, 10},
       {u" SELECT X FROM T", u"FROM", 0, false, 10},
       {u"SELECT X FROM T", u"FROM", 0, true, 10},
-      {u"SELECT X FROM T", u"T", 0, false, -1},       // the last word has no closing delimiter
-      {u"SELECT X FROM T", u"SELECT", 0, true, -1},   // nor the first an opening one
+      {u"SELECT X FROM T", u"T", 0, false, -1},      // the last word has no closing delimiter
+      {u"SELECT X FROM T", u"SELECT", 0, true, -1},  // nor the first an opening one
       {u"SELECT X FROM T", u"select", 0, false, 1},
       {u"SELECT X FROM T", u"FROM", 8, false, -1},
       {u"WHERE X = 'A FROM B'", u"FROM", 0, false, 14},
@@ -107,7 +107,8 @@ TEST(Analyser, TablesAndFields) {
         "WHERE A.Z IN (SELECT Z FROM V)");
   const TZSQLParserTablasList tables = parser.Tablas();
   std::vector<std::string> names;
-  for (const auto& item : tables.Items()) names.push_back(item.TableName + "/" + item.TableNameAlias);
+  for (const auto& item : tables.Items())
+    names.push_back(item.TableName + "/" + item.TableNameAlias);
   EXPECT_EQ(names, (std::vector<std::string>{"T/A", "U/U", "V/V"}));
   std::vector<std::string> fields;
   for (const auto& name : parser.FieldNames()) fields.push_back(U8(name));
@@ -117,8 +118,7 @@ TEST(Analyser, TablesAndFields) {
   EXPECT_EQ(pairs, (std::vector<std::string>{"X=A.X", "W=B.Y", "Y=Y", "Z=Z"}));
   EXPECT_EQ(U8(parser.GetFieldNameInSentence(u"y", u"")), "B.Y");
   EXPECT_TRUE(parser.HaveJoin());
-  EXPECT_EQ(Squeezed(parser.SQLClauses().JoinString()),
-            "JOIN (SELECT Y FROM U) B ON B.Y = A.X");
+  EXPECT_EQ(Squeezed(parser.SQLClauses().JoinString()), "JOIN (SELECT Y FROM U) B ON B.Y = A.X");
 }
 
 TEST(Analyser, CrossJoinPatternsQuoteTheirNames) {

@@ -100,9 +100,8 @@ TEST(DataDictionary, RemoteCallsReportTheirError) {
   CountingServer server;
   rt::Variant out;
   std::string error;
-  EXPECT_EQ(TZDiccTables::ExecRemoteFunctionTS(&server, "NoSuchFunction", rt::Variant(), out,
-                                               error),
-            1);
+  EXPECT_EQ(
+      TZDiccTables::ExecRemoteFunctionTS(&server, "NoSuchFunction", rt::Variant(), out, error), 1);
   EXPECT_NE(error.find("NoSuchFunction"), std::string::npos);
   EXPECT_TRUE(out.IsArray());
   EXPECT_TRUE(out.AsArray().empty());
@@ -130,26 +129,26 @@ class CatalogueDictionary : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
-    sqlite3_create_collation(db_, "ZN_CI", SQLITE_UTF8, nullptr,
-                             [](void*, int n1, const void* a, int n2, const void* b) {
-                               return sqlite3_strnicmp(static_cast<const char*>(a),
-                                                       static_cast<const char*>(b),
-                                                       n1 < n2 ? n1 : n2) != 0
-                                          ? sqlite3_strnicmp(static_cast<const char*>(a),
-                                                             static_cast<const char*>(b),
-                                                             n1 < n2 ? n1 : n2)
-                                          : n1 - n2;
-                             });
+    sqlite3_create_collation(
+        db_, "ZN_CI", SQLITE_UTF8, nullptr,
+        [](void*, int n1, const void* a, int n2, const void* b) {
+          return sqlite3_strnicmp(static_cast<const char*>(a), static_cast<const char*>(b),
+                                  n1 < n2 ? n1 : n2) != 0
+                     ? sqlite3_strnicmp(static_cast<const char*>(a), static_cast<const char*>(b),
+                                        n1 < n2 ? n1 : n2)
+                     : n1 - n2;
+        });
     std::ifstream in(fixtures::SourceFile("db/schema.sql"));
     std::stringstream schema;
     schema << in.rdbuf();
     Exec(schema.str());
-    Exec("CREATE TABLE ZT_PLAN (COD_EMPR INTEGER, RMT_PLAN INTEGER, rmt_x INTEGER, "
-         "PRIMARY KEY (COD_EMPR, RMT_PLAN));"
-         "CREATE TABLE ZT_LINK (COD_EMPR INTEGER, RMT_PLAN INTEGER, XRMT_A INTEGER, "
-         "PRIMARY KEY (COD_EMPR, RMT_PLAN), "
-         "FOREIGN KEY (COD_EMPR, RMT_PLAN) REFERENCES ZT_PLAN (COD_EMPR, RMT_PLAN));"
-         "CREATE TABLE ZT_FREE (A_RMT_X INTEGER, rmt_x INTEGER, RMT_Y INTEGER);");
+    Exec(
+        "CREATE TABLE ZT_PLAN (COD_EMPR INTEGER, RMT_PLAN INTEGER, rmt_x INTEGER, "
+        "PRIMARY KEY (COD_EMPR, RMT_PLAN));"
+        "CREATE TABLE ZT_LINK (COD_EMPR INTEGER, RMT_PLAN INTEGER, XRMT_A INTEGER, "
+        "PRIMARY KEY (COD_EMPR, RMT_PLAN), "
+        "FOREIGN KEY (COD_EMPR, RMT_PLAN) REFERENCES ZT_PLAN (COD_EMPR, RMT_PLAN));"
+        "CREATE TABLE ZT_FREE (A_RMT_X INTEGER, rmt_x INTEGER, RMT_Y INTEGER);");
   }
   void TearDown() override { sqlite3_close(db_); }
   void Exec(const std::string& sql) {

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "qpsql/SelectStatement.h"
-#include "sqlparser/ZSQLParser.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
+#include "sqlparser/ZSQLParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
