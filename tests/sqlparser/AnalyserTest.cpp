@@ -256,7 +256,8 @@ std::vector<std::string> ProviderStatements() {
 
 std::vector<std::string> TableNames(TZSQLParser& parser) {
   std::vector<std::string> names;
-  for (const auto& item : parser.Tablas().Items()) names.push_back(rt::UpperCase(item.TableName));
+  const TZSQLParserTablasList tables = parser.Tablas();
+  for (const auto& item : tables.Items()) names.push_back(rt::UpperCase(item.TableName));
   return names;
 }
 

@@ -1,8 +1,9 @@
 // Parses arbitrary texts to the end and frees the statement, and, for every
 // kind of statement (SELECT, INSERT, UPDATE, DELETE), runs the analyser's
 // statement completion with a join to insert. A parser exception (any
-// rt::Exception) is an expected outcome; a crash, a leak, a hang, another
-// exception or a token left alive are faults.
+// rt::Exception) is an expected outcome; a crash, a leak, a hang, an
+// assertion (ordinary input is no programming error), another exception or
+// a token left alive are faults.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       parser.SetText(text);
       parser.ParseToEnd();
+    } catch (const qpsql::EqpAssertionFailed&) {
+      __builtin_trap();
     } catch (const rt::Exception&) {
     }
     // A second parse on the same parser frees the first statement.
@@ -35,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       try {
         parser.Reset();
         parser.ParseToEnd();
+      } catch (const qpsql::EqpAssertionFailed&) {
+        __builtin_trap();
       } catch (const rt::Exception&) {
       }
     }
@@ -54,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       analyser.SQLClauses().JoinString();
       analyser.SQLClauses().WherePosition();
       sqlparser::TZSQLParser::TableAliasReplace(text);
+    } catch (const qpsql::EqpAssertionFailed&) {
+      __builtin_trap();
     } catch (const rt::Exception&) {
     }
   }
