@@ -164,7 +164,13 @@ void TqpInsertSQLStatement::HandleToken(TqpListBaseObject* sender, TqpSQLTokenOb
   switch (statementState_) {
     case issNone:
     case issAfterColumnList:
+      break;
     case issAfterInsertValues:
+      // A second row of values would be lost without a word.
+      if (!IsBlankToken(token)) {
+        throw EqpSQLInvalidParseState("Waiting for the end of the statement but " +
+                                      rt::Utf16ToUtf8(token->TokenAsString()) + " found");
+      }
       break;
     case issInsertInto:
       if (!IsBlankToken(token)) SetStatusCode(257);

@@ -14,6 +14,9 @@
 // by their kind, on the same condition. An UPDATE may name further tables in
 // a FROM list with joins before its WHERE, read as the SELECT reads them.
 //
+// An INSERT reads one row of values: a token after it other than the
+// terminator raises EqpSQLInvalidParseState.
+//
 // Each statement owns every clause object it makes.
 #pragma once
 

@@ -39,6 +39,10 @@ const GoldenCase kGolden[] = {
     {"INSERT INTO T VALUES 1",
      "raises N5qpsql23EqpSQLInvalidParseStateE: Parenthes enclosed statement part list must "
      "start with \"(\"\n"},
+    // Only one row of values is read; a second one is refused, not dropped.
+    {"INSERT INTO T VALUES (1), (2)",
+     "raises N5qpsql23EqpSQLInvalidParseStateE: Waiting for the end of the statement but , "
+     "found\n"},
     {"INSERT INTO T 5",
      "raises N5qpsql29EqpSQLInvalidTokenEncounteredE: Statement part parser \"TqpSQLTable\" does "
      "not accept token \"5\" in it's current state\n"},
