@@ -57,10 +57,28 @@ bool Allowed(const uint16_t (&moves)[N], State from, State to) {
   return from < N && (moves[from] & Bit(to));
 }
 
-[[noreturn]] void UnexpectedState(const char* className, int state) {
-  throw rt::Exception(std::string(className) + ": Unexpected statement state \"" +
-                      std::to_string(state) + "\". Don't know how to modify it");
+template <size_t N>
+[[noreturn]] void UnexpectedState(const char* className, const char* const (&names)[N],
+                                  size_t state) {
+  const std::string name = state < N ? names[state] : std::to_string(state);
+  throw rt::Exception(std::string(className) + ": Unexpected statement state \"" + name +
+                      "\". Don't know how to modify it");
 }
+
+constexpr const char* kInsertStateNames[] = {"issNone",
+                                             "issInsertInto",
+                                             "issInsertTable",
+                                             "issColumnList",
+                                             "issAfterColumnList",
+                                             "issInsertValues",
+                                             "issAfterInsertValues",
+                                             "issInsertSelect",
+                                             "issStatementComplete"};
+constexpr const char* kUpdateStateNames[] = {
+    "ussNone",       "ussUpdateTable", "ussFieldList",        "ussFromList",
+    "ussJoinClause", "ussWhereClause", "ussStatementComplete"};
+constexpr const char* kDeleteStateNames[] = {"dssNone", "dssDeleteTable", "dssWhereClause",
+                                             "dssStatementComplete"};
 
 }  // namespace
 
@@ -189,7 +207,7 @@ void TqpInsertSQLStatement::HandleToken(TqpListBaseObject* sender, TqpSQLTokenOb
       selectStm_->DoTokenAdded(this, token);
       break;
     default:
-      UnexpectedState(ClassName(), statementState_);
+      UnexpectedState(ClassName(), kInsertStateNames, statementState_);
   }
 }
 
@@ -307,7 +325,7 @@ void TqpUpdateSQLStatement::HandleToken(TqpListBaseObject* sender, TqpSQLTokenOb
       whereClause_->ExecuteTokenAdded(sender, token);
       break;
     default:
-      UnexpectedState(ClassName(), statementState_);
+      UnexpectedState(ClassName(), kUpdateStateNames, statementState_);
   }
 }
 
@@ -387,7 +405,7 @@ void TqpDeleteSQLStatement::HandleToken(TqpListBaseObject* sender, TqpSQLTokenOb
       whereClause_->ExecuteTokenAdded(sender, token);
       break;
     default:
-      UnexpectedState(ClassName(), statementState_);
+      UnexpectedState(ClassName(), kDeleteStateNames, statementState_);
   }
 }
 
