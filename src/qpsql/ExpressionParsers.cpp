@@ -140,7 +140,9 @@ void FeedSubSelect(TqpSQLStatementPart& part, bool& firstToken,
   }
   if (!selectStm) {
     if (!token->TokenSymbolIs(u"SELECT"sv)) {
-      QpAssert(IsBlankToken(token), "Sub-select expects SELECT");
+      // A parenthesis that holds no SELECT (a join in parentheses) is not
+      // read: the text, not the parser, is at fault.
+      if (!IsBlankToken(token)) throw EqpSQLInvalidTokenEncountered(&part, token);
       return;
     }
     selectStm =

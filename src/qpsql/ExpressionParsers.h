@@ -53,6 +53,7 @@ class TqpSQLExpressionBase : public TqpSQLStatementPart {
  public:
   using TqpSQLStatementPart::TqpSQLStatementPart;
   const char* ClassName() const override { return "TqpSQLExpressionBase"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLExpressionBase)
   TqpSQLExpressionPartType ExpressionType() const { return GetExpressionType(); }
 
  protected:
@@ -64,6 +65,7 @@ class TqpSQLExpressionPart : public TqpSQLExpressionBase {
  public:
   using TqpSQLExpressionBase::TqpSQLExpressionBase;
   const char* ClassName() const override { return "TqpSQLExpressionPart"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLExpressionPart)
   TqpSQLExpressionPart* NextExpressionPart() const { return next_; }
   TqpSQLExpressionPart* PreviousExpressionPart() const { return previous_; }
 
@@ -78,6 +80,7 @@ class TqpSQLExpressionConstant : public TqpSQLExpressionPart {
  public:
   using TqpSQLExpressionPart::TqpSQLExpressionPart;
   const char* ClassName() const override { return "TqpSQLExpressionConstant"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLExpressionConstant)
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 
  protected:
@@ -88,6 +91,7 @@ class TqpSQLExpressionOperator : public TqpSQLExpressionPart {
  public:
   using TqpSQLExpressionPart::TqpSQLExpressionPart;
   const char* ClassName() const override { return "TqpSQLExpressionOperator"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLExpressionOperator)
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 
  protected:
@@ -98,6 +102,7 @@ class TqpSQLUnrecognizedExpression : public TqpSQLExpressionPart {
  public:
   using TqpSQLExpressionPart::TqpSQLExpressionPart;
   const char* ClassName() const override { return "TqpSQLUnrecognizedExpression"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLUnrecognizedExpression)
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 
  protected:
@@ -111,6 +116,7 @@ class TqpSQLExpressionList : public TqpSQLStatementPartList {
  public:
   explicit TqpSQLExpressionList(TqpCustomSQLStatement* ownerStatement);
   const char* ClassName() const override { return "TqpSQLExpressionList"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLExpressionList)
 };
 
 // A function's arguments; COUNT(*) takes "*" as a column reference.
@@ -118,6 +124,7 @@ class TqpSQLFunctionParamsList : public TqpSQLExpressionList {
  public:
   using TqpSQLExpressionList::TqpSQLExpressionList;
   const char* ClassName() const override { return "TqpSQLFunctionParamsList"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLFunctionParamsList)
   bool AllowAsterixParam() const { return allowAsterixParam_; }
   void SetAllowAsterixParam(bool value) { allowAsterixParam_ = value; }
 
@@ -134,6 +141,7 @@ class TqpSQLExpressionFunction : public TqpSQLExpressionPart {
  public:
   using TqpSQLExpressionPart::TqpSQLExpressionPart;
   const char* ClassName() const override { return "TqpSQLExpressionFunction"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLExpressionFunction)
   std::u16string FunctionName() const;
   // Replaces the name token ("Function name").
   void SetFunctionName(std::u16string_view value);
@@ -160,6 +168,7 @@ class TqpSQLExpressionSubselect : public TqpSQLExpressionPart {
  public:
   using TqpSQLExpressionPart::TqpSQLExpressionPart;
   const char* ClassName() const override { return "TqpSQLExpressionSubselect"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLExpressionSubselect)
   TqpCustomSQLStatement* SelectStm() const { return selectStm_.get(); }
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 
@@ -227,6 +236,7 @@ class TqpSQLExpressionPartBuilder : public TqpSQLExpressionBase {
  public:
   using TqpSQLExpressionBase::TqpSQLExpressionBase;
   const char* ClassName() const override { return "TqpSQLExpressionPartBuilder"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLExpressionPartBuilder)
   TqpSQLExpressionBuilderDecision Decision() const { return scan_.decision; }
   TqpSQLExpressionBuilderState ScanState() const { return scan_.scanState; }
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
@@ -250,6 +260,7 @@ class TqpSQLMultipartExpression : public TqpSQLExpressionPart {
  public:
   using TqpSQLExpressionPart::TqpSQLExpressionPart;
   const char* ClassName() const override { return "TqpSQLMultipartExpression"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLMultipartExpression)
   TqpSQLExpressionPart* FirstSubPart() const {
     return parts_.empty() ? nullptr : parts_.front().get();
   }
@@ -291,6 +302,7 @@ class TqpSQLExpression : public TqpSQLMultipartExpression {
  public:
   using TqpSQLMultipartExpression::TqpSQLMultipartExpression;
   const char* ClassName() const override { return "TqpSQLExpression"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLExpression)
 
  protected:
   void InitParse() override;
@@ -321,6 +333,7 @@ class TqpSQLWhereExpression : public TqpKeywordCondition {
       : TqpKeywordCondition(ownerStatement, u"where",
                             "Where clause must start with \"where\" keyword") {}
   const char* ClassName() const override { return "TqpSQLWhereExpression"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLWhereExpression)
 };
 
 class TqpJoinOnPredicate : public TqpKeywordCondition {
@@ -329,6 +342,7 @@ class TqpJoinOnPredicate : public TqpKeywordCondition {
       : TqpKeywordCondition(ownerStatement, u"on",
                             "JOIN ON predicate must start with \"ON\" keyword") {}
   const char* ClassName() const override { return "TqpJoinOnPredicate"; }
+  QP_ACCEPTS_PARSER_VISITOR(JoinOnPredicate)
 };
 
 class TqpHavingClause : public TqpKeywordCondition {
@@ -337,6 +351,7 @@ class TqpHavingClause : public TqpKeywordCondition {
       : TqpKeywordCondition(ownerStatement, u"having",
                             "HAVING clause must start with \"HAVING\" keyword") {}
   const char* ClassName() const override { return "TqpHavingClause"; }
+  QP_ACCEPTS_PARSER_VISITOR(HavingClause)
 };
 
 // "(" expression ")".
@@ -344,6 +359,7 @@ class TqpSQLSubExpression : public TqpSQLExpressionPart {
  public:
   using TqpSQLExpressionPart::TqpSQLExpressionPart;
   const char* ClassName() const override { return "TqpSQLSubExpression"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLSubExpression)
   TqpSQLExpression* ExpressionBody() const { return body_.get(); }
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 

@@ -206,16 +206,7 @@ void TqpSQLFieldReference::SetFieldPrefix(std::u16string_view value) {
   if (!fieldName_ || !fieldName_->TokenObj()) {
     throw EqpSQLParserException("Field prefix cannot be changed before the parse completed");
   }
-  std::u16string prefix(value);
-  if (!prefix.empty() && prefix.back() != u'.') prefix += u'.';
-  if (prefix == FieldPrefix()) return;
-  CheckOwnerStatement();
-  Owned<TqpSQLTokenHolderList> tokens = TrimmedTokensOf(prefix);
-  TqpSQLTokenList* window = FieldPrefixies();
-  window->Clear();
-  // Tokens leave the temporary list as they join the prefix, so each has one
-  // owner at every moment.
-  while (!tokens->IsEmpty()) window->Add(TakeFirstToken(*tokens));
+  WritePrefixTokens(*FieldPrefixies(), value);
 }
 
 std::string TqpSQLFieldReference::InvalidTokenMessage(const TqpSQLTokenObj*) {

@@ -19,6 +19,7 @@ class TqpSQLFieldReference : public TqpSQLExpressionPart {
  public:
   using TqpSQLExpressionPart::TqpSQLExpressionPart;
   const char* ClassName() const override { return "TqpSQLFieldReference"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLFieldReference)
   // A name or "*": the tokens a reference starts with.
   static bool StartsWith(const TqpSQLTokenObj* token);
   // The column-name token's text; empty until the parse completes.
@@ -84,6 +85,7 @@ class TqpSecondaryFieldReference : public TqpSQLStatementPart {
  public:
   using TqpSQLStatementPart::TqpSQLStatementPart;
   const char* ClassName() const override { return "TqpSecondaryFieldReference"; }
+  QP_ACCEPTS_PARSER_VISITOR(SecondaryFieldReference)
   // A TqpSQLFieldReference, TqpSQLExpressionConstant or TqpSQLExpressionFunction.
   TqpSQLStatementPart* Reference() const { return reference_.get(); }
   TqpSecondaryFieldReferenceType ReferenceType() const { return referenceType_; }
@@ -106,6 +108,7 @@ class TqpSQLGroupByReference : public TqpSecondaryFieldReference {
  public:
   using TqpSecondaryFieldReference::TqpSecondaryFieldReference;
   const char* ClassName() const override { return "TqpSQLGroupByReference"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLGroupByReference)
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 };
 
@@ -115,6 +118,7 @@ class TqpSQLOrderByReference : public TqpSecondaryFieldReference {
  public:
   using TqpSecondaryFieldReference::TqpSecondaryFieldReference;
   const char* ClassName() const override { return "TqpSQLOrderByReference"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLOrderByReference)
   TqpOrderByNullHandling NullHandling() const { return nullHandling_; }
   // Rewrites the NULLS tokens when the value changes: " NULLS FIRST",
   // " NULLS LAST", or none, after the item's placeholder; the item's window
@@ -152,6 +156,7 @@ class TqpSQLFieldList : public TqpSQLStatementPartList {
  public:
   explicit TqpSQLFieldList(TqpCustomSQLStatement* ownerStatement);
   const char* ClassName() const override { return "TqpSQLFieldList"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLFieldList)
 };
 
 // GROUP BY and ORDER BY: the two keywords, then the items.
@@ -186,12 +191,14 @@ class TqpSQLGroupByList : public TqpKeywordPairList {
  public:
   explicit TqpSQLGroupByList(TqpCustomSQLStatement* ownerStatement);
   const char* ClassName() const override { return "TqpSQLGroupByList"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLGroupByList)
 };
 
 class TqpSQLOrderByList : public TqpKeywordPairList {
  public:
   explicit TqpSQLOrderByList(TqpCustomSQLStatement* ownerStatement);
   const char* ClassName() const override { return "TqpSQLOrderByList"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLOrderByList)
   TqpSQLOrderByReference* CurrentItem() const {
     return static_cast<TqpSQLOrderByReference*>(TqpListOfSQLTokenLists::CurrentItem());
   }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "qpsql/ModifyStatements.h"
 #include "qpsql/SelectStatement.h"
 
 namespace qpsql {
@@ -366,9 +367,10 @@ const TqpSQLStatementClass& TqpAdvancedSQLParser::GetStatementClass() const {
 const TqpSQLStatementClass& TqpAdvancedSQLParser::GetStatementClassForToken(
     std::u16string_view symbol) {
   if (!statementClassRegistry || statementClassRegistry->empty()) {
-    // The other default kinds of statement have no grammar here and read as
-    // unknown statements.
     AddStatementClass(u"SELECT", kSelectSQLStatementClass);
+    AddStatementClass(u"UPDATE", kUpdateSQLStatementClass);
+    AddStatementClass(u"DELETE", kDeleteSQLStatementClass);
+    AddStatementClass(u"INSERT", kInsertSQLStatementClass);
   }
   const std::u16string upper = AsciiUpper(symbol);
   for (auto it = statementClassRegistry->rbegin(); it != statementClassRegistry->rend(); ++it) {

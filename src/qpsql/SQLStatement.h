@@ -88,6 +88,9 @@ class TqpCustomSQLStatement : public TqpListBaseObject, public TqpSQLStatementBa
   // windows on the owner's CurrentSQL starting, pinned, at its current token.
   explicit TqpCustomSQLStatement(OwnedBy owned);
   const char* ClassName() const override { return "TqpCustomSQLStatement"; }
+  virtual void AcceptParserVisitor(TqpParserVisitorBase& visitor) {
+    AsParserVisitor(visitor).VisitCustomSQLStatement(*this);
+  }
 
   TqpSQLTokenHolderList* CurrentSQL() const override { return currentSQL_.get(); }
   // The tokens as read. A statement of the parser makes these token objects
@@ -159,6 +162,18 @@ class TqpCustomSQLStatement : public TqpListBaseObject, public TqpSQLStatementBa
  protected:
   virtual TSQLStatementType GetStatementType() const = 0;
   virtual void DoStatementComplete();
+  // Makes `clause` at a placeholder put before the current token and
+  // completes it there: the clause a statement did not contain, anchored
+  // before its terminator.
+  template <typename Clause>
+  void AnchorEmptyClause(Owned<Clause>& clause) {
+    TqpSQLTokenHolderList* current = CurrentSQL();
+    current->Previous();
+    current->InsertAfterCurrent(TqpSQLTokenObj::CreatePlaceHolder().release(), true);
+    clause = Make<Clause>(this);
+    clause->SetParseComplete(true);
+    current->Next();
+  }
 
   int32_t internalStatementState_ = 0;
 
@@ -212,6 +227,7 @@ class TqpNoSQLStatement : public TqpCustomSQLStatement {
  public:
   using TqpCustomSQLStatement::TqpCustomSQLStatement;
   const char* ClassName() const override { return "TqpNoSQLStatement"; }
+  QP_ACCEPTS_PARSER_VISITOR(NoSQLStatement)
   // At the first symbol: a statement of the class registered for it takes
   // over, becomes the parser's current statement and gets the token.
   void ModifyStatementInNormalState(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
@@ -226,6 +242,7 @@ class TqpUnkownSQLStatement : public TqpCustomSQLStatement {
  public:
   using TqpCustomSQLStatement::TqpCustomSQLStatement;
   const char* ClassName() const override { return "TqpUnkownSQLStatement"; }
+  QP_ACCEPTS_PARSER_VISITOR(UnkownSQLStatement)
 
  protected:
   TSQLStatementType GetStatementType() const override { return sstUnknown; }

@@ -26,7 +26,8 @@ bool IsJoinWord(const TqpSQLTokenObj* token) {
       return token->TokenSymbolIs(u"JOIN"sv) || token->TokenSymbolIs(u"LEFT"sv) ||
              token->TokenSymbolIs(u"FULL"sv);
     case 5:
-      return token->TokenSymbolIs(u"INNER"sv) || token->TokenSymbolIs(u"RIGHT"sv);
+      return token->TokenSymbolIs(u"INNER"sv) || token->TokenSymbolIs(u"RIGHT"sv) ||
+             token->TokenSymbolIs(u"CROSS"sv);
     default:
       return false;
   }
@@ -34,7 +35,7 @@ bool IsJoinWord(const TqpSQLTokenObj* token) {
 
 const char* JoinTypeName(TqpJoinType type) {
   static constexpr const char* kNames[] = {"jtUnknown", "jtInnerJoin", "jtLeftOuterJoin",
-                                           "jtRightOuterJoin", "jtFullOuterJoin"};
+                                           "jtRightOuterJoin", "jtFullOuterJoin", "jtCrossJoin"};
   return kNames[type];
 }
 
@@ -73,6 +74,13 @@ void TqpSQLSelectField::SetFieldName(std::u16string_view value) {
   TqpSQLFieldReference* ref = FieldRef();
   if (!ref) throw rt::Exception("Can not change field attributes in expression");
   ref->SetFieldName(value);
+}
+
+void TqpSQLSelectField::SetFieldPrefix(std::u16string_view value) {
+  if (value == FieldPrefix()) return;
+  TqpSQLFieldReference* ref = FieldRef();
+  if (!ref) throw rt::Exception("Can not change field attributes in expression");
+  ref->SetFieldPrefix(value);
 }
 
 void TqpSQLSelectField::SetFieldAlias(std::u16string_view value) {
@@ -167,12 +175,21 @@ void TqpJoinClause::DetachFromStatement() {
   TqpSQLStatementPart::DetachFromStatement();
 }
 
-// JOIN alone is an inner join; INNER OUTER JOIN is invalid.
-void TqpJoinClause::ReadJoinWord(const TqpSQLTokenObj* token) {
+void TqpJoinClause::StartAsCommaItem() {
+  joinType_ = jtCrossJoin;
+  joinOnPredicate_.reset();
+  parseState_ = jpsJoinTable;
+}
+
+// JOIN alone is an inner join; INNER OUTER JOIN and CROSS APPLY are not
+// joins.
+void TqpJoinClause::ReadJoinWord(TqpSQLTokenObj* token) {
   if (IsBlankToken(token)) return;
   const bool join = token->TokenSymbolIs(u"JOIN"sv);
+  bool known = join;
   switch (joinType_) {
     case jtUnknown:
+      known = true;
       if (join || token->TokenSymbolIs(u"INNER"sv)) {
         joinType_ = jtInnerJoin;
       } else if (token->TokenSymbolIs(u"LEFT"sv)) {
@@ -181,17 +198,21 @@ void TqpJoinClause::ReadJoinWord(const TqpSQLTokenObj* token) {
         joinType_ = jtRightOuterJoin;
       } else if (token->TokenSymbolIs(u"FULL"sv)) {
         joinType_ = jtFullOuterJoin;
+      } else if (token->TokenSymbolIs(u"CROSS"sv)) {
+        joinType_ = jtCrossJoin;
+        joinOnPredicate_.reset();
       } else {
-        SetIsInvalid(true);
+        known = false;
       }
       break;
     case jtInnerJoin:
-      if (!join) SetIsInvalid(true);
+    case jtCrossJoin:
       break;
     default:
-      if (!join && !token->TokenSymbolIs(u"OUTER"sv)) SetIsInvalid(true);
+      known = join || token->TokenSymbolIs(u"OUTER"sv);
   }
-  if (!IsInvalid() && join) parseState_ = jpsJoinTable;
+  if (!known) throw EqpSQLInvalidTokenEncountered(this, token);
+  if (join) parseState_ = jpsJoinTable;
 }
 
 void TqpJoinClause::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
@@ -201,7 +222,14 @@ void TqpJoinClause::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj*
       ReadJoinWord(token);
       break;
     case jpsJoinTable:
-      if (token->TokenSymbolIs(u"ON"sv) || joinTable_->ParseComplete()) {
+      if (joinType_ == jtCrossJoin) {
+        // No condition follows: the table, up to its alias, is the clause.
+        if (joinTable_->ParseComplete()) {
+          if (!IsBlankToken(token)) throw EqpSQLInvalidTokenEncountered(this, token);
+        } else {
+          joinTable_->ExecuteTokenAdded(this, token);
+        }
+      } else if (token->TokenSymbolIs(u"ON"sv) || joinTable_->ParseComplete()) {
         joinTable_->SetParseComplete(true);
         parseState_ = jpsOnPredicate;
         joinOnPredicate_->ExecuteTokenAdded(this, token);
@@ -234,7 +262,7 @@ void TqpJoinClause::InternalParseComplete() {
     if (!Bof() && !Eof()) joinTable_->Locate(CurrentItem());
     joinTable_->SetParseComplete(true);
   }
-  if (!joinOnPredicate_->ParseComplete()) {
+  if (joinOnPredicate_ && !joinOnPredicate_->ParseComplete()) {
     if (joinOnPredicate_->ParseStarted() && !Bof() && !Eof()) {
       joinOnPredicate_->Locate(CurrentItem());
     }
@@ -246,12 +274,20 @@ void TqpJoinClause::InternalParseComplete() {
 TqpJoinClauseList::TqpJoinClauseList(TqpCustomSQLStatement* ownerStatement)
     : TqpSQLStatementPartList(ownerStatement, kJoinClauseClass) {}
 
+TqpSQLStatementPart* TqpJoinClauseList::CreateStatementPart(const TqpSQLTokenObj* token) {
+  auto* clause = static_cast<TqpJoinClause*>(TqpSQLStatementPartList::CreateStatementPart(token));
+  if (afterComma_) clause->StartAsCommaItem();
+  afterComma_ = false;
+  return clause;
+}
+
 void TqpJoinClauseList::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
   auto* current = static_cast<TqpJoinClause*>(CurrentPart());
+  if (token->TokenType() == stComma && (!current || current->CanParseEnd())) afterComma_ = true;
   // A join word inside an ON condition that cannot end yet (LEFT( after an
   // operator) is a function name, not the next join.
   if (current && current->ParseState() > jpsJoinType && IsJoinWord(token) &&
-      current->JoinOnPredicate()->CanParseEnd()) {
+      (!current->JoinOnPredicate() || current->JoinOnPredicate()->CanParseEnd())) {
     current->SetParseComplete(true);
   }
   TqpSQLStatementPartList::ExecuteTokenAdded(sender, token);

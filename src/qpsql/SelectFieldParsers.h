@@ -20,12 +20,14 @@ class TqpSQLSelectExpression : public TqpSQLExpression {
  public:
   using TqpSQLExpression::TqpSQLExpression;
   const char* ClassName() const override { return "TqpSQLSelectExpression"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLSelectExpression)
 };
 
 class TqpSQLSelectField : public TqpSQLStatementPart, public TqpSelectFieldName {
  public:
   using TqpSQLStatementPart::TqpSQLStatementPart;
   const char* ClassName() const override { return "TqpSQLSelectField"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLSelectField)
   std::u16string FieldAlias() const;
   // Those of the column reference; empty when the value is an expression.
   std::u16string FieldName() const;
@@ -34,6 +36,8 @@ class TqpSQLSelectField : public TqpSQLStatementPart, public TqpSelectFieldName 
   // Passes the name to the column reference; raises rt::Exception "Can not
   // change field attributes in expression" when the value is an expression.
   void SetFieldName(std::u16string_view value);
+  // Passes the prefix to the column reference, as SetFieldName does.
+  void SetFieldPrefix(std::u16string_view value);
   // Replaces the alias token, or writes a blank and the alias after the
   // field (no AS).
   void SetFieldAlias(std::u16string_view value);
@@ -64,6 +68,7 @@ class TqpSQLSelectFieldList : public TqpSQLStatementPartList {
  public:
   explicit TqpSQLSelectFieldList(TqpCustomSQLStatement* ownerStatement);
   const char* ClassName() const override { return "TqpSQLSelectFieldList"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLSelectFieldList)
   TqpSQLSelectField* CurrentItem() const {
     return static_cast<TqpSQLSelectField*>(TqpListOfSQLTokenLists::CurrentItem());
   }
@@ -72,12 +77,15 @@ class TqpSQLSelectFieldList : public TqpSQLStatementPartList {
   bool IsIgnoredToken(const TqpSQLTokenObj* token) override;
 };
 
+// A cross join has no ON condition; so has a FROM item written after a
+// comma behind a join, which joins the same way.
 enum TqpJoinType : uint8_t {
   jtUnknown,
   jtInnerJoin,
   jtLeftOuterJoin,
   jtRightOuterJoin,
-  jtFullOuterJoin
+  jtFullOuterJoin,
+  jtCrossJoin
 };
 enum TqpJoinParseState : uint8_t { jpsJoinType, jpsJoinTable, jpsOnPredicate };
 
@@ -88,11 +96,17 @@ class TqpJoinClause : public TqpSQLStatementPart {
  public:
   using TqpSQLStatementPart::TqpSQLStatementPart;
   const char* ClassName() const override { return "TqpJoinClause"; }
+  QP_ACCEPTS_PARSER_VISITOR(JoinClause)
+  // None for a cross join.
   TqpJoinOnPredicate* JoinOnPredicate() const { return joinOnPredicate_.get(); }
   TqpSQLTable* JoinTable() const { return joinTable_.get(); }
   TqpJoinType JoinType() const { return joinType_; }
   TqpJoinParseState ParseState() const { return parseState_; }
-  // Wrong join words mark the clause invalid.
+  // The clause of a FROM item written after a comma: a cross join whose
+  // first token is its table's.
+  void StartAsCommaItem();
+  // A wrong join word, or a token after a cross join's table, raises
+  // EqpSQLInvalidTokenEncountered.
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 
  protected:
@@ -104,7 +118,7 @@ class TqpJoinClause : public TqpSQLStatementPart {
   void InternalParseComplete() override;
 
  private:
-  void ReadJoinWord(const TqpSQLTokenObj* token);
+  void ReadJoinWord(TqpSQLTokenObj* token);
 
   Owned<TqpJoinOnPredicate> joinOnPredicate_;
   Owned<TqpSQLTable> joinTable_;
@@ -113,15 +127,23 @@ class TqpJoinClause : public TqpSQLStatementPart {
 };
 
 // The joins of a FROM clause: a join word after a complete join condition
-// starts the next clause.
+// starts the next clause, and so does a comma, whose FROM item is read as a
+// cross join.
 class TqpJoinClauseList : public TqpSQLStatementPartList {
  public:
   explicit TqpJoinClauseList(TqpCustomSQLStatement* ownerStatement);
   const char* ClassName() const override { return "TqpJoinClauseList"; }
+  QP_ACCEPTS_PARSER_VISITOR(JoinClauseList)
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
+
+ protected:
+  TqpSQLStatementPart* CreateStatementPart(const TqpSQLTokenObj* token) override;
+
+ private:
+  bool afterComma_ = false;
 };
 
-// INNER, JOIN, LEFT, RIGHT or FULL.
+// INNER, JOIN, LEFT, RIGHT, FULL or CROSS.
 bool IsJoinWord(const TqpSQLTokenObj* token);
 
 }  // namespace qpsql

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "rt/Text.h"
+
 namespace qpsql {
 
 using namespace std::literals;
@@ -87,16 +89,16 @@ const char* SelectStateName(TSelectStatementState state) {
 }
 
 TqpSelectSQLStatement::TqpSelectSQLStatement(TqpAdvancedSQLParser* owner)
-    : TqpCustomSQLStatement(owner) {
+    : TqpClauseStatement(owner) {
   MakeClauseLists();
 }
 
 TqpSelectSQLStatement::TqpSelectSQLStatement(TqpAdvancedSQLParser* owner, FromStatement from)
-    : TqpCustomSQLStatement(owner, from) {
+    : TqpClauseStatement(owner, from) {
   MakeClauseLists();
 }
 
-TqpSelectSQLStatement::TqpSelectSQLStatement(OwnedBy owned) : TqpCustomSQLStatement(owned) {
+TqpSelectSQLStatement::TqpSelectSQLStatement(OwnedBy owned) : TqpClauseStatement(owned) {
   MakeClauseLists();
 }
 
@@ -123,12 +125,29 @@ TqpJoinClauseList* TqpSelectSQLStatement::JoinCaluses() {
   return joinClauses_.get();
 }
 
+bool TqpSelectSQLStatement::CanParseEnd() {
+  return TqpCustomSQLStatement::CanParseEnd() && (!nextUnionPart_ || nextUnionPart_->CanParseEnd());
+}
+
+void TqpSelectSQLStatement::RefuseUnreadClause(const TqpSQLTokenObj* token) {
+  const std::u16string& text = token->TokenString();
+  if (text.size() < 3 || text.size() > 4) return;
+  const bool into = statementState_ == sssFieldList && token->TokenSymbolIs(u"INTO"sv);
+  const bool forClause = statementState_ > sssFieldList && token->TokenSymbolIs(u"FOR"sv);
+  if ((into || forClause) && CanParseEnd()) {
+    throw EqpSQLInvalidParseState(std::string("Statement clause not read: ") +
+                                  (into ? "waiting for FROM" : "waiting for the end") + " but " +
+                                  rt::Utf16ToUtf8(token->TokenAsString()) + " found");
+  }
+}
+
 TSelectStatementState TqpSelectSQLStatement::NextState(const TqpSQLTokenObj* token) {
   if (IsStatementTerminator(token)) return sssStatementComplete;
   if (statementState_ == sssUnion || token->TokenType() != stSymbol) return statementState_;
   // The keyword is found first and the part stack asked only for a keyword:
   // most symbols are none, and the answer of the stack changes nothing.
   TSelectStatementState next = ClauseKeywordFor(token).state;
+  if (next == sssNone) RefuseUnreadClause(token);
   // Join words start a join only where a join may follow; elsewhere they are
   // plain symbols (LEFT( in a select item or a condition is a function).
   if (next == sssNone && (statementState_ == sssFromList || statementState_ == sssJoinClause) &&
@@ -139,22 +158,9 @@ TSelectStatementState TqpSelectSQLStatement::NextState(const TqpSQLTokenObj* tok
   return next;
 }
 
-void TqpSelectSQLStatement::SetStatementState(TSelectStatementState value) {
-  if (value == statementState_) return;
-  if (StatusCode() == 0) {
-    if (statementState_ <= sssStatementComplete && (kAllowedMoves[statementState_] & Bit(value))) {
-      DoBeforeStatementStateChange(value);
-      statementState_ = value;
-      internalStatementState_ = 0;
-      DoAfterStatementStateChange();
-      return;
-    }
-    SetStatusCode(257);
-  }
-  if (value == sssStatementComplete) {
-    statementState_ = value;
-    internalStatementState_ = 0;
-  }
+bool TqpSelectSQLStatement::MoveAllowed(TSelectStatementState from,
+                                        TSelectStatementState to) const {
+  return from <= sssStatementComplete && (kAllowedMoves[from] & Bit(to));
 }
 
 void TqpSelectSQLStatement::DoBeforeStatementStateChange(TSelectStatementState) {
@@ -187,16 +193,6 @@ void TqpSelectSQLStatement::DoBeforeStatementStateChange(TSelectStatementState) 
   }
 }
 
-template <typename Clause>
-void TqpSelectSQLStatement::AnchorEmpty(Owned<Clause>& clause) {
-  TqpSQLTokenHolderList* current = CurrentSQL();
-  current->Previous();
-  current->InsertAfterCurrent(TqpSQLTokenObj::CreatePlaceHolder().release(), true);
-  clause = Make<Clause>(this);
-  clause->SetParseComplete(true);
-  current->Next();
-}
-
 void TqpSelectSQLStatement::DoAfterStatementStateChange() {
   const TSelectStatementState state = statementState_;
   if (state == sssJoinClause) {
@@ -208,7 +204,7 @@ void TqpSelectSQLStatement::DoAfterStatementStateChange() {
       whereClause_ = Make<TqpSQLWhereExpression>(this);
       whereClause_->ExecuteTokenAdded(this, CurrentToken());
     } else {
-      AnchorEmpty(whereClause_);
+      AnchorEmptyClause(whereClause_);
     }
   }
   if (state >= sssGroupBy && !groupByClause_) {
@@ -216,7 +212,7 @@ void TqpSelectSQLStatement::DoAfterStatementStateChange() {
       groupByClause_ = Make<TqpSQLGroupByList>(this);
       internalStatementState_ = 1;
     } else {
-      AnchorEmpty(groupByClause_);
+      AnchorEmptyClause(groupByClause_);
     }
   }
   if (state >= sssHavingClause && !havingClause_) {
@@ -224,7 +220,7 @@ void TqpSelectSQLStatement::DoAfterStatementStateChange() {
       havingClause_ = Make<TqpHavingClause>(this);
       havingClause_->ExecuteTokenAdded(this, CurrentToken());
     } else {
-      AnchorEmpty(havingClause_);
+      AnchorEmptyClause(havingClause_);
     }
   }
   if (state >= sssOrderBy && !orderByClause_) {
@@ -232,7 +228,7 @@ void TqpSelectSQLStatement::DoAfterStatementStateChange() {
       orderByClause_ = Make<TqpSQLOrderByList>(this);
       internalStatementState_ = 1;
     } else {
-      AnchorEmpty(orderByClause_);
+      AnchorEmptyClause(orderByClause_);
     }
   }
   if (state == sssUnion) {
@@ -263,6 +259,13 @@ bool TqpSelectSQLStatement::IsTableHint(const TqpSQLTokenObj* token) {
     if (token->TokenType() == stRParen) --hintDepth_;
     return true;
   }
+  // The part stack is asked only for a token that may be a hint.
+  const bool hintWord = token->TokenSymbolIs(u"WITH"sv) || token->TokenSymbolIs(u"NOLOCK"sv) ||
+                        (hintPending_ && token->TokenType() == stLParen);
+  if (!hintWord) {
+    if (hintPending_ && !IsBlankToken(token) && CanParseEnd()) hintPending_ = false;
+    return false;
+  }
   if (!CanParseEnd()) return false;
   if (token->TokenSymbolIs(u"WITH"sv)) {
     hintPending_ = true;
@@ -291,6 +294,10 @@ void TqpSelectSQLStatement::ModifyStatementInNormalState(TqpListBaseObject* send
     internalStatementState_ = 1;
     return;
   }
+  HandleToken(sender, token);
+}
+
+void TqpSelectSQLStatement::HandleToken(TqpListBaseObject* sender, TqpSQLTokenObj* token) {
   switch (statementState_) {
     case sssNone:
       break;
@@ -301,7 +308,7 @@ void TqpSelectSQLStatement::ModifyStatementInNormalState(TqpListBaseObject* send
       if (!IsTableHint(token)) statementTables_->ExecuteTokenAdded(sender, token);
       break;
     case sssJoinClause:
-      joinClauses_->ExecuteTokenAdded(this, token);
+      if (!IsTableHint(token)) joinClauses_->ExecuteTokenAdded(this, token);
       break;
     case sssWhereClause:
       whereClause_->ExecuteTokenAdded(sender, token);

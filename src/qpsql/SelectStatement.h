@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
+#include "qpsql/ClauseStatement.h"
 #include "qpsql/FieldRefParsers.h"
-#include "qpsql/SQLStatement.h"
 #include "qpsql/SelectFieldParsers.h"
 #include "qpsql/TableRefParsers.h"
 
@@ -41,12 +41,14 @@ enum TSelectStatementType : uint8_t { sstSelectAll, sstSelectDistinct };
 // The state's name as written in code ("sssFromList").
 const char* SelectStateName(TSelectStatementState state);
 
-class TqpSelectSQLStatement : public TqpCustomSQLStatement {
+class TqpSelectSQLStatement
+    : public TqpClauseStatement<TSelectStatementState, sssStatementComplete> {
  public:
   explicit TqpSelectSQLStatement(TqpAdvancedSQLParser* owner);
   TqpSelectSQLStatement(TqpAdvancedSQLParser* owner, FromStatement from);
   explicit TqpSelectSQLStatement(OwnedBy owned);
   const char* ClassName() const override { return "TqpSelectSQLStatement"; }
+  QP_ACCEPTS_PARSER_VISITOR(SelectSQLStatement)
 
   TqpSQLGroupByList* GroupByClause() const { return groupByClause_.get(); }
   TqpHavingClause* HavingClause() const { return havingClause_.get(); }
@@ -58,33 +60,32 @@ class TqpSelectSQLStatement : public TqpCustomSQLStatement {
   TqpSQLSelectFieldList* StatementFields() const { return statementFields_.get(); }
   TqpSQLTableList* StatementTables() const { return statementTables_.get(); }
   TqpSQLWhereExpression* WhereClause() const { return whereClause_.get(); }
-  TSelectStatementState StatementState() const { return statementState_; }
-  // The guarded state change: a move the grammar does not allow sets
-  // StatusCode 257; a move to sssStatementComplete is always made.
-  void SetStatementState(TSelectStatementState value);
-
   void ModifyStatementInNormalState(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
+  // The union part, read by the same parenthesis, must be able to end too.
+  bool CanParseEnd() override;
 
  public:
   void BeforeDestruction() override;
 
  protected:
   TSQLStatementType GetStatementType() const override { return sstSelect; }
-  virtual void DoBeforeStatementStateChange(TSelectStatementState newState);
-  virtual void DoAfterStatementStateChange();
+  TSelectStatementState NextState(const TqpSQLTokenObj* token) override;
+  bool MoveAllowed(TSelectStatementState from, TSelectStatementState to) const override;
+  void DoBeforeStatementStateChange(TSelectStatementState newState) override;
+  void DoAfterStatementStateChange() override;
+  void HandleToken(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 
  private:
   void MakeClauseLists();
-  TSelectStatementState NextState(const TqpSQLTokenObj* token);
-  // Makes `clause` at a placeholder put before the current token and
-  // completes it there.
-  template <typename Clause>
-  void AnchorEmpty(Owned<Clause>& clause);
   void FeedSelectList(TqpListBaseObject* sender, TqpSQLTokenObj* token);
   // A table hint of the FROM list (WITH (NOLOCK), NOLOCK), which no item
   // receives; parentheses of derived tables and procedure calls reach the
   // items.
   bool IsTableHint(const TqpSQLTokenObj* token);
+  // Raises EqpSQLInvalidParseState for a clause word the grammar does not
+  // read (SELECT ... INTO, FOR XML and the like), which would otherwise pass
+  // for a name.
+  void RefuseUnreadClause(const TqpSQLTokenObj* token);
 
   Owned<TqpSQLGroupByList> groupByClause_;
   Owned<TqpHavingClause> havingClause_;
@@ -93,7 +94,6 @@ class TqpSelectSQLStatement : public TqpCustomSQLStatement {
   Owned<TqpSQLOrderByList> orderByClause_;
   TSelectStatementType selectType_ = sstSelectAll;
   Owned<TqpSQLSelectFieldList> statementFields_;
-  TSelectStatementState statementState_ = sssNone;
   Owned<TqpSQLTableList> statementTables_;
   Owned<TqpSQLWhereExpression> whereClause_;
   bool hintPending_ = false;

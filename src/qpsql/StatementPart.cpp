@@ -127,6 +127,18 @@ void TqpSQLStatementPart::SetAsString(std::u16string_view value) {
   TqpSQLTokenList::SetAsString(value);
 }
 
+void TqpSQLStatementPart::WritePrefixTokens(TqpSQLTokenList& prefix, std::u16string_view value) {
+  std::u16string text(value);
+  if (!text.empty() && text.back() != u'.') text += u'.';
+  if (text == prefix.GetAsString()) return;
+  CheckOwnerStatement();
+  Owned<TqpSQLTokenHolderList> tokens = TrimmedTokensOf(text);
+  prefix.Clear();
+  // Tokens leave the temporary list as they join the prefix, so each has one
+  // owner at every moment.
+  while (!tokens->IsEmpty()) prefix.Add(TakeFirstToken(*tokens));
+}
+
 Owned<TqpSQLTokenHolderList> TqpSQLStatementPart::TrimmedTokensOf(std::u16string_view value) {
   auto tokens = Make<TqpSQLTokenHolderList>(nullptr);
   tokens->SetOwnsAll(true);
@@ -313,7 +325,12 @@ void TqpSQLStatementPartList::ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQ
     throw EqpSQLInvalidParseState(ClassMessage(
         "Cant \"ExecuteTokeAdded\": stament part parse finished, part parser class: \"%s\"", this));
   }
-  if (!parseStarted_) StartParse(token);
+  if (!parseStarted_) {
+    StartParse(token);
+    // The "(" that opens a parenthesised list is the list's own, not its
+    // first item's: (1, 2) holds the items 1 and 2.
+    if (parenEnclosedList_ && parseStarted_) return;
+  }
   if (currentPart_ && currentPart_->ParseComplete()) currentPart_ = nullptr;
   if (parenEnclosedList_ && token->TokenType() == stRParen &&
       (!currentPart_ || currentPart_->CanParseEnd())) {

@@ -47,6 +47,7 @@ class TqpSQLStatementPart : public TqpSQLTokenList {
   // The same on `mirroredList`'s window.
   TqpSQLStatementPart(TqpCustomSQLStatement* ownerStatement, TqpDoubleList* mirroredList);
   const char* ClassName() const override { return "TqpSQLStatementPart"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLStatementPart)
 
   TqpCustomSQLStatement* OwnerStm() const { return ownerStm_; }
   bool IsInvalid() const { return isInvalid_; }
@@ -118,6 +119,10 @@ class TqpSQLStatementPart : public TqpSQLTokenList {
   // leaves no token to put and raises EqpLinkListError.
   void WriteAliasToken(Owned<TqpSQLTokenListBookmark>& bookmark, std::u16string_view value,
                        const char* label);
+  // The prefix writers of references: `value`, with a period appended unless
+  // it is empty or ends with one, becomes the tokens of `prefix`; the same
+  // text changes nothing.
+  void WritePrefixTokens(TqpSQLTokenList& prefix, std::u16string_view value);
   // `value`'s tokens without blanks and the end at both ends; the caller owns
   // the list, which owns the tokens.
   static Owned<TqpSQLTokenHolderList> TrimmedTokensOf(std::u16string_view value);
@@ -148,6 +153,7 @@ class TqpSQLStatementPartList : public TqpListOfSQLTokenLists {
   TqpSQLStatementPartList(TqpCustomSQLStatement* ownerStatement,
                           const TqpSQLStatementPartClass& partType);
   const char* ClassName() const override { return "TqpSQLStatementPartList"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLStatementPartList)
 
   TqpCustomSQLStatement* OwnerStm() const { return ownerStm_; }
   TqpSQLTokenList* TokenList() const { return tokenList_.get(); }

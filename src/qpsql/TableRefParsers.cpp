@@ -88,6 +88,13 @@ void TqpSQLTableReference::SetTableName(std::u16string_view value) {
   ReplaceNameToken(tableName_.get(), value, "Table name");
 }
 
+void TqpSQLTableReference::SetTablePrefix(std::u16string_view value) {
+  if (!tableName_ || !tableName_->TokenObj()) {
+    throw EqpSQLParserException("Table prefix cannot be changed before the parse completed");
+  }
+  WritePrefixTokens(*TablePrefixies(), value);
+}
+
 std::u16string TqpSQLTableReference::TablePrefix() const {
   const TqpSQLTokenList* prefix = TablePrefixies();
   return prefix ? prefix->GetAsString() : std::u16string();
@@ -262,6 +269,12 @@ void TqpSQLTable::SetTableName(std::u16string_view value) {
   TqpSQLTableReference* table = AsTableReference();
   if (!table) throw rt::Exception("Not table refernce - can't change table name");
   table->SetTableName(value);
+}
+
+void TqpSQLTable::SetTablePrefix(std::u16string_view value) {
+  TqpSQLTableReference* table = AsTableReference();
+  if (!table) throw rt::Exception("Not table refernce - can't change table prefixies");
+  table->SetTablePrefix(value);
 }
 
 std::u16string TqpSQLTable::TableName() const {

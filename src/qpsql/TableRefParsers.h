@@ -21,18 +21,24 @@ class TqpSQLDataReference : public TqpSQLStatementPart {
  public:
   using TqpSQLStatementPart::TqpSQLStatementPart;
   const char* ClassName() const override { return "TqpSQLDataReference"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLDataReference)
 };
 
 class TqpSQLTableReference : public TqpSQLDataReference {
  public:
   using TqpSQLDataReference::TqpSQLDataReference;
   const char* ClassName() const override { return "TqpSQLTableReference"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLTableReference)
   // The last name token of the reference; empty until the parse completes.
   std::u16string TableName() const;
   // The tokens before the name, periods included ("DB.dbo.").
   std::u16string TablePrefix() const;
   // Replaces the name token ("Table name").
   void SetTableName(std::u16string_view value);
+  // Writes the tokens before the name: `value` with a period appended unless
+  // it is empty or ends with one. Raises EqpSQLParserException before the
+  // parse completed.
+  void SetTablePrefix(std::u16string_view value);
   TqpSQLTokenListBookmark* TableNameToken() const { return tableName_.get(); }
   // The window of the prefix tokens; none before the parse.
   TqpSQLTokenList* TablePrefixies() const;
@@ -63,6 +69,7 @@ class TqpSQLStoredProcReference : public TqpSQLDataReference {
  public:
   using TqpSQLDataReference::TqpSQLDataReference;
   const char* ClassName() const override { return "TqpSQLStoredProcReference"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLStoredProcReference)
   std::u16string StoredProcedureName() const;
   // Replaces the name token ("Stored procedure name").
   void SetStoredProcedureName(std::u16string_view value);
@@ -85,6 +92,7 @@ class TqpSQLSelectReference : public TqpSQLDataReference {
  public:
   using TqpSQLDataReference::TqpSQLDataReference;
   const char* ClassName() const override { return "TqpSQLSelectReference"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLSelectReference)
   TqpCustomSQLStatement* SelectStm() const { return selectStm_.get(); }
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 
@@ -102,6 +110,7 @@ class TqpSQLTable : public TqpSQLStatementPart {
  public:
   using TqpSQLStatementPart::TqpSQLStatementPart;
   const char* ClassName() const override { return "TqpSQLTable"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLTable)
   TqpSQLDataReference* DataReference() const { return dataReference_.get(); }
   bool IsAliasAllowed() const { return isAliasAllowed_; }
   void SetIsAliasAllowed(bool value) { isAliasAllowed_ = value; }
@@ -117,6 +126,9 @@ class TqpSQLTable : public TqpSQLStatementPart {
   // Passes the name to a table reference; any other reference raises
   // rt::Exception "Not table refernce - can't change table name".
   void SetTableName(std::u16string_view value);
+  // Passes the prefix to a table reference; any other reference raises
+  // rt::Exception "Not table refernce - can't change table prefixies".
+  void SetTablePrefix(std::u16string_view value);
   // Tokens between a conditional-text opener and its closer are skipped.
   void ExecuteTokenAdded(TqpListBaseObject* sender, TqpSQLTokenObj* token) override;
 
@@ -144,6 +156,7 @@ class TqpSQLTableList : public TqpSQLStatementPartList {
  public:
   explicit TqpSQLTableList(TqpCustomSQLStatement* ownerStatement);
   const char* ClassName() const override { return "TqpSQLTableList"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLTableList)
   // The name and the alias of `tables`' current item as the filter texts use
   // them: the first symbol is the name and the second the alias (none when it
   // is WITH or NOLOCK); a derived table's name is SELECT. Trimmed, without

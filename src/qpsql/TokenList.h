@@ -23,6 +23,7 @@
 
 #include "qpsql/BasicSQLParser.h"
 #include "qpsql/LinkList.h"
+#include "qpsql/ParserVisitor.h"
 
 namespace qpsql {
 
@@ -115,6 +116,9 @@ class TqpSQLTokenList : public TqpSharedDoubleList {
   // current token and ends where `mirroredList`'s window ends.
   TqpSQLTokenList(TqpSQLStatementBase* ownerStatement, TqpDoubleList* mirroredList);
   const char* ClassName() const override { return "TqpSQLTokenList"; }
+  virtual void AcceptParserVisitor(TqpParserVisitorBase& visitor) {
+    AsParserVisitor(visitor).VisitSQLTokenList(*this);
+  }
 
   TqpSQLStatementBase* OwnerStatement() const { return ownerStatement_; }
 
@@ -232,6 +236,7 @@ class TqpSQLTokenHolderList : public TqpSQLTokenList {
   explicit TqpSQLTokenHolderList(TqpSQLStatementBase* ownerStatement);
   TqpSQLTokenHolderList(TqpSQLStatementBase* ownerStatement, TqpDoubleList* mirroredList);
   const char* ClassName() const override { return "TqpSQLTokenHolderList"; }
+  QP_ACCEPTS_PARSER_VISITOR(SQLTokenHolderList)
 
   bool OwnsAll() const { return ownsAll_; }
   void SetOwnsAll(bool ownsAll) { ownsAll_ = ownsAll; }
@@ -282,6 +287,9 @@ class TqpListOfSQLTokenLists : public TqpSharedDoubleList {
  public:
   TqpListOfSQLTokenLists();
   const char* ClassName() const override { return "TqpListOfSQLTokenLists"; }
+  virtual void AcceptParserVisitor(TqpParserVisitorBase& visitor) {
+    AsParserVisitor(visitor).VisitListOfSQLTokenLists(*this);
+  }
 
   bool OwnsLists() const { return ownsLists_; }
   void SetOwnsLists(bool ownsLists) { ownsLists_ = ownsLists; }

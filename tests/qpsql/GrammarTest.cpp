@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,11 +14,6 @@
 
 namespace qpsql {
 namespace {
-
-struct GoldenCase {
-  const char* sql;
-  const char* dump;
-};
 
 // Statements in, the canonical dump of the parsed statement out.
 const GoldenCase kGolden[] = {
@@ -105,6 +101,36 @@ const GoldenCase kGolden[] = {
      "eptOperator eptOperator eptConstant eptUnrecognized]\n  order by fec_ingr desc\n"
      "table nm_contr\nstatus 0\n"},
     {"MERGE INTO X USING Y", "TqpUnkownSQLStatement\nstatus 0\n"},
+    // A UNION inside parentheses ends with its own parenthesis, not at the
+    // first ")" of its second part.
+    {"SELECT a FROM (SELECT a FROM t UNION ALL SELECT SUM(b) FROM u) x",
+     "select\n  field a\n  from  alias x\ntable SELECT x\ntable t\ntable u\nstatus 0\n"},
+    {"SELECT a FROM t WHERE a IN (SELECT a FROM t UNION SELECT b FROM u WHERE c IN (1, 2)) "
+     "AND d = 1",
+     "select\n  field a\n  from t\n  where \"a IN (SELECT a FROM t UNION SELECT b FROM u WHERE c "
+     "IN (1, 2) ) AND d = 1\" [eptFieldRef eptOperator eptSubSelect eptOperator eptFieldRef "
+     "eptOperator eptConstant]\n    select\n      field a\n      from t\n    union\n    select\n"
+     "      field b\n      from u\n      where \"c IN (1, 2)\" [eptFieldRef eptOperator "
+     "eptMultipart(eptConstant eptUnrecognized eptConstant)]\ntable t\ntable t\ntable u\nstatus "
+     "0\n"},
+    // A cross join is a join without a condition; a FROM item after a comma
+    // behind a join condition joins the same way; table hints are read in
+    // the join state too.
+    {"SELECT a FROM t1 CROSS JOIN t2",
+     "select\n  field a\n  from t1\n  join jtCrossJoin t2\ntable t1\ntable t2\nstatus 0\n"},
+    {"SELECT a FROM t1 LEFT JOIN t2 ON t1.k = t2.k, t3",
+     "select\n  field a\n  from t1\n  join jtLeftOuterJoin t2\n    on \"t1.k = t2.k\" [eptFieldRef "
+     "eptOperator eptFieldRef]\n  join jtCrossJoin t3\ntable t1\ntable t2\ntable t3\nstatus 0\n"},
+    {"SELECT a FROM t1 JOIN t2 ON f(t1.k, 2) = t2.k, t3 x JOIN t4 ON t4.k = x.k CROSS JOIN t5 y "
+     "WHERE a = 1",
+     "select\n  field a\n  from t1\n  join jtInnerJoin t2\n    on \"f(t1.k, 2) = t2.k\" "
+     "[eptFunction f(eptFieldRef, eptConstant) eptOperator eptFieldRef]\n  join jtCrossJoin t3 "
+     "alias x\n  join jtInnerJoin t4\n    on \"t4.k = x.k\" [eptFieldRef eptOperator "
+     "eptFieldRef]\n  join jtCrossJoin t5 alias y\n  where \"a = 1\" [eptFieldRef eptOperator "
+     "eptConstant]\ntable t1\ntable t2\ntable t3 x\ntable t4\ntable t5 y\nstatus 0\n"},
+    {"SELECT a FROM t1 WITH (NOLOCK) JOIN t2 WITH (NOLOCK) ON t1.k = t2.k",
+     "select\n  field a\n  from t1\n  join jtInnerJoin t2\n    on \"t1.k = t2.k\" [eptFieldRef "
+     "eptOperator eptFieldRef]\ntable t1\ntable t2\nstatus 0\n"},
     // Names that begin like a clause keyword or a join word are names.
     {"SELECT SELECTED, FROMAGE, W, UNIONS, HAVINGS FROM T1 LEFTY, T2 FULLER WHERE GROUPS = 1 "
      "ORDER BY ORDERS",
@@ -148,8 +174,29 @@ const ErrorCase kErrors[] = {
      "\"ORDER BY\": \"ORDER\" not followed by \"BY\""},
     {"SELECT A FROM T1 JOIN T2 USING (A)", typeid(EqpSQLParserException).name(),
      "JOIN ON predicate must start with \"ON\" keyword"},
-    {"SELECT A FROM T1 LEFT INNER JOIN T2 ON 1 = 1", typeid(EqpSQLInvalidParseState).name(),
-     "Cant \"ExecuteTokeAdded\": stament part inavlid, part parser class: \"TqpJoinClause\""},
+    // A wrong join word names itself.
+    {"SELECT A FROM T1 LEFT INNER JOIN T2 ON 1 = 1", typeid(EqpSQLInvalidTokenEncountered).name(),
+     "Statement part parser \"TqpJoinClause\" does not accept token \"INNER\" in it's current "
+     "state"},
+    // Clauses the grammar has no words for are refused, not read as names.
+    {"SELECT a FROM t x CROSS APPLY u y", typeid(EqpSQLInvalidTokenEncountered).name(),
+     "Statement part parser \"TqpJoinClause\" does not accept token \"APPLY\" in it's current "
+     "state"},
+    {"SELECT a INTO #tmp FROM t", typeid(EqpSQLInvalidParseState).name(),
+     "Statement clause not read: waiting for FROM but INTO found"},
+    {"SELECT * FROM t FOR XML PATH", typeid(EqpSQLInvalidParseState).name(),
+     "Statement clause not read: waiting for the end but FOR found"},
+    {"SELECT a FROM t WHERE b = 1 for json auto", typeid(EqpSQLInvalidParseState).name(),
+     "Statement clause not read: waiting for the end but for found"},
+    {"SELECT a FROM t1 CROSS JOIN t2 x y", typeid(EqpSQLInvalidTokenEncountered).name(),
+     "Statement part parser \"TqpJoinClause\" does not accept token \"y\" in it's current "
+     "state"},
+    // Joins in parentheses are input the grammar cannot read, not a fault of
+    // the parser.
+    {"SELECT a FROM ((t1 JOIN t2 ON t1.k = t2.k) JOIN t3 ON t3.k = t1.k)",
+     typeid(EqpSQLInvalidTokenEncountered).name(),
+     "Statement part parser \"TqpSQLSelectReference\" does not accept token \"(\" in it's "
+     "current state"},
     {"SELECT A FROM T WHERE (A = 1)) AND B = 2", typeid(EqpSQLInvalidParseState).name(),
      "Cant \"ExecuteTokeAdded\": stament part inavlid, part parser class: "
      "\"TqpSQLWhereExpression\""},
@@ -390,6 +437,21 @@ const SetterCase kSetters[] = {
     {"SELECT T.A FROM T",
      [](TqpSelectSQLStatement& s) { FieldAt(s, 0)->FieldRef()->SetFieldPrefix(u"DB . T"); },
      "SELECT DB.T.A\r\nFROM T"},
+    // The prefix writers of tables and select fields.
+    {"SELECT A FROM T", [](TqpSelectSQLStatement& s) { TableAt(s, 0)->SetTablePrefix(u"DB.dbo"); },
+     "SELECT A\r\nFROM DB.dbo.T"},
+    {"SELECT A FROM S.T X, U",
+     [](TqpSelectSQLStatement& s) {
+       TableAt(s, 0)->SetTablePrefix(u"");
+       TableAt(s, 1)->SetTablePrefix(u"R.");
+     },
+     "SELECT A\r\nFROM T X, R.U"},
+    {"SELECT A, T.B FROM T",
+     [](TqpSelectSQLStatement& s) {
+       FieldAt(s, 0)->SetFieldPrefix(u"T");
+       FieldAt(s, 1)->SetFieldPrefix(u"");
+     },
+     "SELECT T.A, B\r\nFROM T"},
     {"SELECT A FROM T ORDER BY A",
      [](TqpSelectSQLStatement& s) { OrderItemAt(s, 0)->SetNullHandling(onhNullsFirst); },
      "SELECT A\r\nFROM T\r\nORDER BY A NULLS FIRST"},
@@ -566,6 +628,8 @@ TEST(Grammar, SettersRefuseWhatTheyCannotWrite) {
             "Can not change field attributes in expression");
   EXPECT_EQ(raises([&] { TableAt(stm, 0)->SetTableName(u""); }),
             "Wrong token count in argument for Table name: expected 1 actual 0");
+  EXPECT_EQ(raises([&] { FieldAt(stm, 1)->SetFieldPrefix(u"T"); }),
+            "Can not change field attributes in expression");
   // The text is as it was.
   EXPECT_EQ(stm.AsString(), before);
 }
@@ -651,37 +715,204 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What each statement of the corpus gives: whether it parses, and a digest
+// of its whole dump (clauses, tables and status, or the exception's class and
+// text). The statements marked were read wrongly without an error before
+// (FOR XML as table aliases, OUTER APPLY as a FROM item) and are refused now,
+// or stopped at a wrong parenthesis (a UNION inside a derived table) and
+// parse now; every other statement reads as it did.
+struct CorpusCase {
+  const char* file;
+  bool parses;
+  uint64_t dumpDigest;
+};
+const CorpusCase kCorpus[] = {
+    {"023.sql", true, 0xfe7ebb0e4a18c502ull},
+    {"024.sql", false, 0xf293ac2d2b43b05eull},
+    {"025.sql", false, 0xf293ac2d2b43b05eull},
+    {"026.sql", true, 0x01dc33f2901b1c47ull},
+    {"027.sql", false, 0xf293ac2d2b43b05eull},
+    {"028.sql", false, 0xf293ac2d2b43b05eull},
+    {"029.sql", false, 0xf293ac2d2b43b05eull},
+    {"030.sql", false, 0xf293ac2d2b43b05eull},
+    {"031.sql", true, 0x599768aad29cb815ull},
+    {"032.sql", true, 0x599768aad29cb815ull},
+    {"033.sql", true, 0xde685a00294ae334ull},
+    {"034.sql", true, 0x1e7c89ec58290b11ull},
+    {"035.sql", true, 0x4d34c290b8c23c6dull},
+    {"036.sql", true, 0x4713afeb9e5384ebull},
+    {"037.sql", true, 0x5e3565abf46162e8ull},
+    {"038.sql", true, 0x234316be8bf64426ull},
+    {"039.sql", false, 0xe398482c2ed0e352ull},
+    {"040.sql", true, 0xb9bc43e145211073ull},
+    {"041.sql", true, 0x599768aad29cb815ull},
+    {"042.sql", true, 0x379737d2c1671c37ull},
+    {"043.sql", true, 0x599768aad29cb815ull},
+    {"044.sql", true, 0x599768aad29cb815ull},
+    {"045.sql", false, 0x1b2def0f20ee2a51ull},
+    {"046.sql", true, 0x599768aad29cb815ull},
+    {"047.sql", true, 0x7a24c2cb7abaa222ull},
+    {"048.sql", true, 0x97bae77bcda12cb6ull},
+    {"049.sql", true, 0x9c6fa552a931b2f4ull},
+    {"050.sql", true, 0x599768aad29cb815ull},
+    {"051.sql", true, 0xdafea5fc7efb0621ull},
+    {"052.sql", true, 0x95cfb7c252b07fc5ull},
+    {"053.sql", true, 0xbb7beb557a9a359full},
+    {"054.sql", false, 0xec341fb47f3f10eeull},
+    {"055.sql", true, 0x7f92436c84276996ull},
+    {"056.sql", true, 0x38dc3ce18ca99058ull},
+    {"057.sql", false, 0xf293ac2d2b43b05eull},
+    {"058.sql", true, 0x541c9ec1e117ce9cull},
+    {"059.sql", false, 0xcba8859d65473a49ull},
+    {"060.sql", false, 0xcba8859d65473a49ull},
+    {"061.sql", false, 0xf293ac2d2b43b05eull},
+    {"062.sql", false, 0xf293ac2d2b43b05eull},
+    {"063.sql", true, 0x6dd403a424041e46ull},
+    {"064.sql", false, 0x68857d473f3e4c0full},
+    {"065.sql", true, 0x2e22c5d06860c72dull},
+    {"066.sql", false, 0x68857d473f3e4c0full},
+    {"067.sql", true, 0x599768aad29cb815ull},
+    {"068.sql", true, 0x73cd5009cb8c3ef1ull},
+    {"069.sql", true, 0xa9bb37b45bc1c2d7ull},
+    {"070.sql", false, 0x93fc1fca0df76798ull},
+    {"071.sql", false, 0xf293ac2d2b43b05eull},
+    {"072.sql", false, 0xbeb8f24d85f544fcull},
+    {"073.sql", true, 0xf8b014f2f53038ccull},
+    {"074.sql", true, 0x599768aad29cb815ull},
+    {"075.sql", false, 0xf293ac2d2b43b05eull},
+    {"076.sql", true, 0x7c909485e4dd5ac5ull},
+    {"077.sql", true, 0xf8dec0670e29fc4cull},
+    {"078.sql", true, 0x599768aad29cb815ull},
+    {"079.sql", true, 0x599768aad29cb815ull},
+    {"080.sql", false, 0xbeb8f24d85f544fcull},  // FOR XML, refused now
+    {"081.sql", true, 0x5795015dad2c8690ull},
+    {"082.sql", false, 0x4befa1a3089086a7ull},
+    {"083.sql", false, 0xf9ba376e60ad3d2eull},
+    {"084.sql", false, 0xf9ba376e60ad3d2eull},  // OUTER APPLY, refused now
+    {"085.sql", false, 0x68857d473f3e4c0full},
+    {"086.sql", true, 0x00c0cb99d0e6f696ull},
+    {"087.sql", false, 0x68857d473f3e4c0full},
+    {"088.sql", false, 0xf293ac2d2b43b05eull},
+    {"089.sql", false, 0xf293ac2d2b43b05eull},
+    {"090.sql", false, 0x8d9d49031d407e5cull},
+    {"091.sql", true, 0x7c34153a8119f920ull},
+    {"092.sql", true, 0x83e3df1c05b819efull},
+    {"093.sql", true, 0x6cf8cc4e657f3a65ull},
+    {"094.sql", false, 0xbeb8f24d85f544fcull},  // FOR XML, refused now
+    {"095.sql", true, 0x599768aad29cb815ull},
+    {"096.sql", true, 0xeb9977cef4c0cf54ull},  // UNION in a derived table, read now
+    {"097.sql", true, 0x68f7deec5640b713ull},
+    {"098.sql", false, 0xd3c86d2917310b38ull},
+    {"099.sql", true, 0x599768aad29cb815ull},
+    {"100.sql", false, 0x68857d473f3e4c0full},
+    {"101.sql", true, 0x9168bc64da714630ull},
+    {"102.sql", true, 0xdb9f32542c3a8b80ull},
+    {"103.sql", true, 0xc3636bb53d92829cull},
+    {"104.sql", false, 0x68857d473f3e4c0full},
+    {"105.sql", false, 0x68857d473f3e4c0full},
+    {"106.sql", false, 0x39e35a9f83028232ull},
+    {"107.sql", true, 0xd8f128e19e6a2641ull},
+    {"108.sql", false, 0x68857d473f3e4c0full},
+    {"109.sql", true, 0x82368dbefa022f50ull},
+    {"110.sql", false, 0x4ee9fc8a360a3042ull},
+    {"111.sql", true, 0xfa85cba4b6f0777dull},
+    {"112.sql", true, 0x6025ea9fda313c15ull},
+    {"113.sql", true, 0x6e6b3abbbcbaaaf9ull},
+    {"114.sql", false, 0x68857d473f3e4c0full},
+    {"115.sql", false, 0x2b41233e0f18a031ull},
+    {"116.sql", false, 0x68857d473f3e4c0full},
+    {"117.sql", true, 0x599768aad29cb815ull},
+    {"118.sql", true, 0x859e239d4341c028ull},
+    {"119.sql", true, 0xe50917c87dc01d35ull},
+    {"120.sql", false, 0x68857d473f3e4c0full},
+    {"121.sql", false, 0xfcdbc65e8728dceeull},
+    {"122.sql", false, 0xe9ae3cec92a4c857ull},
+    {"123.sql", true, 0xfb3d6fd8ed6315c5ull},
+    {"124.sql", false, 0x68857d473f3e4c0full},
+    {"125.sql", true, 0x20f2af0c13a14d85ull},
+    {"126.sql", false, 0x9a4a9c9849044d93ull},
+    {"127.sql", false, 0x68857d473f3e4c0full},
+    {"128.sql", false, 0x68857d473f3e4c0full},
+    {"129.sql", true, 0x599768aad29cb815ull},
+    {"130.sql", true, 0xcd4062a7adb666f0ull},
+    {"131.sql", true, 0x9556e68fcd2bbe73ull},
+    {"132.sql", true, 0xdc422a8a64320f48ull},
+    {"133.sql", true, 0x599768aad29cb815ull},
+    {"134.sql", false, 0x68857d473f3e4c0full},
+    {"135.sql", false, 0x45a6d42cc50b9dcbull},
+    {"136.sql", true, 0xea13bf6069041329ull},
+    {"137.sql", false, 0x39ffe8f82fdc7f72ull},
+    {"138.sql", false, 0x68857d473f3e4c0full},
+    {"139.sql", true, 0x599768aad29cb815ull},
+    {"140.sql", true, 0x599768aad29cb815ull},
+    {"141.sql", false, 0x68857d473f3e4c0full},
+    {"142.sql", false, 0x8056e90abc4bb6aaull},
+    {"143.sql", false, 0x68857d473f3e4c0full},
+    {"144.sql", false, 0x68857d473f3e4c0full},
+    {"145.sql", true, 0x952e3ab329a5f782ull},
+    {"146.sql", false, 0xbeb8f24d85f544fcull},  // FOR XML, refused now
+    {"147.sql", false, 0xbeb8f24d85f544fcull},  // FOR XML, refused now
+    {"148.sql", false, 0x68857d473f3e4c0full},
+    {"149.sql", false, 0xf9ba376e60ad3d2eull},
+    {"150.sql", false, 0x2360d69d7f786a46ull},
+    {"151.sql", false, 0x68857d473f3e4c0full},
+    {"152.sql", false, 0x68857d473f3e4c0full},
+    {"153.sql", false, 0x68857d473f3e4c0full},
+    {"154.sql", false, 0xf293ac2d2b43b05eull},
+    {"155.sql", false, 0xd0857983770062a6ull},
+    {"156.sql", true, 0xa7dc20326958958eull},
+    {"157.sql", false, 0x68857d473f3e4c0full},
+    {"158.sql", false, 0x72bce88357e7d04cull},
+    {"159.sql", false, 0x5ea1905e747d978eull},
+};
+
+uint64_t Digest(const std::string& text) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
 // Every real-world statement of the corpus, read in place, either parses or
-// stops with one of the parser's own exceptions; none crashes or hangs.
-TEST(GrammarCorpus, EveryStatementParsesOrRaisesAParserException) {
+// stops with one of the parser's own exceptions (never an assertion: the
+// text, not the code, is at fault), and reads as the table says.
+TEST(GrammarCorpus, EveryStatementReadsAsBeforeOrRaisesAParserException) {
   const fs::path dir = fs::path(ZN_CORPUS_DIR);
   if (!fs::is_directory(dir)) GTEST_SKIP() << "corpus not found at " << dir;
   int parsed = 0;
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() != ".sql") continue;
+  for (const CorpusCase& c : kCorpus) {
+    const fs::path path = dir / c.file;
+    if (!fs::exists(path)) continue;
     ++files;
-    SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream in(entry.path(), std::ios::binary);
+    SCOPED_TRACE(c.file);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
+    const std::u16string sql = rt::Utf8ToUtf16(text.str());
     TqpAdvancedSQLParser parser;
     try {
-      parser.SetText(rt::Utf8ToUtf16(text.str()));
+      parser.SetText(sql);
       parser.ParseToEnd();
       ++parsed;
+      EXPECT_TRUE(c.parses);
       EXPECT_EQ(parser.CurrentStatement()->StatusCode(), 0);
     } catch (const EqpSQLParserException& e) {
-      EXPECT_STRNE(e.what(), "");
+      EXPECT_FALSE(c.parses) << e.what();
     } catch (const EqpAssertionFailed& e) {
-      EXPECT_STRNE(e.what(), "");
+      ADD_FAILURE() << "assertion on ordinary input: " << e.what();
     } catch (const rt::Exception& e) {
       // The general class carries the statement's status code.
+      EXPECT_FALSE(c.parses);
       EXPECT_EQ(std::string(e.what()).rfind("Statement status code is ", 0), 0u) << e.what();
     }
+    const std::string dump = ParseAndDump(sql);
+    EXPECT_EQ(Digest(dump), c.dumpDigest) << dump;
   }
   EXPECT_EQ(files, 137);
-  EXPECT_GT(parsed, files / 2);
+  EXPECT_EQ(parsed, 69);
 }
 
 }  // namespace

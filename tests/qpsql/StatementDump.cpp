@@ -30,6 +30,7 @@ void DumpNested(TqpCustomSQLStatement* stm, const std::string& indent, std::stri
   if (auto* select = dynamic_cast<TqpSelectSQLStatement*>(stm)) DumpSelect(*select, indent, out);
 }
 
+
 // The kinds of an expression's chain; sub-selects are dumped below.
 std::string Chain(TqpSQLStatementPart* part, const std::string& indent, std::string& nested) {
   auto* multi = dynamic_cast<TqpSQLMultipartExpression*>(part);
@@ -64,6 +65,81 @@ void DumpCondition(const char* label, TqpSQLMultipartExpression* clause, const s
   out += indent + label + " \"" + text + "\" [" + Chain(clause, indent, nested) + "]\n" + nested;
 }
 
+void DumpFromAndJoins(TqpSQLTableList* tables, TqpJoinClauseList* joins,
+                      const std::string& indent, std::string& out) {
+  if (tables) {
+    for (tables->First(); !tables->Eof(); tables->Next()) {
+      auto* table = static_cast<TqpSQLTable*>(tables->CurrentItem());
+      out += indent + "  from " + rt::Utf16ToUtf8(table->TablePrefix() + table->TableName());
+      if (!table->TableAlias().empty()) out += " alias " + rt::Utf16ToUtf8(table->TableAlias());
+      out += "\n";
+    }
+  }
+  if (!joins) return;
+  for (joins->First(); !joins->Eof(); joins->Next()) {
+    auto* join = static_cast<TqpJoinClause*>(joins->CurrentItem());
+    TqpSQLTable* table = join->JoinTable();
+    out += indent + "  join " + JoinTypeName(join->JoinType()) + " ";
+    if (auto* derived = dynamic_cast<TqpSQLSelectReference*>(table->DataReference())) {
+      out += "derived";
+      if (!table->TableAlias().empty()) out += " alias " + rt::Utf16ToUtf8(table->TableAlias());
+      out += "\n";
+      DumpNested(derived->SelectStm(), indent + "    ", out);
+    } else {
+      out += rt::Utf16ToUtf8(table->TablePrefix() + table->TableName());
+      if (!table->TableAlias().empty()) out += " alias " + rt::Utf16ToUtf8(table->TableAlias());
+      out += "\n";
+    }
+    DumpCondition("  on", join->JoinOnPredicate(), indent + "  ", out);
+  }
+}
+
+// Each item of an expression list with its kinds.
+void DumpExpressions(const char* label, TqpSQLStatementPartList* list, const std::string& indent,
+                     std::string& out) {
+  if (!list) return;
+  for (list->First(); !list->Eof(); list->Next()) {
+    auto* item = static_cast<TqpSQLStatementPart*>(list->CurrentItem());
+    std::string nested;
+    out += indent + "  " + label + " \"" + Squeezed(item->GetAsString()) + "\" [" +
+           Chain(item, indent + "  ", nested) + "]\n" + nested;
+  }
+}
+
+void DumpTable(const char* label, TqpSQLTable* table, const std::string& indent,
+               std::string& out) {
+  out += indent + "  " + label + " " + rt::Utf16ToUtf8(table->TablePrefix() + table->TableName()) +
+         "\n";
+}
+
+void DumpInsert(TqpInsertSQLStatement& stm, std::string& out) {
+  out += "insert\n";
+  DumpTable("into", stm.StatementTable(), "", out);
+  if (TqpSQLFieldList* fields = stm.InsertFields()) {
+    for (fields->First(); !fields->Eof(); fields->Next()) {
+      auto* field = static_cast<TqpSQLStatementPart*>(fields->CurrentItem());
+      out += "  column " + Squeezed(field->GetAsString()) + "\n";
+    }
+  }
+  DumpExpressions("value", stm.InsertValues(), "", out);
+  DumpNested(stm.SelectStm(), "  ", out);
+  out += std::string("  state ") + std::to_string(stm.StatementState()) + "\n";
+}
+
+void DumpUpdate(TqpUpdateSQLStatement& stm, std::string& out) {
+  out += "update\n";
+  DumpTable("table", stm.StatementTable(), "", out);
+  DumpExpressions("set", stm.UpdateExpressions(), "", out);
+  DumpFromAndJoins(stm.FromTables(), stm.JoinCaluses(), "", out);
+  DumpCondition("where", stm.WhereClause(), "  ", out);
+}
+
+void DumpDelete(TqpDeleteSQLStatement& stm, std::string& out) {
+  out += "delete\n";
+  DumpTable("from", stm.StatementTable(), "", out);
+  DumpCondition("where", stm.WhereClause(), "  ", out);
+}
+
 void DumpSelect(TqpSelectSQLStatement& stm, const std::string& indent, std::string& out) {
   out += indent + "select" + (stm.SelectType() == sstSelectDistinct ? " distinct" : "") + "\n";
   TqpSQLSelectFieldList* fields = stm.StatementFields();
@@ -80,31 +156,7 @@ void DumpSelect(TqpSelectSQLStatement& stm, const std::string& indent, std::stri
     if (!field->FieldAlias().empty()) line += " alias " + rt::Utf16ToUtf8(field->FieldAlias());
     out += line + "\n" + nested;
   }
-  TqpSQLTableList* tables = stm.StatementTables();
-  for (tables->First(); !tables->Eof(); tables->Next()) {
-    auto* table = static_cast<TqpSQLTable*>(tables->CurrentItem());
-    out += indent + "  from " + rt::Utf16ToUtf8(table->TablePrefix() + table->TableName());
-    if (!table->TableAlias().empty()) out += " alias " + rt::Utf16ToUtf8(table->TableAlias());
-    out += "\n";
-  }
-  if (TqpJoinClauseList* joins = stm.JoinCaluses()) {
-    for (joins->First(); !joins->Eof(); joins->Next()) {
-      auto* join = static_cast<TqpJoinClause*>(joins->CurrentItem());
-      TqpSQLTable* table = join->JoinTable();
-      out += indent + "  join " + JoinTypeName(join->JoinType()) + " ";
-      if (auto* derived = dynamic_cast<TqpSQLSelectReference*>(table->DataReference())) {
-        out += "derived";
-        if (!table->TableAlias().empty()) out += " alias " + rt::Utf16ToUtf8(table->TableAlias());
-        out += "\n";
-        DumpNested(derived->SelectStm(), indent + "    ", out);
-      } else {
-        out += rt::Utf16ToUtf8(table->TablePrefix() + table->TableName());
-        if (!table->TableAlias().empty()) out += " alias " + rt::Utf16ToUtf8(table->TableAlias());
-        out += "\n";
-      }
-      DumpCondition("  on", join->JoinOnPredicate(), indent + "  ", out);
-    }
-  }
+  DumpFromAndJoins(stm.StatementTables(), stm.JoinCaluses(), indent, out);
   DumpCondition("where", stm.WhereClause(), indent + "  ", out);
   if (stm.GroupByClause() && !Squeezed(stm.GroupByClause()->GetAsString()).empty()) {
     out += indent + "  group by \"" + Squeezed(stm.GroupByClause()->GetAsString()) + "\"\n";
@@ -138,6 +190,12 @@ std::string DumpStatement(TqpCustomSQLStatement& statement) {
   std::string out;
   if (auto* select = dynamic_cast<TqpSelectSQLStatement*>(&statement)) {
     DumpSelect(*select, "", out);
+  } else if (auto* insert = dynamic_cast<TqpInsertSQLStatement*>(&statement)) {
+    DumpInsert(*insert, out);
+  } else if (auto* update = dynamic_cast<TqpUpdateSQLStatement*>(&statement)) {
+    DumpUpdate(*update, out);
+  } else if (auto* del = dynamic_cast<TqpDeleteSQLStatement*>(&statement)) {
+    DumpDelete(*del, out);
   } else {
     out += std::string(statement.ClassName()) + "\n";
   }

@@ -5,9 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "qpsql/ModifyStatements.h"
 #include "qpsql/SelectStatement.h"
 
 namespace qpsql {
+
+// A statement and its dump, for the golden tables.
+struct GoldenCase {
+  const char* sql;
+  const char* dump;
+};
 
 // Parses `sql` to the end with a new parser and dumps its statement; a
 // parser exception gives "raises <class>: <message>".

@@ -2,9 +2,11 @@
 // libpg_query (pg_query_parse) on the real-world SELECT statements of
 // ZN_CORPUS_DIR, read in place. Ours is a SetText (normaliser included), a
 // read to the end and the statement's release; the PostgreSQL parser gets the
-// same texts. The ratio counts the statements both accept; those the
-// PostgreSQL grammar refuses (T-SQL forms) are left out and counted. Prints
-// the share of the corpus our parser accepts, one line per case and, last,
+// same texts. Beside the corpus, a few INSERT, UPDATE and DELETE statements
+// written the way the module writes them join both sets. The ratio counts
+// the statements both accept; those the PostgreSQL grammar refuses (T-SQL
+// forms) are left out and counted. Prints the share of the statements our
+// parser accepts and how many of each kind, one line per case and, last,
 // "ratio: X": our time over the PostgreSQL parser's.
 //
 // libpg_query is loaded at run time, so the benchmark builds without it and
@@ -15,17 +17,50 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Corpus.h"
+#include "qpsql/ModifyStatements.h"
 #include "qpsql/SelectStatement.h"
 #include "rt/Text.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Write statements of the module's kind.
+const char* const kWriteStatements[] = {
+    "INSERT INTO NM_HCONT (COD_EMPR, COD_EMPL, NRO_CONT, FEC_CAMB, SUE_BASI) VALUES (1, 10, "
+    "'C1', '2024-03-15', 1500.50)",
+    "INSERT INTO GN_LOGEN (COD_EMPR, TAB_LOGE, OPE_LOGE) SELECT C.COD_EMPR, 'NM_CONTR', 'I' FROM "
+    "NM_CONTR C WHERE C.COD_EMPR = 1 AND C.IND_ACTI = 'A'",
+    "UPDATE NM_CONTR SET IND_ACTI = 'R', FEC_RETI = '2024-03-15' WHERE COD_EMPR = 1 AND COD_EMPL "
+    "= 10 AND NRO_CONT = 'C1'",
+    "UPDATE NM_PLANT SET NRO_OCUP = NRO_OCUP + 1 FROM NM_PLANT P INNER JOIN NM_CONTR C ON "
+    "C.RMT_PLAN = P.RMT_PLAN WHERE C.COD_EMPR = 1",
+    "DELETE FROM NM_VARCO WHERE COD_EMPR = 1 AND COD_EMPL IN (SELECT COD_EMPL FROM NM_CONTR "
+    "WHERE IND_ACTI = 'R')",
+    "DELETE FROM NM_DJEFE WHERE COD_EMPR = 1 AND COD_CCOS = '001'",
+};
+
+const char* KindName(qpsql::TSQLStatementType type) {
+  switch (type) {
+    case qpsql::sstSelect:
+      return "select";
+    case qpsql::sstInsert:
+      return "insert";
+    case qpsql::sstUpdate:
+      return "update";
+    case qpsql::sstDelete:
+      return "delete";
+    default:
+      return "unknown";
+  }
+}
 
 // The part of libpg_query's interface the benchmark calls.
 struct PgQueryError {
@@ -61,12 +96,15 @@ PgQuery LoadPgQuery() {
   return pg;
 }
 
-bool OursParses(const std::u16string& text) {
+// Whether our parser reads `text` without an error; `kind` gets the kind
+// of statement it read.
+bool OursParses(const std::u16string& text, qpsql::TSQLStatementType* kind = nullptr) {
   qpsql::TqpAdvancedSQLParser parser;
   try {
     parser.SetText(text);
     parser.ParseToEnd();
-    return true;
+    if (kind) *kind = parser.CurrentStatement()->StatementType();
+    return parser.CurrentStatement()->StatusCode() == 0;
   } catch (const rt::Exception&) {
     return false;
   }
@@ -108,20 +146,29 @@ std::pair<double, double> NanosPerPass(const std::function<void()>& first,
 }  // namespace
 
 int main() {
-  const std::vector<std::string> corpus = bench::ReadCorpus();
+  std::vector<std::string> corpus = bench::ReadCorpus();
   if (corpus.empty()) {
     std::printf("corpus not found at %s\n", ZN_CORPUS_DIR);
     return 1;
   }
+  corpus.insert(corpus.end(), std::begin(kWriteStatements), std::end(kWriteStatements));
   std::vector<std::u16string> wide;
   for (const std::string& text : corpus) wide.push_back(rt::Utf8ToUtf16(text));
 
   std::vector<size_t> ours;
+  std::map<std::string, int> kinds;
   for (size_t i = 0; i < wide.size(); ++i) {
-    if (OursParses(wide[i])) ours.push_back(i);
+    qpsql::TSQLStatementType kind = qpsql::sstUnknown;
+    if (OursParses(wide[i], &kind)) {
+      ours.push_back(i);
+      ++kinds[KindName(kind)];
+    }
   }
   std::printf("parses: %zu of %zu statements (%.1f%%)\n", ours.size(), corpus.size(),
               100.0 * ours.size() / corpus.size());
+  std::printf("parsed by kind:");
+  for (const auto& [name, count] : kinds) std::printf(" %s %d", name.c_str(), count);
+  std::printf("\n");
 
   const PgQuery pg = LoadPgQuery();
   if (!pg.Loaded()) {
