@@ -34,8 +34,10 @@
 #include "appserver/SqliteAppServer.h"
 #include "host/HostOptions.h"
 #include "host/SignIn.h"
+#include "remote/ServerAddress.h"
 #include "qtview/QtDialogs.h"
 #include "rt/Exception.h"
+#include "rt/FileContents.h"
 #include "rt/Text.h"
 #include "suite/EmbeddedServer.h"
 
@@ -223,21 +225,13 @@ void ReportError(const host::THostOptions& options, const std::string& message) 
     QMessageBox::critical(nullptr, "Contratos", QString::fromStdString(message));
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw rt::Exception("No se pudo leer " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Creates the alias's database from the schema and `sqlFile` when it is
 // missing.
 int CreateDatabase(const host::THostOptions& options) {
   const suite::TServerLocation location{options.DataFolder, options.SchemaFolder};
   const std::string file = suite::DatabaseFileOf(location, options.Alias);
   if (access(file.c_str(), F_OK) == 0) return 0;
-  const std::string script = ReadFile(options.CreateDatabase);
+  const std::string script = rt::ReadFileContents(options.CreateDatabase);
   auto server = suite::OpenEmbeddedServer(location, options.Alias);
   dynamic_cast<appserver::SqliteAppServer&>(*server).Execute(script);
   std::cout << "zhost: base de datos creada: " << file << '\n';
@@ -246,6 +240,9 @@ int CreateDatabase(const host::THostOptions& options) {
 
 bool SignIn(const host::THostOptions& options, const std::string& user,
             const std::string& password) {
+  // A remote application server checks the user itself when the module
+  // connects (the module's load then reports a refusal).
+  if (remote::NamesRemoteServer(options.Servidor)) return !user.empty();
   const suite::TServerLocation location{options.DataFolder, options.SchemaFolder};
   auto server = suite::OpenEmbeddedServer(location, options.Alias);
   return host::CheckPassword(*server, user, password);

@@ -1,5 +1,7 @@
 #include "suite/FrmFormaMaestro.h"
 
+#include "remote/ServerAddress.h"
+
 #include "rt/Exception.h"
 #include "rt/Text.h"
 #include "suite/SharedValues.h"
@@ -10,6 +12,7 @@
 
 namespace suite {
 namespace {
+
 
 // A modal form holding one grid over `source` and a close button.
 void ShowGridModally(const std::string& formName, const std::string& caption,
@@ -158,9 +161,23 @@ data::TClientDataSet* TfrmFormaMaestro::ListDataSet() const {
 
 void TfrmFormaMaestro::FormCreate(ui::TComponent*) {
   if (!DCOMCnction.Connected()) {
-    const TServerLocation location = ServerLocation;
-    const std::string alias = gStAliasCnx;
-    DCOMCnction.SetServerFactory([location, alias] { return OpenEmbeddedServer(location, alias); });
+    if (remote::NamesRemoteServer(gStParSrv)) {
+      // A server of its own for several workstations: the user signs in on it.
+      if (!RemoteConnector())
+        throw rt::Exception("Este programa no se conecta a servidores de aplicaciones remotos: " +
+                            gStParSrv);
+      const std::string server = gStParSrv;
+      const std::string user = gStParUsu;
+      const TSecret password = gStParPas;
+      DCOMCnction.SetServerFactory([server, user, password] {
+        return RemoteConnector()(server, user, password.Reveal());
+      });
+    } else {
+      const TServerLocation location = ServerLocation;
+      const std::string alias = gStAliasCnx;
+      DCOMCnction.SetServerFactory(
+          [location, alias] { return OpenEmbeddedServer(location, alias); });
+    }
     DCOMCnction.Open();
   }
   ReadUserValues();

@@ -4,6 +4,23 @@
 
 namespace suite {
 
+namespace {
+
+TRemoteConnector& Connector() {
+  static TRemoteConnector connector;
+  return connector;
+}
+
+}  // namespace
+
+void SetRemoteConnector(TRemoteConnector connector) {
+  Connector() = std::move(connector);
+}
+
+const TRemoteConnector& RemoteConnector() {
+  return Connector();
+}
+
 SDCOMConnection::SDCOMConnection() = default;
 SDCOMConnection::~SDCOMConnection() = default;
 

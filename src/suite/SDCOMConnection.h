@@ -15,6 +15,14 @@
 
 namespace suite {
 
+// Connects to a remote application server ("host:port") and signs `user` in
+// on it. The program that can reach such servers sets it; without one, a
+// login that names a remote server is refused.
+using TRemoteConnector = std::function<std::unique_ptr<data::IAppServer>(
+    const std::string& server, const std::string& user, const std::string& password)>;
+void SetRemoteConnector(TRemoteConnector connector);
+const TRemoteConnector& RemoteConnector();
+
 class SDCOMConnection : public ui::TComponent, public data::IAppServer {
  public:
   // Makes the server for Open: the database named by the connection alias.

@@ -9,6 +9,8 @@
 
 #include "module/ModuleEntry.h"
 #include "module/entry/WindowView.h"
+#include "remote/RemoteAppServer.h"
+#include "suite/SDCOMConnection.h"
 #include "rt/Text.h"
 #include "rt/Variant.h"
 
@@ -38,6 +40,12 @@ intptr_t Load(const Char* protocol, const Char* alias, const Char* server, const
   login.Empresa = Text(company);
   login.ParametrosHost = Text(hostParameters);
   login.VersionFecha = Text(versionAndDate);
+  // The module as the host loads it reaches remote application servers too.
+  suite::SetRemoteConnector([](const std::string& server, const std::string& user,
+                               const std::string& password) {
+    return std::make_unique<remote::RemoteAppServer>(
+        remote::TRemoteServer{server, remote::TrustedServerCertificate(), {}}, user, password);
+  });
   module::LoadModule(login);
   return module::ShowWindowThroughView();
 }

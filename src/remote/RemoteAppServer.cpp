@@ -1,0 +1,194 @@
+#include "remote/RemoteAppServer.h"
+
+#include <grpcpp/grpcpp.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "remote/Wire.h"
+#include "remote/appserver.grpc.pb.h"
+#include "rt/Exception.h"
+#include "rt/FileContents.h"
+#include "rt/Text.h"
+
+namespace remote {
+
+namespace {
+
+constexpr const char* kSessionHeader = "zn-session";
+// How long a call waits for the server before it is reported as lost.
+constexpr auto kCallDeadline = std::chrono::minutes(5);
+constexpr auto kConnectDeadline = std::chrono::seconds(10);
+
+}  // namespace
+
+std::string TrustedServerCertificate() {
+  const char* path = std::getenv("ZN_CERTIFICADO_SERVIDOR");
+  if (!path || !*path)
+    throw rt::Exception(
+        "Falta el certificado del servidor de aplicaciones (ZN_CERTIFICADO_SERVIDOR)");
+  return path;
+}
+
+struct RemoteAppServer::Connection {
+  std::string address;
+  std::shared_ptr<grpc::Channel> channel;
+  std::unique_ptr<zn::remote::AppServer::Stub> stub;
+  std::string session;
+  // The session's attendance: a stream kept open while the workstation is
+  // connected, so that the server sees it go.
+  grpc::ClientContext attendance;
+  std::unique_ptr<grpc::ClientReader<zn::remote::Empty>> attending;
+  std::thread listener;
+
+  void Prepare(grpc::ClientContext& context) const {
+    context.AddMetadata(kSessionHeader, session);
+    context.set_deadline(std::chrono::system_clock::now() + kCallDeadline);
+  }
+
+  // The server's refusal as the workstation shows it.
+  [[noreturn]] void Fail(const grpc::Status& status) const {
+    switch (status.error_code()) {
+      case grpc::StatusCode::UNAVAILABLE:
+      case grpc::StatusCode::DEADLINE_EXCEEDED:
+        throw rt::Exception("Se perdió la conexión con el servidor de aplicaciones " + address +
+                            ": " + status.error_message());
+      case grpc::StatusCode::UNAUTHENTICATED:
+        throw rt::Exception("La sesión con el servidor de aplicaciones " + address +
+                            " no es válida; ingrese de nuevo al sistema");
+      default:
+        throw rt::Exception(status.error_message());
+    }
+  }
+};
+
+RemoteAppServer::RemoteAppServer(const TRemoteServer& server, const std::string& user,
+                                 const std::string& password)
+    : connection_(std::make_unique<Connection>()) {
+  Connection& c = *connection_;
+  c.address = server.Address;
+  grpc::SslCredentialsOptions tls;
+  tls.pem_root_certs = rt::ReadFileContents(server.TrustedCertificate);
+  grpc::ChannelArguments arguments;
+  if (!server.HostName.empty()) arguments.SetSslTargetNameOverride(server.HostName);
+  arguments.SetMaxReceiveMessageSize(-1);
+  c.channel = grpc::CreateCustomChannel(server.Address, grpc::SslCredentials(tls), arguments);
+  if (!c.channel->WaitForConnected(std::chrono::system_clock::now() + kConnectDeadline))
+    throw rt::Exception("No se pudo conectar con el servidor de aplicaciones " + server.Address);
+  c.stub = zn::remote::AppServer::NewStub(c.channel);
+
+  zn::remote::SignInRequest request;
+  request.set_user(user);
+  request.set_password(password);
+  zn::remote::SignInReply reply;
+  grpc::ClientContext context;
+  context.set_deadline(std::chrono::system_clock::now() + kConnectDeadline);
+  const grpc::Status status = c.stub->SignIn(&context, request, &reply);
+  request.mutable_password()->assign(request.password().size(), '\0');
+  if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED)
+    throw rt::Exception("Usuario o clave no válidos");
+  if (!status.ok()) c.Fail(status);
+  c.session = reply.session();
+  driver_ = reply.driver();
+
+  c.attendance.AddMetadata(kSessionHeader, c.session);
+  c.attending = c.stub->Attend(&c.attendance, zn::remote::Empty());
+  c.listener = std::thread([&c] {
+    zn::remote::Empty beat;
+    while (c.attending->Read(&beat)) {
+    }
+  });
+}
+
+RemoteAppServer::~RemoteAppServer() {
+  Connection& c = *connection_;
+  grpc::ClientContext context;
+  c.Prepare(context);
+  context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
+  zn::remote::Empty none;
+  c.stub->SignOut(&context, none, &none);
+  c.attendance.TryCancel();
+  if (c.listener.joinable()) c.listener.join();
+  c.attending->Finish();
+}
+
+data::TDataPacket RemoteAppServer::GetRecords(const std::string& provider,
+                                              const std::string& commandText,
+                                              const data::TParams& params) {
+  zn::remote::GetRecordsRequest request;
+  request.set_provider(provider);
+  request.set_command_text(commandText);
+  ToWire(params, *request.mutable_params());
+  grpc::ClientContext context;
+  connection_->Prepare(context);
+  auto reader = connection_->stub->GetRecords(&context, request);
+  data::TDataPacket packet;
+  zn::remote::RecordBatch batch;
+  while (reader->Read(&batch)) {
+    for (const zn::remote::Column& column : batch.columns())
+      packet.Columns.push_back(FromWire(column));
+    packet.Cells.reserve(packet.Cells.size() + batch.cells_size());
+    for (const zn::remote::Value& cell : batch.cells()) packet.Cells.push_back(FromWire(cell));
+  }
+  const grpc::Status status = reader->Finish();
+  if (!status.ok()) connection_->Fail(status);
+  return packet;
+}
+
+data::TApplyResult RemoteAppServer::ApplyUpdates(const std::string& provider,
+                                                 const data::TDelta& delta, int maxErrors) {
+  zn::remote::ApplyRequest request;
+  request.set_provider(provider);
+  request.set_max_errors(maxErrors);
+  ToWire(delta, request);
+  zn::remote::ApplyReply reply;
+  grpc::ClientContext context;
+  connection_->Prepare(context);
+  const grpc::Status status = connection_->stub->ApplyUpdates(&context, request, &reply);
+  if (!status.ok()) connection_->Fail(status);
+  return FromWire(reply);
+}
+
+rt::Variant RemoteAppServer::CallMethod(const std::string& method,
+                                        std::vector<rt::Variant>& args) {
+  zn::remote::MethodRequest request;
+  request.set_method(method);
+  for (const rt::Variant& arg : args) ToWire(arg, *request.add_args());
+  zn::remote::MethodReply reply;
+  grpc::ClientContext context;
+  connection_->Prepare(context);
+  const grpc::Status status = connection_->stub->CallMethod(&context, request, &reply);
+  if (!status.ok()) connection_->Fail(status);
+  for (size_t i = 0; i < args.size() && i < static_cast<size_t>(reply.args_size()); ++i)
+    args[i] = FromWire(reply.args(static_cast<int>(i)));
+  return FromWire(reply.result());
+}
+
+std::string RemoteAppServer::DriverName() const {
+  return driver_;
+}
+
+void RemoteAppServer::Step(int step) {
+  zn::remote::TransactionRequest request;
+  request.set_step(static_cast<zn::remote::TransactionRequest::Step>(step));
+  zn::remote::TransactionReply reply;
+  grpc::ClientContext context;
+  connection_->Prepare(context);
+  const grpc::Status status = connection_->stub->Transaction(&context, request, &reply);
+  if (!status.ok()) connection_->Fail(status);
+  inTransaction_ = reply.in_transaction();
+}
+
+void RemoteAppServer::BeginTransaction() {
+  Step(zn::remote::TransactionRequest::BEGIN);
+}
+
+void RemoteAppServer::Commit() {
+  Step(zn::remote::TransactionRequest::COMMIT);
+}
+
+void RemoteAppServer::Rollback() {
+  Step(zn::remote::TransactionRequest::ROLLBACK);
+}
+
+}  // namespace remote
