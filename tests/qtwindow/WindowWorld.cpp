@@ -1,6 +1,7 @@
 #include "WindowWorld.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,8 +32,10 @@ std::string ReadFile(const std::string& path) {
 
 // The offscreen platform's configuration: one screen of the tests' size.
 std::string ScreenConfiguration() {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "qtwindow_screen.json").string();
+  // One file per test process: the tests run side by side.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("qtwindow_screen_" + std::to_string(getpid()) + ".json"))
+                               .string();
   std::ofstream out(path);
   out << R"({"screens": [{"name": "Pantalla", "x": 0, "y": 0, "width": )" << kScreenWidth
       << R"(, "height": )" << kScreenHeight
@@ -47,9 +50,12 @@ QApplication& TestApplication() {
   static char name[] = "test_qtwindow";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
-    const std::string platform = "offscreen:configfile=" + ScreenConfiguration();
+    const std::string configuration = ScreenConfiguration();
+    const std::string platform = "offscreen:configfile=" + configuration;
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-    return new QApplication(argc, argv);
+    auto* application = new QApplication(argc, argv);
+    std::filesystem::remove(configuration);
+    return application;
   }();
   return *app;
 }
