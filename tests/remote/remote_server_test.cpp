@@ -4,7 +4,14 @@
 // told of. The server runs in the test's process over a database file, on a
 // loopback port, with a self-signed certificate the test makes.
 #include <grpcpp/grpcpp.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,6 +34,19 @@
 namespace {
 
 constexpr const char* kDemoPassword = "Contratos.Demo1";
+
+// A port of the loopback interface nobody listens on now.
+int FreePort() {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+  close(probe);
+  return ntohs(address.sin_port);
+}
 
 // A database file with the demo company and a server process's service on
 // it, listening on a free loopback port with a certificate for "localhost".
@@ -235,6 +255,28 @@ TEST_F(RemoteServerWorld, ADroppedConnectionRollsBackWhatItLeftOpen) {
   EXPECT_EQ(rows.At(0, 0).AsInteger(), 0);
 }
 
+// The network goes between an edit and its apply: nothing is applied, and the
+// change stays pending in the data set's change log for the next try.
+TEST_F(RemoteServerWorld, AnApplyWhoseServerWentKeepsTheChangePending) {
+  auto workstation = Workstation();
+  data::TClientDataSet employees;
+  employees.SetRemoteServer(workstation.get());
+  employees.SetProviderName("DtsPUpHoja");
+  employees.SetCommandText(
+      "SELECT COD_EMPR, COD_EMPL, ACT_USUA, ACT_HORA, ACT_ESTA FROM BI_EMPLE WHERE COD_EMPL = 1001");
+  employees.Open();
+  employees.Edit();
+  employees.FieldByName("ACT_USUA").SetAsString("ANA");
+  employees.Post();
+  Stop();
+  const std::string message = fixtures::Raised([&] { employees.ApplyUpdates(0); });
+  EXPECT_NE(message.find("Se perdió la conexión"), std::string::npos) << message;
+  EXPECT_GT(employees.ChangeCount(), 0);
+  Start();
+  auto other = Workstation();
+  EXPECT_EQ(StampOf(*other, 1001), "");
+}
+
 TEST_F(RemoteServerWorld, AServerThatWentIsReportedAndASignInAfterItsReturnWorks) {
   auto workstation = Workstation();
   Stop();
@@ -253,6 +295,49 @@ TEST_F(RemoteServerWorld, AServerThatWentIsReportedAndASignInAfterItsReturnWorks
   EXPECT_NE(stale.find("ingrese de nuevo al sistema"), std::string::npos) << stale;
   auto again = Workstation();
   EXPECT_EQ(StampOf(*again, 1001), "");
+}
+
+// The server program as an administrator starts it: what it writes while
+// workstations sign in and work names neither a password nor a session.
+TEST_F(RemoteServerWorld, TheServerProgramLogsNoPasswordAndNoSession) {
+  const int port = FreePort();
+  const std::string log = folder_ + "/zappserver.log";
+  const std::string program = std::string(ZN_LIB_DIR) + "/zappserver";
+  const std::vector<std::string> arguments = {
+      program,         "--datos",       folder_, "--db", location_.SchemaFolder, "--alias", "demo",
+      "--escuchar",    "127.0.0.1:" + std::to_string(port), "--certificado", certificate_,
+      "--clave-privada", key_};
+  std::ofstream(log).close();
+  const pid_t server = fork();
+  if (server == 0) {
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    dup2(out, 2);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  for (int i = 0; i < 100 && rt::ReadFileContents(log).find("escuchando") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  {
+    remote::RemoteAppServer workstation({"localhost:" + std::to_string(port), certificate_, {}},
+                                        "DEMO", kDemoPassword);
+    Stamp(workstation, 1001, "ANA");
+    EXPECT_EQ(fixtures::Raised([&] {
+                remote::RemoteAppServer({"localhost:" + std::to_string(port), certificate_, {}},
+                                        "DEMO", "Otra.Clave9");
+              }),
+              "Usuario o clave no válidos");
+  }
+  kill(server, SIGTERM);
+  int status = 0;
+  waitpid(server, &status, 0);
+  const std::string written = rt::ReadFileContents(log);
+  EXPECT_NE(written.find("escuchando"), std::string::npos) << written;
+  for (const char* secret : {kDemoPassword, "Otra.Clave9", "zn-session"})
+    EXPECT_EQ(written.find(secret), std::string::npos) << secret << " in " << written;
 }
 
 }  // namespace
