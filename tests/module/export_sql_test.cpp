@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "contracts/DtmNmContr.h"
 #include "data/ClientDataSet.h"
 #include "fixtures/ServerFixture.h"
+#include "fixtures/WorkbookReader.h"
 #include "fixtures/ui_Dialogs.h"
 #include "module/FrmNmContr.h"
 #include "rt/Exception.h"
@@ -139,21 +141,28 @@ TEST_F(WindowExports, TheStandardExportNamesTheJobProtectionAndTheSuperior) {
   fixtures::InsertContract(*server_, 1, 20, "1", {{"FUE_LABO", ""}});
   window_->DBQbe1.SetEmpresa("1");
   const std::string path = File("contratos.xlsx");
+  dialogs_.ExpectModal("FrmExpExcel", [](ui::TForm& dialog) {
+    auto& button = dynamic_cast<ui::TSpeedButton&>(*dialog.FindComponent("SpeedButton1"));
+    button.Click();  // the standard export is chosen when the dialog opens
+  });
   dialogs_.ExpectSaveFile(path);
 
   window_->SpBExcelClick(&window_->SpBExcel);
 
-  EXPECT_TRUE(fs::exists(path));
-  suite::SClientDataSet& rows = window_->CdsTmpExpExcel;
-  ASSERT_EQ(rows.RecordCount(), 2);
-  ASSERT_TRUE(rows.Locate("COD_EMPL", 10));
-  EXPECT_EQ(rows.FieldByName("DTFNMBFUELABO").AsString(), "Fuero sindical");
-  EXPECT_EQ(rows.FieldByName("DTFNMBFREP").AsString(), "Marta");
-  EXPECT_EQ(rows.FieldByName("DTFAPEFREP").AsString(), "Gil");
-  EXPECT_EQ(rows.FieldByName("DTFCODFREP").AsString(), "J-5");
-  ASSERT_TRUE(rows.Locate("COD_EMPL", 20));
-  EXPECT_TRUE(rows.FieldByName("DTFNMBFUELABO").IsNull()) << "an empty code names nothing";
-  EXPECT_TRUE(rows.FieldByName("DTFNMBFREP").IsNull()) << "no superior";
+  EXPECT_FALSE(window_->CdsTmpExpExcel.Active()) << "the export's rows are let go";
+  const fixtures::Workbook book = fixtures::ReadWorkbook(path);
+  ASSERT_EQ(book.Rows.size(), 3u);
+  std::map<std::string, size_t> columns;
+  for (size_t c = 0; c < book.Rows[0].size(); ++c) columns[book.Cell(0, c).Value] = c;
+  // employee code -> the texts of the job protection and the superior's columns
+  std::map<std::string, std::vector<std::string>> rows;
+  for (size_t r = 1; r < book.Rows.size(); ++r)
+    for (const char* column : {"DTFNMBFUELABO", "DTFNMBFREP", "DTFAPEFREP", "DTFCODFREP"})
+      rows[book.Cell(r, columns.at("COD_EMPL")).Value].push_back(
+          book.Cell(r, columns.at(column)).Value);
+  EXPECT_EQ(rows["10"], (std::vector<std::string>{"Fuero sindical", "Marta", "Gil", "J-5"}));
+  EXPECT_EQ(rows["20"], (std::vector<std::string>{"", "", "", ""}))
+      << "an empty code names nothing, and there is no superior";
 }
 
 // Which columns a user gets: visible ones, never CAS_CONT or ADJ_GUID, the
@@ -244,10 +253,11 @@ TEST_F(WindowExports, AnEmptyListGivesAnEmptyTextAndAnXmlWithoutRows) {
 }
 
 // The scroll handlers of the list do not run while the export walks it, come
-// back afterwards, and the list stays on its last record.
+// back afterwards, and the list returns to the record it stood on.
 TEST_F(WindowExports, TheListsScrollHandlersRestAndComeBack) {
   InsertTwoContracts();
   suite::SClientDataSet& list = OpenList({"res_nomb"});
+  list.First();
   int scrolls = 0;
   list.AfterScroll = [&](data::TDataSet&) { ++scrolls; };
   list.BeforeScroll = [&](data::TDataSet&) { ++scrolls; };
@@ -257,9 +267,9 @@ TEST_F(WindowExports, TheListsScrollHandlersRestAndComeBack) {
   window_->MnExportarXML.Click();
 
   EXPECT_EQ(scrolls, 0);
-  EXPECT_TRUE(list.Eof());
-  EXPECT_EQ(list.FieldByName("cod_empl").AsInteger(), 20);
-  list.First();
+  EXPECT_FALSE(list.Eof());
+  EXPECT_EQ(list.FieldByName("cod_empl").AsInteger(), 10);
+  list.Last();
   EXPECT_EQ(scrolls, 2) << "both handlers are bound again";
   EXPECT_EQ(ui::Screen().Cursor(), ui::TCursor::Default);
 }
