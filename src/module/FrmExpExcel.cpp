@@ -70,7 +70,7 @@ std::string FormatoFecha(const data::TField& field) {
       return FormatoFechaExcel(kFormatoHoraCorta);
     default: {
       // The current (first) record tells whether the column shows a time.
-      const double value = field.IsNull() ? 0 : field.AsDateTime();
+      const double value = field.IsNull() ? 0.0 : field.AsDateTime().Value;
       const bool hasTime = value != static_cast<double>(static_cast<int64_t>(value));
       return FormatoFechaExcel(hasTime ? date + " " + kFormatoHoraCorta : date);
     }

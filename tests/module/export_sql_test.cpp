@@ -21,7 +21,9 @@
 #include "fixtures/ui_Dialogs.h"
 #include "module/FrmNmContr.h"
 #include "rt/Exception.h"
+#include "rt/Process.h"
 #include "suite/SharedValues.h"
+#include "suite/ZumbraControls.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
 
@@ -235,6 +237,70 @@ TEST_F(WindowExports, TheXmlPacketHoldsTheExportedFieldsAndRows) {
   back.Next();
   EXPECT_EQ(back.FieldByName("cod_empl").AsInteger(), 20);
   EXPECT_EQ(back.FieldByName("res_nomb").AsString(), "R-20");
+}
+
+// A tab, carriage return or line feed inside a value would split or shift the
+// record: each becomes a blank.
+TEST_F(WindowExports, TheTextExportKeepsEveryValueInItsColumn) {
+  fixtures::InsertContract(*server_, 1, 10, "1", {{"RES_NOMB", "a\tb\r\nc\nd"}});
+  OpenList({"res_nomb", "nro_cont"});
+  const std::string path = File("contratos.txt");
+  dialogs_.ExpectSaveFile(path);
+
+  window_->MnExportarTexto.Click();
+
+  EXPECT_EQ(ReadFile(path), "1\ta b  c d\r\n");
+}
+
+// The XML file is well-formed for a strict parser whatever the values hold:
+// the control characters XML forbids are dropped and bytes that are not
+// UTF-8 become U+FFFD; tab and line breaks stay.
+TEST_F(WindowExports, TheXmlFileIsWellFormedWhateverTheValuesHold) {
+  fixtures::InsertContract(*server_, 1, 10, "1", {{"RES_NOMB", "a\x01" "b\x1F" "c\xF1" "d"}});
+  fixtures::InsertContract(*server_, 1, 20, "1", {{"RES_NOMB", "Peña\tx\ny"}});
+  OpenList({"res_nomb"});
+  const std::string path = File("contratos.xml");
+  dialogs_.ExpectSaveFile(path);
+
+  window_->MnExportarXML.Click();
+
+  EXPECT_EQ(rt::RunProgram("/usr/bin/python3",
+                           {"-c", "import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])",
+                            path}),
+            0)
+      << ReadFile(path);
+  data::TClientDataSet back("Leido");
+  back.LoadFromFile(path);
+  ASSERT_EQ(back.RecordCount(), 2);
+  back.First();
+  EXPECT_EQ(back.FieldByName("res_nomb").AsString(), "abc\uFFFD" "d");
+  back.Next();
+  EXPECT_EQ(back.FieldByName("res_nomb").AsString(), "Peña\tx\ny");
+}
+
+// While a file is written the wait window shows how far it is, and the
+// windows repaint through the application's message hook.
+TEST_F(WindowExports, TheWaitWindowFollowsTheTextAndXmlExports) {
+  InsertTwoContracts();
+  OpenList({"res_nomb"});
+  std::vector<std::string> seen;
+  ui::Application().OnProcessMessages = [&seen] {
+    if (suite::FrmEspera)
+      seen.push_back(suite::FrmEspera->LblMensaje().Caption() + " | " +
+                     suite::FrmEspera->LblAvance().Caption());
+  };
+  dialogs_.ExpectSaveFile(File("a.txt")).ExpectSaveFile(File("a.xml"));
+
+  window_->MnExportarTexto.Click();
+  window_->MnExportarXML.Click();
+  ui::Application().OnProcessMessages = nullptr;
+
+  const std::vector<std::string> once = {"Exportando, espere por favor. | ",
+                                         "Exportando, espere por favor. | Registro 2 de 2"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(seen, twice);
+  EXPECT_EQ(suite::FrmEspera, nullptr);
 }
 
 TEST_F(WindowExports, AnEmptyListGivesAnEmptyTextAndAnXmlWithoutRows) {
