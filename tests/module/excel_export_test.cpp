@@ -197,6 +197,26 @@ TEST_F(ExcelButton, TheWaitWindowFollowsTheExport) {
   EXPECT_EQ(suite::FrmEspera, nullptr);
 }
 
+// The standard export shows its progress in the master form's wait window
+// in the same way, and lets its data set go.
+TEST_F(ExcelButton, TheStandardExportFollowsInTheWaitWindowToo) {
+  OpenList();
+  window_->DBQbe1.SetEmpresa("1");
+  std::vector<std::string> seen;
+  ui::Application().OnProcessMessages = [&seen] {
+    if (suite::FrmEspera) seen.push_back(suite::FrmEspera->LblAvance().Caption());
+  };
+  Choose(module::TFrmExpExcel::kExportacionEstandar);
+  dialogs_.ExpectSaveFile(path_);
+
+  ClickExcel();
+
+  EXPECT_EQ(seen, std::vector<std::string>{"Registro 2 de 2"});
+  EXPECT_FALSE(window_->CdsTmpExpExcel.Active());
+  const fixtures::Workbook book = fixtures::ReadWorkbook(path_);
+  EXPECT_EQ(book.Rows.size(), 3u) << "the header and the two contracts";
+}
+
 TEST(ExcelDateFormats, DisplayFormatsBecomeTheWorkbooksCodes) {
   const struct {
     const char* Display;
