@@ -6,6 +6,10 @@
 #pragma once
 
 #include <QStringList>
+#include <memory>
+#include <unordered_map>
+
+#include "qtview/FormView.h"
 
 #include "ui/Application.h"
 
@@ -30,7 +34,9 @@ class QtDialogs : public ui::IDialogService {
 };
 
 // While it exists the application uses the Qt dialogs, lets pending Qt events
-// run in ProcessMessages and shows the screen cursor. REQUIRES: a QApplication.
+// run in ProcessMessages, shows the screen cursor, and draws each form shown
+// without waiting (a wait window) in a window of its own until it is closed.
+// REQUIRES: a QApplication.
 class QtApplication {
  public:
   QtApplication();
@@ -41,6 +47,7 @@ class QtApplication {
  private:
   QtDialogs dialogs_;
   ui::IDialogService* previous_;
+  std::unordered_map<const ui::TForm*, std::unique_ptr<FormView>> shown_;
   bool cursorOverridden_ = false;
 };
 

@@ -1,7 +1,8 @@
 // The contracts window as the program shows it, through the Qt view under the
 // offscreen platform: a person clicks the Excel button, sees both exports in
 // the export dialog, chooses the contract detail, names the file in the file
-// dialog, and the workbook there reads back in openpyxl.
+// dialog, sees the wait window while it is written, and the workbook there
+// reads back in openpyxl.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTimer>
 #include <filesystem>
@@ -108,11 +110,23 @@ TEST_F(ExcelButtonOnScreen, OffersBothExportsAndWritesTheDetailAtTheChosenPath) 
     ADD_FAILURE() << "no Aceptar button";
     dialog.reject();
   });
+  // While the export runs, its wait window stands on the screen.
+  bool waitShown = false;
+  const std::function<void()> repaint = ui::Application().OnProcessMessages;
+  ui::Application().OnProcessMessages = [&waitShown, repaint] {
+    repaint();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible())
+        for (QLabel* label : top->findChildren<QLabel*>())
+          waitShown |= label->text() == "Exportando a Excel, espere por favor.";
+  };
   auto* excel = qobject_cast<QAbstractButton*>(view.WidgetOf(window_->SpBExcel));
   ASSERT_NE(excel, nullptr);
   excel->click();
+  ui::Application().OnProcessMessages = repaint;
 
   EXPECT_EQ(offered, (QStringList{"Exportación estándar", "Detalle de Contratos"}));
+  EXPECT_TRUE(waitShown);
   ASSERT_TRUE(fs::exists(path));
   const fixtures::Workbook book = fixtures::ReadWorkbook(path);
   EXPECT_EQ(book.SheetName, "Detalle de Contratos");
