@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rt/Exception.h"
 #include "module/ModuleFolder.h"
+#include "rt/Exception.h"
 #include "rt/IniFile.h"
 #include "rt/SecretBox.h"
 #include "rt/Text.h"

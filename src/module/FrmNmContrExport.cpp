@@ -148,8 +148,7 @@ class TListWalk {
 std::string TextValue(const data::TField& field) {
   std::string text = field.Text();
   std::replace_if(
-      text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
-      ' ');
+      text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
   return text;
 }
 

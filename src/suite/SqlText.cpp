@@ -78,7 +78,6 @@ size_t FindOuterWord(std::string_view sql, std::string_view word, size_t from = 
   return found;
 }
 
-
 std::vector<std::string_view> SplitOuterCommas(std::string_view list) {
   std::vector<std::string_view> items;
   size_t start = 0;

@@ -99,10 +99,9 @@ TEST_F(ExcelButton, TheContractDetailReadsBackWithItsHeadersKindsAndFormats) {
 
   const fixtures::Workbook book = fixtures::ReadWorkbook(path_);
   EXPECT_EQ(book.SheetName, "Detalle de Contratos");
-  EXPECT_EQ(Headers(book),
-            (std::vector<std::string>{"COD_EMPR", "COD_EMPL", "Nombres", "Apellidos",
-                                      "Código Interno", "NRO_CONT", "COD_VARI", "VAL_VARI",
-                                      "Nombre Variable"}))
+  EXPECT_EQ(Headers(book), (std::vector<std::string>{"COD_EMPR", "COD_EMPL", "Nombres", "Apellidos",
+                                                     "Código Interno", "NRO_CONT", "COD_VARI",
+                                                     "VAL_VARI", "Nombre Variable"}))
       << "no audit column for this user";
   ASSERT_EQ(book.Rows.size(), 4u);
   const struct {
@@ -111,10 +110,9 @@ TEST_F(ExcelButton, TheContractDetailReadsBackWithItsHeadersKindsAndFormats) {
     const char* Value;
     const char* Format;
   } first[] = {
-      {0, "number", "1", "0"},          {1, "number", "10", "0"},
-      {2, "text", "José Ángel", "@"},   {3, "text", "Núñez", "@"},
-      {4, "text", "0042", "@"},         {5, "text", "1", "@"},
-      {6, "text", "007", "@"},          {7, "text", "=1+2", "@"},
+      {0, "number", "1", "0"},   {1, "number", "10", "0"}, {2, "text", "José Ángel", "@"},
+      {3, "text", "Núñez", "@"}, {4, "text", "0042", "@"}, {5, "text", "1", "@"},
+      {6, "text", "007", "@"},   {7, "text", "=1+2", "@"},
   };
   for (const auto& cell : first) {
     const fixtures::WorkbookCell read = book.Cell(1, cell.Column);
@@ -192,8 +190,9 @@ TEST_F(ExcelButton, TheWaitWindowFollowsTheExport) {
 
   ClickExcel();
 
-  EXPECT_EQ(seen, (std::vector<std::string>{"Exportando a Excel, espere por favor. | ",
-                                            "Exportando a Excel, espere por favor. | Registro 3 de 3"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"Exportando a Excel, espere por favor. | ",
+                                      "Exportando a Excel, espere por favor. | Registro 3 de 3"}));
   EXPECT_EQ(suite::FrmEspera, nullptr);
 }
 

@@ -256,7 +256,12 @@ TEST_F(WindowExports, TheTextExportKeepsEveryValueInItsColumn) {
 // the control characters XML forbids are dropped and bytes that are not
 // UTF-8 become U+FFFD; tab and line breaks stay.
 TEST_F(WindowExports, TheXmlFileIsWellFormedWhateverTheValuesHold) {
-  fixtures::InsertContract(*server_, 1, 10, "1", {{"RES_NOMB", "a\x01" "b\x1F" "c\xF1" "d"}});
+  fixtures::InsertContract(*server_, 1, 10, "1",
+                           {{"RES_NOMB",
+                             "a\x01"
+                             "b\x1F"
+                             "c\xF1"
+                             "d"}});
   fixtures::InsertContract(*server_, 1, 20, "1", {{"RES_NOMB", "Peña\tx\ny"}});
   OpenList({"res_nomb"});
   const std::string path = File("contratos.xml");
@@ -264,16 +269,18 @@ TEST_F(WindowExports, TheXmlFileIsWellFormedWhateverTheValuesHold) {
 
   window_->MnExportarXML.Click();
 
-  EXPECT_EQ(rt::RunProgram("/usr/bin/python3",
-                           {"-c", "import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])",
-                            path}),
+  EXPECT_EQ(rt::RunProgram(
+                "/usr/bin/python3",
+                {"-c", "import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])", path}),
             0)
       << ReadFile(path);
   data::TClientDataSet back("Leido");
   back.LoadFromFile(path);
   ASSERT_EQ(back.RecordCount(), 2);
   back.First();
-  EXPECT_EQ(back.FieldByName("res_nomb").AsString(), "abc\uFFFD" "d");
+  EXPECT_EQ(back.FieldByName("res_nomb").AsString(),
+            "abc\uFFFD"
+            "d");
   back.Next();
   EXPECT_EQ(back.FieldByName("res_nomb").AsString(), "Peña\tx\ny");
 }

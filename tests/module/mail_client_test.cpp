@@ -313,8 +313,7 @@ TEST_P(MailAuthenticationTest, SignsInWithTheMailbox) {
   const SmtpMessage received = OnlyMessage(peer);
   EXPECT_EQ(received.AuthMechanism, c.mechanismUsed);
   const std::vector<std::string> commands = peer.Commands();
-  const bool startedTls =
-      std::find(commands.begin(), commands.end(), "STARTTLS") != commands.end();
+  const bool startedTls = std::find(commands.begin(), commands.end(), "STARTTLS") != commands.end();
   EXPECT_EQ(startedTls, !c.mechanismUsed.empty()) << "signing in goes over TLS, only then";
   if (!c.mechanismUsed.empty()) {
     EXPECT_EQ(received.AuthUser, "ana@empresa.test");

@@ -131,7 +131,7 @@ TEST_F(ExcelButtonOnScreen, OffersBothExportsAndWritesTheDetailAtTheChosenPath) 
   const fixtures::Workbook book = fixtures::ReadWorkbook(path);
   EXPECT_EQ(book.SheetName, "Detalle de Contratos");
   ASSERT_EQ(book.Rows.size(), 2u);
-  const char* const headers[] = {"COD_EMPR", "COD_EMPL", "Nombres", "Apellidos",
+  const char* const headers[] = {"COD_EMPR",       "COD_EMPL", "Nombres",  "Apellidos",
                                  "Código Interno", "NRO_CONT", "COD_VARI", "VAL_VARI"};
   const char* const first[] = {"1", "10", "José Ángel", "Núñez", "0042", "1", "HORAS", "48"};
   for (size_t c = 0; c < std::size(headers); ++c) {

@@ -8,12 +8,12 @@
 #include <filesystem>
 
 #include "SuiteWorld.h"
+#include "fixtures/WorkbookReader.h"
 #include "fixtures/ui_Dialogs.h"
 #include "rt/Exception.h"
 #include "suite/EmbeddedServer.h"
 #include "suite/FrmFormaMaestro.h"
 #include "suite/ScExcelExport.h"
-#include "fixtures/WorkbookReader.h"
 #include "suite/SharedValues.h"
 #include "suite/ZLogCampo.h"
 #include "ui/Application.h"
@@ -261,8 +261,8 @@ TEST_F(MasterFormWorld, TheStandardExportWritesTheListedRowsIntoAWorkbook) {
     const char* kind;
     const char* value;
   } cells[] = {
-      {1, 0, "number", "10"}, {1, 1, "text", "GER01"}, {1, 2, "date", "2024-02-01T00:00:00"},
-      {1, 3, "number", "5000.5"}, {2, 0, "number", "12"}, {2, 2, "date", "2022-01-03T00:00:00"},
+      {1, 0, "number", "10"},     {1, 1, "text", "GER01"}, {1, 2, "date", "2024-02-01T00:00:00"},
+      {1, 3, "number", "5000.5"}, {2, 0, "number", "12"},  {2, 2, "date", "2022-01-03T00:00:00"},
   };
   for (const auto& cell : cells) {
     EXPECT_EQ(book.Cell(cell.row, cell.column).Kind, cell.kind) << cell.row << "," << cell.column;
@@ -621,11 +621,13 @@ TEST_F(ExcelExport, CutsATextLongerThanACellTakes) {
 // never a formula, bytes that are not UTF-8 as U+FFFD, control characters
 // kept, Spanish letters as they are.
 TEST_F(ExcelExport, EveryTextReachesTheReaderAsText) {
-  Fill({"=SUM(A1:A3)", "=cmd|' /C calc'!A0", "Pérez Núñez, José Ángel", "ca\xF1" "a \xC3(",
+  Fill({"=SUM(A1:A3)", "=cmd|' /C calc'!A0", "Pérez Núñez, José Ángel",
+        "ca\xF1"
+        "a \xC3(",
         "tab\tand\nline", "+34", "00123"});
   EXPECT_EQ(Export(), (std::vector<std::string>{"=SUM(A1:A3)", "=cmd|' /C calc'!A0",
-                                                "Pérez Núñez, José Ángel",
-                                                "ca\uFFFDa \uFFFD(", "tab\tand\nline", "+34", "00123"}));
+                                                "Pérez Núñez, José Ángel", "ca\uFFFDa \uFFFD(",
+                                                "tab\tand\nline", "+34", "00123"}));
   EXPECT_FALSE(notes_->Active()) << "the export lets its data set go";
 }
 

@@ -3,8 +3,8 @@
 // (the query through the application server, the per-type formats, the text
 // checks and the workbook: 10,000 rows of 12 columns) against a plain
 // libxlsxwriter loop writing the same cells, with the same formats and the
-// same row-by-row mode of the writer, from values already in memory. Prints one line per case and, last, "ratio: X",
-// the best time of ours over the best time of the plain loop.
+// same row-by-row mode of the writer, from values already in memory. Prints one line per case and,
+// last, "ratio: X", the best time of ours over the best time of the plain loop.
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -39,8 +39,9 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 // Company 1 with 10,000 employees, each with one contract and one variable.
 void Fill(appserver::SqliteAppServer& server) {
-  const std::string rows = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                           std::to_string(kContracts) + ") ";
+  const std::string rows =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+      std::to_string(kContracts) + ") ";
   server.Execute(
       "BEGIN;"
       "INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, PAI_EMPR) VALUES (1, 'Alfa S.A.', 1);"
