@@ -5,7 +5,6 @@
 #include "rt/Exception.h"
 #include "rt/FormatSettings.h"
 #include "rt/Text.h"
-#include "ui/Application.h"
 
 namespace module {
 namespace {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,11 @@ TEST_F(ExcelButton, TheContractDetailReadsBackWithItsHeadersKindsAndFormats) {
     EXPECT_EQ(read.Format, cell.Format) << cell.Column;
   }
   EXPECT_EQ(book.Cell(3, 3).Value, "Peña");
+  // Texts wider than 30 characters get their width (40 characters, which the
+  // file stores with the cell's padding); the others the default.
+  std::map<size_t, int> widths;
+  for (const auto& [column, width] : book.Widths) widths[column] = static_cast<int>(width);
+  EXPECT_EQ(widths, (std::map<size_t, int>{{2, 40}, {3, 40}}));
   EXPECT_FALSE(dtm_->DataSet("QryExpDcon").Active()) << "the export's rows are let go";
 }
 
