@@ -6,6 +6,7 @@
 #include "contracts/DtmNmContr.h"
 #include "rt/Exception.h"
 #include "rt/Workstation.h"
+#include "suite/SqlText.h"
 #include "ui/Application.h"
 
 namespace contracts {
@@ -54,15 +55,22 @@ constexpr int64_t kRangeCode = 777;
 void TDtmNmContr::QryExpDetalContr() {
   // The list's statement carries its condition (and any ordering after it)
   // behind its WHERE; the contract table has the alias C in both statements,
-  // so the condition applies unchanged. A list without condition lists every
-  // contract, and so does the export.
+  // so the condition applies unchanged. It goes in parentheses, so that an OR
+  // of the list cannot undo the joins, with its ordering after them. A list
+  // without condition lists every contract, and so does the export.
   const std::string list = QryNmContr().StatementText();
   const size_t where = list.find("WHERE");
   data::TClientDataSet& detail = DataSet("QryExpDcon");
   rt::TStringList& sql = detail.SQL();
   sql.Clear();
   for (std::string_view line : kExportDetailLines) sql.Add(std::string(line));
-  if (where != std::string::npos) sql.Add(" AND " + list.substr(where + 5));
+  if (where != std::string::npos) {
+    const std::string_view condition = std::string_view(list).substr(where + 5);
+    const size_t tail = suite::TailStart(condition);
+    std::string line = " AND (" + std::string(condition.substr(0, tail)) + ")";
+    if (tail < condition.size()) line += " " + std::string(condition.substr(tail));
+    sql.Add(line);
+  }
   for (const auto& label : kExportDetailLabels)
     if (data::TField* field = detail.FindField(label.Field)) field->SetDisplayLabel(label.Label);
 }

@@ -16,8 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "module/ModuleFolder.h"
 #include "rt/Exception.h"
 #include "rt/IniFile.h"
+#include "rt/SecretBox.h"
 #include "rt/Text.h"
 
 namespace module {
@@ -25,7 +27,13 @@ namespace module {
 namespace {
 
 constexpr const char* kSettingsVariable = "ZN_MAIL_SETTINGS";
-constexpr const char* kDefaultSettingsFile = "C:\\ZUMBRA\\Version\\Textos.ini";
+// The installation's settings folder and the file in it.
+constexpr const char* kSettingsFolder = "Version";
+constexpr const char* kSettingsFileName = "Textos.ini";
+// Seconds the exchange waits to connect, for an answer, or while nothing
+// moves, unless the settings give another figure.
+constexpr int64_t kDefaultWaitSeconds = 30;
+constexpr const char* kNoRecipient = "El correo no tiene destinatarios.";
 constexpr const char* kSection = "CORREO";
 constexpr const char* kDefaultDomain = "zumbra.local";
 constexpr const char* kConnectError = "Error Conectando al SMTP :\r";
@@ -249,8 +257,9 @@ struct TAttachment {
   std::string Content;
 };
 
-// The part's content type and the message's go by the extension exactly as
-// written: ".pdf" and ".html" have their own, every other one the defaults.
+// A message with a file is a mixed one: the body, then the file. The file's
+// content type goes by its extension in any letter case: ".pdf" and ".html"
+// have their own, every other one is plain bytes.
 TAttachment MakeAttachment(const std::string& path) {
   TAttachment attachment;
   attachment.FileName = FileNameOf(path);
@@ -258,12 +267,10 @@ TAttachment MakeAttachment(const std::string& path) {
   const std::string extension = ExtensionOf(attachment.FileName);
   attachment.PartType = "application/octet-stream";
   attachment.MessageType = "multipart/mixed";
-  if (extension == ".pdf") {
+  if (rt::SameText(extension, ".pdf"))
     attachment.PartType = "application/pdf";
-    attachment.MessageType = "multipart/alternative";
-  } else if (extension == ".html") {
-    attachment.PartType = "text/plain";
-  }
+  else if (rt::SameText(extension, ".html"))
+    attachment.PartType = "text/html";
   return attachment;
 }
 
@@ -338,6 +345,11 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* data) {
   return length;
 }
 
+// What the server answers outside the exchange itself goes nowhere.
+size_t DiscardAnswer(char*, size_t size, size_t count, void*) {
+  return size * count;
+}
+
 // Runs once the connection stands: greeting, EHLO, TLS and authentication
 // done, before MAIL FROM.
 int MarkConnected(void* connected, char*, char*, int, int) {
@@ -363,10 +375,10 @@ CURL* NewSession() {
   return curl;
 }
 
-// The server, TLS and authentication of the exchange; raises on an option
-// the library refuses.
+// The server, TLS and time limits of the exchange; raises on an option the
+// library refuses.
 void Configure(TExchange& exchange, const std::string& host, int64_t port, bool implicitTls,
-               bool explicitTls, const std::string* user, const suite::TSecret* password) {
+               bool explicitTls, int64_t waitSeconds, const std::string& trustedCertificates) {
   CURL* curl = exchange.Curl.get();
   exchange.Url.reset(curl_url());
   if (!exchange.Url) throw rt::Exception(kNoClient);
@@ -376,16 +388,31 @@ void Configure(TExchange& exchange, const std::string& host, int64_t port, bool 
   SetOption(curl, CURLOPT_CURLU, exchange.Url.get());
   SetOption(curl, CURLOPT_NOSIGNAL, 1L);
   SetOption(curl, CURLOPT_ERRORBUFFER, exchange.Error);
+  SetOption(curl, CURLOPT_WRITEFUNCTION, &DiscardAnswer);
+  // A server that goes silent cannot hold the program: connecting, each
+  // answer and a stalled transfer have their limit.
+  const long wait = static_cast<long>(waitSeconds);
+  SetOption(curl, CURLOPT_CONNECTTIMEOUT, wait);
+  SetOption(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, wait);
+  SetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  SetOption(curl, CURLOPT_LOW_SPEED_TIME, wait);
+  // The server's certificate must be trusted and name the server.
   SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!trustedCertificates.empty()) SetOption(curl, CURLOPT_CAINFO, trustedCertificates.c_str());
   SetOption(curl, CURLOPT_USE_SSL,
             explicitTls ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_NONE));
-  if (user != nullptr) {
-    SetOption(curl, CURLOPT_USERNAME, user->c_str());
-    SetOption(curl, CURLOPT_PASSWORD, password->Reveal().c_str());
-  }
   SetOption(curl, CURLOPT_PREREQFUNCTION, &MarkConnected);
   SetOption(curl, CURLOPT_PREREQDATA, &exchange.Connected);
+}
+
+// The mailbox's sign-in. The stored password is sealed; it is opened here,
+// only to hand it to the library for the login, and wiped at once.
+void SetLogin(TExchange& exchange, const std::string& user, const suite::TSecret& sealed) {
+  CURL* curl = exchange.Curl.get();
+  SetOption(curl, CURLOPT_USERNAME, user.c_str());
+  const suite::TSecret password(rt::SecretBox::FromSetting().Open(sealed.Reveal()));
+  SetOption(curl, CURLOPT_PASSWORD, password.Reveal().c_str());
 }
 
 void SetEnvelope(TExchange& exchange, const std::string& from,
@@ -420,7 +447,9 @@ TDtmGnMailCliente::TDtmGnMailCliente() {
 
 std::string TDtmGnMailCliente::MailSettingsFile() {
   const char* setting = std::getenv(kSettingsVariable);
-  return setting != nullptr && *setting != '\0' ? setting : kDefaultSettingsFile;
+  if (setting != nullptr && *setting != '\0') return setting;
+  const std::filesystem::path installation = std::filesystem::path(ModuleFolder()).parent_path();
+  return (installation / kSettingsFolder / kSettingsFileName).string();
 }
 
 TDtmGnMailCliente::TMailSettings TDtmGnMailCliente::LeerConfiguracion() {
@@ -434,6 +463,9 @@ TDtmGnMailCliente::TMailSettings TDtmGnMailCliente::LeerConfiguracion() {
   settings.UseSsl = flag("USEASSL");
   settings.UseExchange = flag("USEAEXCHANGE");
   settings.UseTls = flag("USETLS");
+  settings.TiempoEspera = ini.ReadInteger(kSection, "TIEMPOESPERA", kDefaultWaitSeconds);
+  if (settings.TiempoEspera <= 0) settings.TiempoEspera = kDefaultWaitSeconds;
+  settings.Certificados = rt::Trim(ini.ReadString(kSection, "CERTIFICADOS", ""));
   settings.Dominio = rt::Trim(ini.ReadString(kSection, "DOMINIO", kDefaultDomain));
   if (settings.Dominio.empty()) settings.Dominio = kDefaultDomain;
   return settings;
@@ -484,9 +516,15 @@ void TDtmGnMailCliente::EnvCorreo(data::IAppServer* pRemoteServer, const std::st
     if (settings.Servidor.empty()) throw rt::Exception(kNoServer);
     sender = BuzonDelRemitente(pStUsuario, settings);
     exchange.Curl.reset(NewSession());
-    Configure(exchange, settings.Servidor, settings.Port, settings.UseSsl && !settings.UseTls,
-              settings.UseTls, settings.UseExchange ? nullptr : &sender.Direccion,
-              settings.UseExchange ? nullptr : &sender.Clave);
+    // The mailbox signs in over TLS only: implicit TLS, or STARTTLS, which
+    // the exchange then requires and fails without. Without sign-in the
+    // settings say whether to use STARTTLS.
+    const bool implicitTls = settings.UseSsl && !settings.UseTls;
+    const bool signsIn = !settings.UseExchange;
+    Configure(exchange, settings.Servidor, settings.Port, implicitTls,
+              !implicitTls && (settings.UseTls || signsIn), settings.TiempoEspera,
+              settings.Certificados);
+    if (signsIn) SetLogin(exchange, sender.Direccion, sender.Clave);
   } catch (const rt::Exception& failure) {
     throw ConnectionFailure(failure.Message());
   }
@@ -501,6 +539,7 @@ void TDtmGnMailCliente::EnvCorreo(data::IAppServer* pRemoteServer, const std::st
   std::vector<std::string> recipients;
   for (const auto& list : {std::cref(message.To), std::cref(message.Cc), std::cref(bcc)})
     for (const TAddress& address : list.get()) recipients.push_back(address.Address);
+  if (recipients.empty()) throw rt::Exception(kNoRecipient);
   std::unique_ptr<TAttachment> attachment;
   if (!pStAdjunto.empty()) attachment = std::make_unique<TAttachment>(MakeAttachment(pStAdjunto));
   const std::string text = BuildMessage(message, attachment.get());

@@ -33,6 +33,9 @@
 
 namespace module {
 
+// The Excel export dialog.
+class TFrmExpExcel;
+
 class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractWindow {
  public:
   // `libraryFolder` is where the suite's dialog library is loaded from; empty:
@@ -242,6 +245,13 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // Adds to PpMGrilla a separator and one entry per distinct grid column
   // title, in alphabetical order, each handled by SetupColumnaGrilla.
   void GenerarListaCamposGrilla();
+
+  // --- Excel export dialog -------------------------------------------------
+  // The Excel button: the export dialog (TFrmExpExcel) offers the standard
+  // export, which the master form's own handler runs, and the contract
+  // detail, written into the .xlsx file the person names (nothing happens on
+  // cancel): one row per variable of every listed contract.
+  void SpBExcelClick(ui::TComponent* sender) override;
 
   // --- New contract defaults and edit rights (window services) ---------------
   void SetDtFecNove(rt::TDateTime date) override { DtFecNove = date; }
@@ -522,6 +532,12 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // Loads tree `tree` of the company into the window's tree and keeps its
   // code in gIntCod_arbo. REQUIRES: the suite's tree module is loaded.
   void CargarArbolContrato(int tree);
+
+  // Excel export dialog (private)
+  // The contract detail: QryExpDcon rebuilt from the list's statement, with
+  // the list's company and audit-time parameters, opened and written by the
+  // dialog into `path`.
+  void ExportarDetalleContratos(TFrmExpExcel& dialog, const std::string& path);
 
   // Exports (private)
   // Writes the list to `fileName`: kind 1 tab-separated text, 2 XML data

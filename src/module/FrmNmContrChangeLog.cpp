@@ -24,16 +24,22 @@ void TFrmNmContr::ValidarMovimientoPropio() {
   const data::TDataSet::TDataSetNotifyEvent afterScroll = list.AfterScroll;
   list.AfterScroll = nullptr;
   list.DisableControls();
+  // The list returns to the record it stood on before the walk (its
+  // calculated fields computed again, its after-scroll handler still
+  // detached).
   struct TRestore {
     suite::SClientDataSet& list;
     const data::TDataSet::TDataSetNotifyEvent& afterScroll;
     contracts::TDtmNmContr& dtm;
+    data::TBookmark current;
     ~TRestore() {
+      list.OnCalcFields = [&dtm = dtm](data::TDataSet& d) { dtm.QryNmContrCalcFields(d); };
+      if (current.IsSet() && list.Active() && list.BookmarkValid(current))
+        list.GotoBookmark(current);
       list.EnableControls();
       list.AfterScroll = afterScroll;
-      list.OnCalcFields = [&dtm = dtm](data::TDataSet& d) { dtm.QryNmContrCalcFields(d); };
     }
-  } restore{list, afterScroll, dtm_};
+  } restore{list, afterScroll, dtm_, list.Active() ? list.GetBookmark() : data::TBookmark{}};
   if (!list.Active()) return;
   const data::TField& employee = list.FieldByName("cod_empl");
   for (list.First(); !list.Eof(); list.Next())

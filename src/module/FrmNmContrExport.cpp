@@ -10,11 +10,13 @@
 
 #include "contracts/JobProtections.h"
 #include "data/ClientDataSet.h"
+#include "module/FrmExpExcel.h"
 #include "module/FrmNmContr.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
 #include "suite/SharedValues.h"
 #include "suite/ZSDBQbe.h"
+#include "suite/ZumbraControls.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
 
@@ -23,6 +25,18 @@ namespace {
 
 constexpr std::string_view kSuperiorPlaceholder = "/*CONSULTAFREP*/";
 constexpr std::string_view kJobProtectionPlaceholder = "/*NOMBREFUELABO*/";
+constexpr const char* kWritingFile = "Exportando, espere por favor.";
+
+// The list's parameters the contract detail takes, with their types: the
+// company and the audit-time range of the list's condition.
+constexpr struct {
+  const char* Name;
+  data::TFieldType Type;
+} kDetailParams[] = {
+    {"P_COD_EMPR", data::TFieldType::SmallInt},
+    {"PDT_ACT_HORA_INIC", data::TFieldType::DateTime},
+    {"PDT_ACT_HORA_FINA", data::TFieldType::DateTime},
+};
 
 // The superior's column of BI_EMPLE and the alias it is exported as. The
 // superior is an employee of the contract's own company.
@@ -95,20 +109,25 @@ void CheckFilePath(const std::string& fileName) {
                         ": la ruta no es la de un archivo");
 }
 
-// The list as it stood: controls, scroll handlers and cursor come back when
-// the export ends, also on the way out of an error.
+// The list as it stood: controls, scroll handlers, cursor and the current
+// record come back when the export ends, also on the way out of an error. The
+// handlers are still detached while the list returns to its record, so that
+// the return drives nothing.
 class TListWalk {
  public:
   explicit TListWalk(data::TDataSet& list)
       : list_(list),
         after_scroll_(std::move(list.AfterScroll)),
-        before_scroll_(std::move(list.BeforeScroll)) {
+        before_scroll_(std::move(list.BeforeScroll)),
+        current_(list.Active() ? list.GetBookmark() : data::TBookmark{}) {
     list_.DisableControls();
     list_.AfterScroll = nullptr;
     list_.BeforeScroll = nullptr;
     ui::Screen().SetCursor(ui::TCursor::HourGlass);
   }
   ~TListWalk() {
+    if (current_.IsSet() && list_.Active() && list_.BookmarkValid(current_))
+      list_.GotoBookmark(current_);
     list_.AfterScroll = std::move(after_scroll_);
     list_.BeforeScroll = std::move(before_scroll_);
     ui::Screen().SetCursor(ui::TCursor::Default);
@@ -121,17 +140,50 @@ class TListWalk {
   data::TDataSet& list_;
   data::TDataSet::TDataSetNotifyEvent after_scroll_;
   data::TDataSet::TDataSetNotifyEvent before_scroll_;
+  data::TBookmark current_;
 };
+
+// A value of a text line: a tab, carriage return or line feed inside it would
+// split or shift the record, so each becomes a blank.
+std::string TextValue(const data::TField& field) {
+  std::string text = field.Text();
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  return text;
+}
+
+// A text XML 1.0 takes: bytes that are not UTF-8 become U+FFFD, and the
+// characters it forbids (control characters other than tab, line feed and
+// carriage return, U+FFFE and U+FFFF) are dropped.
+std::string XmlText(std::string_view value) {
+  const std::string valid = rt::ValidUtf8(value);
+  std::string text;
+  text.reserve(valid.size());
+  for (size_t i = 0; i < valid.size(); ++i) {
+    const auto c = static_cast<unsigned char>(valid[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
+    if (c == 0xEF && i + 2 < valid.size() && static_cast<unsigned char>(valid[i + 1]) == 0xBF &&
+        static_cast<unsigned char>(valid[i + 2]) >= 0xBE) {
+      i += 2;
+      continue;
+    }
+    text += valid[i];
+  }
+  return text;
+}
 
 void WriteText(data::TDataSet& list, const std::vector<data::TField*>& fields,
                const std::string& fileName) {
   std::string text;
+  const int total = list.RecordCount();
+  int done = 0;
   for (list.First(); !list.Eof(); list.Next()) {
     for (size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) text += '\t';
-      text += fields[i]->Text();
+      text += TextValue(*fields[i]);
     }
     text += "\r\n";
+    suite::AvanceEspera(++done, total);
   }
   std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
   out << text;
@@ -148,15 +200,24 @@ void WriteXml(data::TDataSet& list, const std::vector<data::TField*>& fields,
                       source->DataType() == data::TFieldType::WideString;
     data::TField& target =
         packet.AddField(source->FieldName(), source->DataType(), text ? source->Size() : 0);
-    target.SetDisplayLabel(source->DisplayLabel());
+    target.SetDisplayLabel(XmlText(source->DisplayLabel()));
     target.SetDisplayWidth(source->DisplayWidth());
     targets.push_back(&target);
   }
   packet.CreateDataSet();
+  const int total = list.RecordCount();
+  int done = 0;
   for (list.First(); !list.Eof(); list.Next()) {
     packet.Append();
-    for (size_t i = 0; i < fields.size(); ++i) targets[i]->SetValue(fields[i]->Value());
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const data::TField& source = *fields[i];
+      if (data::IsTextType(source.DataType()) && !source.IsNull())
+        targets[i]->SetAsString(XmlText(source.AsString()));
+      else
+        targets[i]->SetValue(source.Value());
+    }
     packet.Post();
+    suite::AvanceEspera(++done, total);
   }
   packet.MergeChangeLog();
   packet.SaveToFile(fileName);
@@ -175,6 +236,34 @@ void TFrmNmContr::CdsTmpExpExcelBeforeOpen(data::TDataSet&) {
   exportSet.SetCommandText(std::move(sql));
 }
 
+void TFrmNmContr::SpBExcelClick(ui::TComponent* sender) {
+  TFrmExpExcel dialog;
+  if (dialog.ShowModal() != ui::mrOk) return;
+  if (dialog.RdGrpTipExport.ItemIndex() == TFrmExpExcel::kDetalleContratos) {
+    const std::string path = ui::Application().Dialogs().SaveFile(
+        "Exportar a Excel", "Detalle de Contratos.xlsx", "xlsx", "Libro de Excel|*.xlsx");
+    if (!path.empty()) ExportarDetalleContratos(dialog, path);
+    return;
+  }
+  TfrmFormaMaestro::SpBExcelClick(sender);
+}
+
+void TFrmNmContr::ExportarDetalleContratos(TFrmExpExcel& dialog, const std::string& path) {
+  dtm_.QryExpDetalContr();
+  data::TClientDataSet& detail = dtm_.DataSet("QryExpDcon");
+  const data::TParams& listParams = dtm_.QryNmContr().Params();
+  data::TParams& params = detail.Params();
+  params.Clear();
+  // The rebuilt statement holds the list's condition, so it takes the
+  // parameters the list has.
+  for (const auto& param : kDetailParams)
+    if (const data::TParam* source = listParams.FindParam(param.Name))
+      params.CreateParam(param.Type, param.Name).Value = source->Value;
+  detail.Open();
+  dialog.gQryXLS = &detail;
+  dialog.ExportarExcel(path);
+}
+
 void TFrmNmContr::ExportarCdsPermisos(ui::TComponent* sender) {
   data::TDataSet* list = TfrmFormaMaestro::dtsFrm.DataSet();
   if (!list) return;
@@ -183,11 +272,15 @@ void TFrmNmContr::ExportarCdsPermisos(ui::TComponent* sender) {
   if (sender == &MnExportarTexto) {
     const std::string fileName =
         dialogs.SaveFile(MnExportarTexto.Caption(), "", "txt", "Texto|*.txt");
-    if (!fileName.empty()) GuardarArchivo(1, fileName);
+    if (fileName.empty()) return;
+    const suite::TEsperaVisible wait(kWritingFile);
+    GuardarArchivo(1, fileName);
   } else if (sender == &MnExportarXML) {
     const std::string fileName =
         dialogs.SaveFile(MnExportarXML.Caption(), "", "xml", "Archivos XML|*.xml");
-    if (!fileName.empty()) GuardarArchivo(2, fileName);
+    if (fileName.empty()) return;
+    const suite::TEsperaVisible wait(kWritingFile);
+    GuardarArchivo(2, fileName);
   }
 }
 

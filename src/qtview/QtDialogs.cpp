@@ -218,12 +218,23 @@ QtApplication::QtApplication() {
     cursorOverridden_ = cursor != ui::TCursor::Default;
     if (cursorOverridden_) QApplication::setOverrideCursor(ShapeOf(cursor));
   };
+  ui::Application().OnFormShow = [this](ui::TForm& form) {
+    if (form.View()) return;
+    auto view = std::make_unique<FormView>(form);
+    view->Widget()->show();
+    shown_[&form] = std::move(view);
+    QCoreApplication::processEvents();
+  };
+  ui::Application().OnFormHide = [this](ui::TForm& form) { shown_.erase(&form); };
 }
 
 QtApplication::~QtApplication() {
   if (cursorOverridden_) QApplication::restoreOverrideCursor();
   ui::Screen().OnCursorChange = nullptr;
   ui::Application().OnProcessMessages = nullptr;
+  ui::Application().OnFormShow = nullptr;
+  ui::Application().OnFormHide = nullptr;
+  shown_.clear();
   ui::Application().SetDialogs(previous_);
 }
 

@@ -8,7 +8,10 @@
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
+#include <unordered_map>
 
+#include "qtview/FormView.h"
 #include "ui/Application.h"
 
 namespace qtview {
@@ -32,7 +35,9 @@ class QtDialogs : public ui::IDialogService {
 };
 
 // While it exists the application uses the Qt dialogs, lets pending Qt events
-// run in ProcessMessages and shows the screen cursor. REQUIRES: a QApplication.
+// run in ProcessMessages, shows the screen cursor, and draws each form shown
+// without waiting (a wait window) in a window of its own until it is closed.
+// REQUIRES: a QApplication.
 class QtApplication {
  public:
   QtApplication();
@@ -43,6 +48,7 @@ class QtApplication {
  private:
   QtDialogs dialogs_;
   ui::IDialogService* previous_;
+  std::unordered_map<const ui::TForm*, std::unique_ptr<FormView>> shown_;
   bool cursorOverridden_ = false;
 };
 

@@ -49,4 +49,13 @@ std::string PercentEncoded(std::string_view text, std::string_view safe);
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// --- Text handed to file formats that take well-formed UTF-8 only ---------
+// The length of the well-formed UTF-8 sequence at text[i] (1 to 4), or 0 when
+// the bytes there are not one: a stray or truncated byte, an overlong form, a
+// surrogate or a value above U+10FFFF.
+size_t Utf8SequenceLength(std::string_view text, size_t i);
+// `text` with each byte that starts no well-formed sequence replaced by
+// U+FFFD; well-formed text comes back unchanged.
+std::string ValidUtf8(std::string_view text);
+
 }  // namespace rt

@@ -78,18 +78,6 @@ size_t FindOuterWord(std::string_view sql, std::string_view word, size_t from = 
   return found;
 }
 
-// Where conditions go: before the first outer GROUP, HAVING, ORDER or UNION
-// after the FROM (or the end).
-size_t TailStart(std::string_view sql) {
-  const size_t from = FindOuterWord(sql, "FROM");
-  size_t tail = sql.size();
-  for (std::string_view word : {"GROUP", "HAVING", "ORDER", "UNION"}) {
-    const size_t at = FindOuterWord(sql, word, from == std::string_view::npos ? 0 : from);
-    if (at < tail) tail = at;
-  }
-  return tail;
-}
-
 std::vector<std::string_view> SplitOuterCommas(std::string_view list) {
   std::vector<std::string_view> items;
   size_t start = 0;
@@ -135,6 +123,16 @@ bool StartsWithWord(std::string_view text, std::string_view word) {
 }
 
 }  // namespace
+
+size_t TailStart(std::string_view sql) {
+  const size_t from = FindOuterWord(sql, "FROM");
+  size_t tail = sql.size();
+  for (std::string_view word : {"GROUP", "HAVING", "ORDER", "UNION"}) {
+    const size_t at = FindOuterWord(sql, word, from == std::string_view::npos ? 0 : from);
+    if (at < tail) tail = at;
+  }
+  return tail;
+}
 
 TColumnExpressions SelectColumns(std::string_view sql) {
   TColumnExpressions result;

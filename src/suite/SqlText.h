@@ -22,6 +22,11 @@ using TColumnExpressions =
 // Computed columns are left out, as is "*".
 TColumnExpressions SelectColumns(std::string_view sql);
 
+// Where the first outer GROUP BY, HAVING, ORDER BY or UNION after the FROM
+// begins (after the start when there is no FROM, as in a bare condition): the
+// place where conditions end; the text's size when there is none.
+size_t TailStart(std::string_view sql);
+
 // Whether the outer statement has a WHERE part.
 bool HasWhere(std::string_view sql);
 

@@ -72,6 +72,27 @@ TFrmEspera::TFrmEspera() {
   SetName("FrmEspera");
   SetCaption("Espere por favor...");
   mensaje_ = &CreateIn<ui::TLabel>("LblMensaje", *this);
+  avance_ = &CreateIn<ui::TLabel>("LblAvance", *this);
+}
+
+void AvanceEspera(int done, int total) {
+  if (done % kAvanceCada != 0 && done != total) return;
+  if (FrmEspera)
+    FrmEspera->LblAvance().SetCaption("Registro " + std::to_string(done) + " de " +
+                                      std::to_string(total));
+  ui::Application().ProcessMessages();
+}
+
+TEsperaVisible::TEsperaVisible(const std::string& message) : previous_(FrmEspera) {
+  window_.LblMensaje().SetCaption(message);
+  FrmEspera = &window_;
+  window_.Show();
+  ui::Application().ProcessMessages();
+}
+
+TEsperaVisible::~TEsperaVisible() {
+  FrmEspera = previous_;
+  window_.Close();
 }
 
 }  // namespace suite

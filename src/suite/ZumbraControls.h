@@ -161,19 +161,44 @@ class TZPField : public ui::TSpeedButton {
   data::TDataSet* data_set_ = nullptr;
 };
 
-// The wait window shown around a long task: a caption label "LblMensaje".
+// The wait window shown around a long task: a caption label "LblMensaje" and,
+// below it, how far the task is ("LblAvance").
 class TFrmEspera : public ui::TForm {
  public:
   TFrmEspera();
   ui::TLabel& LblMensaje() { return *mensaje_; }
+  ui::TLabel& LblAvance() { return *avance_; }
 
  private:
   ui::TLabel* mensaje_;
+  ui::TLabel* avance_;
 };
 
 // The module-wide wait window and employee hint window; null when none is
 // shown. Their creators free them.
 extern TFrmEspera* FrmEspera;
 extern ui::TForm* FrmHintEmplIndi;
+
+// --- Progress of long exports ---------------------------------------------
+// A long task reports every record it has done: every kAvanceCada records,
+// and at the last one, the wait window shown (FrmEspera, when there is one)
+// reads "Registro <done> de <total>" and pending messages run, so that the
+// windows repaint and the person sees the task move.
+constexpr int kAvanceCada = 256;
+void AvanceEspera(int done, int total);
+
+// A wait window reading `message`, shown as FrmEspera while this exists, with
+// pending messages run once it shows; the previous FrmEspera comes back after.
+class TEsperaVisible {
+ public:
+  explicit TEsperaVisible(const std::string& message);
+  ~TEsperaVisible();
+  TEsperaVisible(const TEsperaVisible&) = delete;
+  TEsperaVisible& operator=(const TEsperaVisible&) = delete;
+
+ private:
+  TFrmEspera window_;
+  TFrmEspera* previous_;
+};
 
 }  // namespace suite

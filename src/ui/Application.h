@@ -64,6 +64,13 @@ class TApplication {
   void ProcessMessages();
   std::function<void()> OnProcessMessages;
 
+  // --- Forms shown without waiting (a wait window) ---------------------------
+  // Run when a form is shown with TForm::Show, and when that form is closed
+  // or goes while shown: the program's view draws it in between. Empty
+  // headless.
+  std::function<void(TForm&)> OnFormShow;
+  std::function<void(TForm&)> OnFormHide;
+
   // The exception handler of the program: the silent abort shows nothing;
   // any other error goes to OnException when set, else it is shown as an
   // error message box with the application title.

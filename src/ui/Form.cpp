@@ -11,6 +11,7 @@ TForm::TForm() {
 }
 
 TForm::~TForm() {
+  if (shown_without_waiting_ && Application().OnFormHide) Application().OnFormHide(*this);
   Application().Unregister(*this);
 }
 
@@ -18,9 +19,17 @@ void TForm::Show() {
   if (OnShow) OnShow(*this);
   SetVisible(true);
   if (OnActivate) OnActivate(*this);
+  if (!shown_without_waiting_ && Application().OnFormShow) {
+    shown_without_waiting_ = true;
+    Application().OnFormShow(*this);
+  }
 }
 
 void TForm::Close() {
+  if (shown_without_waiting_) {
+    shown_without_waiting_ = false;
+    if (Application().OnFormHide) Application().OnFormHide(*this);
+  }
   SetVisible(false);
   if (OnClose) OnClose(*this);
 }

@@ -24,9 +24,11 @@ class TForm : public TWinControl {
   // host receives); never 0.
   intptr_t Handle() const { return handle_; }
 
-  // Shows the form without waiting: runs OnShow, then marks it visible.
+  // Shows the form without waiting: runs OnShow, marks it visible, then runs
+  // the application's OnFormShow.
   void Show();
-  // Hides the form and runs OnClose.
+  // Hides the form (the application's OnFormHide runs for a form Show
+  // showed) and runs OnClose.
   void Close();
   // Runs the form modally through the application's dialog service: sets
   // ModalResult to None, runs OnShow, lets the service run it, hides it, runs
@@ -56,6 +58,8 @@ class TForm : public TWinControl {
 
   intptr_t handle_ = 0;
   bool modal_ = false;
+  // Shown by Show and not closed since: the application's view draws it.
+  bool shown_without_waiting_ = false;
   TModalResult modalResult_ = mrNone;
   TControl* activeControl_ = nullptr;
 };

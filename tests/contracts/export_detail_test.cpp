@@ -74,6 +74,12 @@ TEST(ExportDetailQuery, ListsTheVariablesOfTheListedContractsInTheListsOrder) {
       {"CompanyOnly",
        "WHERE (C.COD_EMPR = 1) ORDER BY C.COD_EMPL, B.COD_VARI",
        {"1/10/BONO=S", "1/10/HORAS=48", "1/20/HORAS=40"}},
+      // Without its parentheses the OR would join every variable to every
+      // contract of employee 20.
+      {"AlternativesKeepTheJoins",
+       "WHERE C.COD_EMPL = 10 AND C.COD_EMPR = 2 OR C.COD_EMPL = 20 ORDER BY C.COD_EMPR, "
+       "B.COD_VARI",
+       {"1/20/HORAS=40", "2/10/HORAS=44"}},
       // Unordered: the rows are compared sorted.
       {"NoConditionListsEveryContract",
        "",

@@ -59,7 +59,7 @@ TEST_F(ChangeLogActions, ARestrictedUserWhoseOwnContractIsListedIsRefusedEveryAc
     } catch (const rt::Exception& error) {
       EXPECT_STREQ(error.what(), kRefusal);
     }
-    EXPECT_EQ(Current(), "2");  // on the user's own contract
+    EXPECT_EQ(Current(), "1") << "back on the contract it stood on";
     EXPECT_FALSE(dtm_->DataSet("CdsTmpContrPyZAnt").Active());
     ASSERT_TRUE(Contract().OnCalcFields);  // the handlers are back
   }
@@ -73,12 +73,20 @@ TEST_F(ChangeLogActions, AnUnrestrictedUserRunsTheActionWithoutTheListBeingWalke
   EXPECT_EQ(Current(), "1");
 }
 
-TEST_F(ChangeLogActions, ARestrictedUserWhoIsNotListedRunsTheActionOnTheLastContract) {
+// The check walks the list and comes back, so that a record-log action shows
+// the contract the person chose, not the last one.
+TEST_F(ChangeLogActions, ARestrictedUserWhoIsNotListedRunsTheActionOnTheContractItStoodOn) {
   module::TFrmNmContr& window = OpenList(true, 30);
   Contract().First();
-  dialogs_.ExpectModal("FrmLogCampo", [](ui::TForm& f) { f.SetModalResult(ui::mrClose); });
-  window.LogGeneral1Click(&window.LogGeneral1);
-  EXPECT_EQ(Current(), "2");
+  int scrolls = 0;
+  Contract().AfterScroll = [&scrolls](data::TDataSet&) { ++scrolls; };
+  dialogs_.ExpectModal("FrmLogCampo", [this](ui::TForm& f) {
+    EXPECT_EQ(Current(), "1");
+    f.SetModalResult(ui::mrClose);
+  });
+  window.LogRegistro1Click(&window.LogRegistro1);
+  EXPECT_EQ(Current(), "1");
+  EXPECT_EQ(scrolls, 0) << "neither the walk nor the return drives the window";
 }
 
 TEST_F(ChangeLogActions, TheGeneralViewRunsOnlyWhenTheWarningIsAnsweredYes) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,10 +17,13 @@
 #include "contracts/DtmNmContr.h"
 #include "data/ClientDataSet.h"
 #include "fixtures/ServerFixture.h"
+#include "fixtures/WorkbookReader.h"
 #include "fixtures/ui_Dialogs.h"
 #include "module/FrmNmContr.h"
 #include "rt/Exception.h"
+#include "rt/Process.h"
 #include "suite/SharedValues.h"
+#include "suite/ZumbraControls.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
 
@@ -139,21 +143,28 @@ TEST_F(WindowExports, TheStandardExportNamesTheJobProtectionAndTheSuperior) {
   fixtures::InsertContract(*server_, 1, 20, "1", {{"FUE_LABO", ""}});
   window_->DBQbe1.SetEmpresa("1");
   const std::string path = File("contratos.xlsx");
+  dialogs_.ExpectModal("FrmExpExcel", [](ui::TForm& dialog) {
+    auto& button = dynamic_cast<ui::TSpeedButton&>(*dialog.FindComponent("SpeedButton1"));
+    button.Click();  // the standard export is chosen when the dialog opens
+  });
   dialogs_.ExpectSaveFile(path);
 
   window_->SpBExcelClick(&window_->SpBExcel);
 
-  EXPECT_TRUE(fs::exists(path));
-  suite::SClientDataSet& rows = window_->CdsTmpExpExcel;
-  ASSERT_EQ(rows.RecordCount(), 2);
-  ASSERT_TRUE(rows.Locate("COD_EMPL", 10));
-  EXPECT_EQ(rows.FieldByName("DTFNMBFUELABO").AsString(), "Fuero sindical");
-  EXPECT_EQ(rows.FieldByName("DTFNMBFREP").AsString(), "Marta");
-  EXPECT_EQ(rows.FieldByName("DTFAPEFREP").AsString(), "Gil");
-  EXPECT_EQ(rows.FieldByName("DTFCODFREP").AsString(), "J-5");
-  ASSERT_TRUE(rows.Locate("COD_EMPL", 20));
-  EXPECT_TRUE(rows.FieldByName("DTFNMBFUELABO").IsNull()) << "an empty code names nothing";
-  EXPECT_TRUE(rows.FieldByName("DTFNMBFREP").IsNull()) << "no superior";
+  EXPECT_FALSE(window_->CdsTmpExpExcel.Active()) << "the export's rows are let go";
+  const fixtures::Workbook book = fixtures::ReadWorkbook(path);
+  ASSERT_EQ(book.Rows.size(), 3u);
+  std::map<std::string, size_t> columns;
+  for (size_t c = 0; c < book.Rows[0].size(); ++c) columns[book.Cell(0, c).Value] = c;
+  // employee code -> the texts of the job protection and the superior's columns
+  std::map<std::string, std::vector<std::string>> rows;
+  for (size_t r = 1; r < book.Rows.size(); ++r)
+    for (const char* column : {"DTFNMBFUELABO", "DTFNMBFREP", "DTFAPEFREP", "DTFCODFREP"})
+      rows[book.Cell(r, columns.at("COD_EMPL")).Value].push_back(
+          book.Cell(r, columns.at(column)).Value);
+  EXPECT_EQ(rows["10"], (std::vector<std::string>{"Fuero sindical", "Marta", "Gil", "J-5"}));
+  EXPECT_EQ(rows["20"], (std::vector<std::string>{"", "", "", ""}))
+      << "an empty code names nothing, and there is no superior";
 }
 
 // Which columns a user gets: visible ones, never CAS_CONT or ADJ_GUID, the
@@ -228,6 +239,77 @@ TEST_F(WindowExports, TheXmlPacketHoldsTheExportedFieldsAndRows) {
   EXPECT_EQ(back.FieldByName("res_nomb").AsString(), "R-20");
 }
 
+// A tab, carriage return or line feed inside a value would split or shift the
+// record: each becomes a blank.
+TEST_F(WindowExports, TheTextExportKeepsEveryValueInItsColumn) {
+  fixtures::InsertContract(*server_, 1, 10, "1", {{"RES_NOMB", "a\tb\r\nc\nd"}});
+  OpenList({"res_nomb", "nro_cont"});
+  const std::string path = File("contratos.txt");
+  dialogs_.ExpectSaveFile(path);
+
+  window_->MnExportarTexto.Click();
+
+  EXPECT_EQ(ReadFile(path), "1\ta b  c d\r\n");
+}
+
+// The XML file is well-formed for a strict parser whatever the values hold:
+// the control characters XML forbids are dropped and bytes that are not
+// UTF-8 become U+FFFD; tab and line breaks stay.
+TEST_F(WindowExports, TheXmlFileIsWellFormedWhateverTheValuesHold) {
+  fixtures::InsertContract(*server_, 1, 10, "1",
+                           {{"RES_NOMB",
+                             "a\x01"
+                             "b\x1F"
+                             "c\xF1"
+                             "d"}});
+  fixtures::InsertContract(*server_, 1, 20, "1", {{"RES_NOMB", "Peña\tx\ny"}});
+  OpenList({"res_nomb"});
+  const std::string path = File("contratos.xml");
+  dialogs_.ExpectSaveFile(path);
+
+  window_->MnExportarXML.Click();
+
+  EXPECT_EQ(rt::RunProgram(
+                "/usr/bin/python3",
+                {"-c", "import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])", path}),
+            0)
+      << ReadFile(path);
+  data::TClientDataSet back("Leido");
+  back.LoadFromFile(path);
+  ASSERT_EQ(back.RecordCount(), 2);
+  back.First();
+  EXPECT_EQ(back.FieldByName("res_nomb").AsString(),
+            "abc\uFFFD"
+            "d");
+  back.Next();
+  EXPECT_EQ(back.FieldByName("res_nomb").AsString(), "Peña\tx\ny");
+}
+
+// While a file is written the wait window shows how far it is, and the
+// windows repaint through the application's message hook.
+TEST_F(WindowExports, TheWaitWindowFollowsTheTextAndXmlExports) {
+  InsertTwoContracts();
+  OpenList({"res_nomb"});
+  std::vector<std::string> seen;
+  ui::Application().OnProcessMessages = [&seen] {
+    if (suite::FrmEspera)
+      seen.push_back(suite::FrmEspera->LblMensaje().Caption() + " | " +
+                     suite::FrmEspera->LblAvance().Caption());
+  };
+  dialogs_.ExpectSaveFile(File("a.txt")).ExpectSaveFile(File("a.xml"));
+
+  window_->MnExportarTexto.Click();
+  window_->MnExportarXML.Click();
+  ui::Application().OnProcessMessages = nullptr;
+
+  const std::vector<std::string> once = {"Exportando, espere por favor. | ",
+                                         "Exportando, espere por favor. | Registro 2 de 2"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(seen, twice);
+  EXPECT_EQ(suite::FrmEspera, nullptr);
+}
+
 TEST_F(WindowExports, AnEmptyListGivesAnEmptyTextAndAnXmlWithoutRows) {
   OpenList({"cod_empl", "res_nomb"});
   dialogs_.ExpectSaveFile(File("vacio.txt")).ExpectSaveFile(File("vacio.xml"));
@@ -244,10 +326,11 @@ TEST_F(WindowExports, AnEmptyListGivesAnEmptyTextAndAnXmlWithoutRows) {
 }
 
 // The scroll handlers of the list do not run while the export walks it, come
-// back afterwards, and the list stays on its last record.
+// back afterwards, and the list returns to the record it stood on.
 TEST_F(WindowExports, TheListsScrollHandlersRestAndComeBack) {
   InsertTwoContracts();
   suite::SClientDataSet& list = OpenList({"res_nomb"});
+  list.First();
   int scrolls = 0;
   list.AfterScroll = [&](data::TDataSet&) { ++scrolls; };
   list.BeforeScroll = [&](data::TDataSet&) { ++scrolls; };
@@ -257,9 +340,9 @@ TEST_F(WindowExports, TheListsScrollHandlersRestAndComeBack) {
   window_->MnExportarXML.Click();
 
   EXPECT_EQ(scrolls, 0);
-  EXPECT_TRUE(list.Eof());
-  EXPECT_EQ(list.FieldByName("cod_empl").AsInteger(), 20);
-  list.First();
+  EXPECT_FALSE(list.Eof());
+  EXPECT_EQ(list.FieldByName("cod_empl").AsInteger(), 10);
+  list.Last();
   EXPECT_EQ(scrolls, 2) << "both handlers are bound again";
   EXPECT_EQ(ui::Screen().Cursor(), ui::TCursor::Default);
 }

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "fixtures/ServerFixture.h"
 #include "fixtures/SmtpPeer.h"
 #include "module/DtmGnMailCliente.h"
+#include "module/ModuleFolder.h"
+#include "rt/SecretBox.h"
 #include "rt/Text.h"
 #include "suite/SharedValues.h"
 
@@ -26,6 +29,7 @@ using fixtures::SmtpPeer;
 using fixtures::SmtpPeerOptions;
 
 const std::string kConnectError = "Error Conectando al SMTP :\r";
+constexpr const char* kInstallationKey = "clave de la instalación de pruebas";
 
 // One entity of a received message: its unfolded headers and its body.
 struct MimeEntity {
@@ -118,6 +122,7 @@ class MailClientTest : public testing::Test {
                testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
     setenv("ZN_MAIL_SETTINGS", (folder_ / "Textos.ini").c_str(), 1);
+    setenv(rt::SecretBox::kKeySetting, kInstallationKey, 1);
     saved_user_ = suite::gStCodiUsua;
     suite::gStCodiUsua = "ANA";
     server_ = fixtures::MemoryServer();
@@ -125,7 +130,7 @@ class MailClientTest : public testing::Test {
                         {{"COD_USUA", "ANA"},
                          {"NOM_USUA", " Ana Pérez "},
                          {"USU_MBOX", " ana@empresa.test "},
-                         {"PAS_MBOX", "clave secreta"}});
+                         {"PAS_MBOX", rt::SecretBox(kInstallationKey).Seal("clave secreta")}});
     fixtures::InsertRow(
         *server_, "GN_USUAR",
         {{"COD_USUA", "LUIS"}, {"NOM_USUA", "Luis"}, {"USU_MBOX", "luis@empresa.test"}});
@@ -135,6 +140,7 @@ class MailClientTest : public testing::Test {
   void TearDown() override {
     suite::gStCodiUsua = saved_user_;
     unsetenv("ZN_MAIL_SETTINGS");
+    unsetenv(rt::SecretBox::kKeySetting);
     std::filesystem::remove_all(folder_);
   }
 
@@ -260,18 +266,23 @@ INSTANTIATE_TEST_SUITE_P(
     Extensions, MailAttachmentTest,
     testing::Values(
         AttachmentCase{"Pdf", "contrato.pdf", "%PDF-1.4\n\x01\x02\xff binario", "application/pdf",
-                       "multipart/alternative"},
-        AttachmentCase{"Html", "aviso.html", "<p>Hola</p>", "text/plain", "multipart/mixed"},
-        AttachmentCase{"PdfInCapitals", "CONTRATO.PDF", "%PDF-1.4", "application/octet-stream",
+                       "multipart/mixed"},
+        AttachmentCase{"Html", "aviso.html", "<p>Hola</p>", "text/html", "multipart/mixed"},
+        AttachmentCase{"PdfInCapitals", "CONTRATO.PDF", "%PDF-1.4", "application/pdf",
+                       "multipart/mixed"},
+        AttachmentCase{"HtmlInCapitals", "Aviso.HTML", "<p>Hola</p>", "text/html",
                        "multipart/mixed"},
         AttachmentCase{"OtherExtension", "datos.csv", std::string("a;b\r\n\0;1\r\n.\r\n", 12),
                        "application/octet-stream", "multipart/mixed"}),
     [](const testing::TestParamInfo<AttachmentCase>& info) { return info.param.name; });
 
-// A peer that accepts Ana's mailbox with `password`.
+// A peer that accepts Ana's mailbox with `password`, after STARTTLS with a
+// certificate for 127.0.0.1 that the settings' CERTIFICADOS trust.
 SmtpPeerOptions PeerWithAuth(std::vector<std::string> mechanisms, std::string password,
                              bool required) {
   SmtpPeerOptions options;
+  options.OfferStartTls = true;
+  options.TrustedCertificateFor = "127.0.0.1";
   options.AuthMechanisms = std::move(mechanisms);
   options.User = "ana@empresa.test";
   options.Password = std::move(password);
@@ -293,7 +304,7 @@ class MailAuthenticationTest : public MailClientTest,
 TEST_P(MailAuthenticationTest, SignsInWithTheMailbox) {
   const AuthCase& c = GetParam();
   SmtpPeer peer(PeerWithAuth(c.mechanisms, "clave secreta", !c.mechanismUsed.empty()));
-  WriteSettings(peer.Port(), c.settings);
+  WriteSettings(peer.Port(), c.settings + "CERTIFICADOS=" + peer.CaFile() + "\n");
   suite::gStCodiUsua = c.user;
   Mail mail;
   mail.User = c.user;
@@ -301,6 +312,9 @@ TEST_P(MailAuthenticationTest, SignsInWithTheMailbox) {
 
   const SmtpMessage received = OnlyMessage(peer);
   EXPECT_EQ(received.AuthMechanism, c.mechanismUsed);
+  const std::vector<std::string> commands = peer.Commands();
+  const bool startedTls = std::find(commands.begin(), commands.end(), "STARTTLS") != commands.end();
+  EXPECT_EQ(startedTls, !c.mechanismUsed.empty()) << "signing in goes over TLS, only then";
   if (!c.mechanismUsed.empty()) {
     EXPECT_EQ(received.AuthUser, "ana@empresa.test");
     EXPECT_EQ(received.AuthPassword, "clave secreta");
@@ -319,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MailClientTest, RefusedSignInIsAConnectionFailureThatKeepsThePasswordOut) {
   SmtpPeer peer(PeerWithAuth({"PLAIN"}, "otra clave", true));
-  WriteSettings(peer.Port());
+  WriteSettings(peer.Port(), "CERTIFICADOS=" + peer.CaFile() + "\n");
   const std::string failure = FailureOf(Mail{});
 
   EXPECT_TRUE(failure.starts_with(kConnectError)) << failure;
@@ -441,6 +455,117 @@ TEST_F(MailClientTest, RefusedRecipientRaisesTheServersAnswerAndSendsNothing) {
   EXPECT_FALSE(failure.starts_with(kConnectError)) << failure;
   EXPECT_NE(failure.find("550"), std::string::npos) << failure;
   EXPECT_TRUE(peer.Messages().empty());
+}
+
+// A mailbox never signs in over plain TCP: a server that offers no STARTTLS
+// is left before AUTH.
+TEST_F(MailClientTest, SigningInWithoutTlsIsAConnectionFailure) {
+  SmtpPeerOptions options;
+  options.AuthMechanisms = {"PLAIN", "LOGIN"};
+  options.User = "ana@empresa.test";
+  options.Password = "clave secreta";
+  SmtpPeer peer(options);
+  WriteSettings(peer.Port());
+  const std::string failure = FailureOf(Mail{});
+
+  EXPECT_TRUE(failure.starts_with(kConnectError)) << failure;
+  EXPECT_NE(failure.find("STARTTLS"), std::string::npos) << "the reason follows: " << failure;
+  const std::vector<std::string> commands = peer.Commands();
+  EXPECT_EQ(std::find(commands.begin(), commands.end(), "AUTH"), commands.end());
+  EXPECT_EQ(std::find(commands.begin(), commands.end(), "MAIL"), commands.end());
+}
+
+// A certificate issued by a trusted authority but for another host is no
+// certificate of this server.
+TEST_F(MailClientTest, ACertificateForAnotherHostIsRefused) {
+  SmtpPeerOptions options = PeerWithAuth({"PLAIN"}, "clave secreta", true);
+  options.TrustedCertificateFor = "correo.otra-empresa.test";
+  SmtpPeer peer(options);
+  WriteSettings(peer.Port(), "CERTIFICADOS=" + peer.CaFile() + "\n");
+  const std::string failure = FailureOf(Mail{});
+
+  EXPECT_TRUE(failure.starts_with(kConnectError)) << failure;
+  EXPECT_NE(failure.find("host name"), std::string::npos) << failure;
+  const std::vector<std::string> commands = peer.Commands();
+  EXPECT_EQ(std::find(commands.begin(), commands.end(), "AUTH"), commands.end());
+  EXPECT_TRUE(peer.Messages().empty());
+}
+
+// The stored password opens only under the installation's key; otherwise
+// nothing is sent and the server is not even reached.
+TEST_F(MailClientTest, AStoredPasswordThatDoesNotOpenStopsTheSending) {
+  const struct {
+    const char* name;
+    std::string stored;
+    const char* key;  // the installation's key setting; null: none
+    std::string failure;
+  } cases[] = {
+      {"in clear", "clave secreta", kInstallationKey,
+       "La contraseña guardada no está cifrada con la clave de esta instalación"},
+      {"under another key", rt::SecretBox("otra clave").Seal("clave secreta"), kInstallationKey,
+       "La contraseña guardada no está cifrada con la clave de esta instalación"},
+      {"no key set", rt::SecretBox(kInstallationKey).Seal("clave secreta"), nullptr,
+       "No está configurada la clave de cifrado de las contraseñas (ZN_SECRET_KEY)"},
+  };
+  SmtpPeer peer(PeerWithAuth({"PLAIN"}, "clave secreta", true));
+  WriteSettings(peer.Port(), "CERTIFICADOS=" + peer.CaFile() + "\n");
+  for (const auto& c : cases) {
+    server_->Execute("UPDATE GN_USUAR SET PAS_MBOX = '" + c.stored + "' WHERE COD_USUA = 'ANA'");
+    if (c.key)
+      setenv(rt::SecretBox::kKeySetting, c.key, 1);
+    else
+      unsetenv(rt::SecretBox::kKeySetting);
+    EXPECT_EQ(FailureOf(Mail{}), kConnectError + c.failure) << c.name;
+  }
+  EXPECT_TRUE(peer.Commands().empty());
+}
+
+TEST_F(MailClientTest, ASilentServerIsAConnectionFailureOnceTheWaitIsOver) {
+  SmtpPeerOptions options;
+  options.Silent = true;
+  SmtpPeer peer(options);
+  WriteSettings(peer.Port(), "USEAEXCHANGE=S\nTIEMPOESPERA=1\n");
+  const auto start = std::chrono::steady_clock::now();
+  const std::string failure = FailureOf(Mail{});
+  const auto waited = std::chrono::steady_clock::now() - start;
+
+  EXPECT_TRUE(failure.starts_with(kConnectError)) << failure;
+  EXPECT_LT(waited, std::chrono::seconds(10));
+}
+
+// Without an address in any list the mail is refused before the server is
+// reached, and nothing of an exchange reaches standard output.
+TEST_F(MailClientTest, AMailWithoutRecipientsIsRefusedBeforeConnecting) {
+  SmtpPeer peer;
+  WriteSettings(peer.Port(), "USEAEXCHANGE=S\n");
+  Mail mail = To(" ; ");
+  testing::internal::CaptureStdout();
+  const std::string failure = FailureOf(mail);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  EXPECT_EQ(failure, "El correo no tiene destinatarios.");
+  EXPECT_TRUE(peer.Commands().empty());
+}
+
+// Without the environment setting the settings file is the installation's,
+// wherever the program runs: a Textos.ini planted in the working folder
+// does not redirect the mail.
+TEST_F(MailClientTest, TheDefaultSettingsFileIsTheInstallationsNotTheWorkingFolders) {
+  unsetenv("ZN_MAIL_SETTINGS");
+  const std::filesystem::path expected =
+      std::filesystem::path(module::ModuleFolder()).parent_path() / "Version" / "Textos.ini";
+  EXPECT_EQ(module::TDtmGnMailCliente::MailSettingsFile(), expected.string());
+  ASSERT_FALSE(std::filesystem::exists(expected)) << "the build has no installation settings";
+
+  SmtpPeer peer;
+  WriteSettings(peer.Port(), "USEAEXCHANGE=S\n");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_);
+  const std::string failure = FailureOf(Mail{});
+  std::filesystem::current_path(before);
+
+  EXPECT_EQ(failure, kNoServer);
+  EXPECT_TRUE(peer.Commands().empty());
 }
 
 }  // namespace

@@ -489,6 +489,34 @@ void PressWhenShown(const QString& caption) {
   });
 }
 
+// A form shown without waiting (a wait window) gets a window of its own
+// until it is closed or goes.
+TEST(QtDialogs, AFormShownWithoutWaitingIsDrawnUntilItIsClosedOrGoes) {
+  App();
+  qtview::QtApplication qt;
+  const auto shownWith = [](const QString& text) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible())
+        for (QLabel* label : top->findChildren<QLabel*>())
+          if (label->text() == text) return true;
+    return false;
+  };
+  {
+    TForm wait;
+    wait.SetName("FrmEspera");
+    wait.CreateIn<TLabel>("LblMensaje", wait).SetCaption("Exportando, espere por favor.");
+    wait.Show();
+    EXPECT_TRUE(shownWith("Exportando, espere por favor."));
+    EXPECT_NE(wait.View(), nullptr);
+    wait.Close();
+    EXPECT_FALSE(shownWith("Exportando, espere por favor."));
+    EXPECT_EQ(wait.View(), nullptr);
+    wait.Show();
+    EXPECT_TRUE(shownWith("Exportando, espere por favor."));
+  }
+  EXPECT_FALSE(shownWith("Exportando, espere por favor.")) << "gone with its form";
+}
+
 TEST(QtDialogs, MessageBoxesGiveThePressedButton) {
   App();
   qtview::QtApplication qt;

@@ -75,3 +75,29 @@ TEST(Text, PercentEncodingKeepsLettersDigitsAndTheSafeMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each ill-formed sequence a writer would pass on raw becomes U+FFFD, one per
+// byte that starts none; well-formed text, four-byte characters included,
+// comes back as it was.
+TEST(Text, ValidUtf8ReplacesWhatIsNotUtf8) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"ascii", "Contrato 12", "Contrato 12"},
+      {"spanish and four bytes", "Ñandú €𝄞", "Ñandú €𝄞"},
+      {"latin-1 byte", "a\xF1o", "a\xEF\xBF\xBDo"},
+      {"truncated at the end", "ca\xC3", "ca\xEF\xBF\xBD"},
+      {"overlong slash", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"overlong three bytes", "\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"stray continuation", "x\x80y", "x\xEF\xBF\xBDy"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::ValidUtf8(c.in), c.out) << c.name;
+}
+
+}  // namespace

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "SuiteWorld.h"
-#include "XlsxReader.h"
+#include "fixtures/WorkbookReader.h"
 #include "fixtures/ui_Dialogs.h"
 #include "rt/Exception.h"
 #include "suite/EmbeddedServer.h"
@@ -246,16 +246,29 @@ TEST_F(MasterFormWorld, TheStandardExportWritesTheListedRowsIntoAWorkbook) {
   dialogs.ExpectSaveFile(path);
   form_.SpBExcelClick(&form_.SpBExcel);
 
-  const auto rows = suitetest::ReadSheet(path);
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"COD_EMPL", "COD_CARG", "FEC_INGR", "SUE_BASI"}));
-  EXPECT_EQ(rows[1],
-            (std::vector<std::string>{"10", "GER01",
-                                      rt::FloatToStr(rt::EncodeDate(2024, 2, 1).Value), "5000.5"}));
-  EXPECT_EQ(rows[2], (std::vector<std::string>{
-                         "12", "GER02", rt::FloatToStr(rt::EncodeDate(2022, 1, 3).Value), "2500"}));
-  EXPECT_NE(suitetest::ZipPart(path, "xl/workbook.xml").find("name=\"Contratos_ lista _general_\""),
-            std::string::npos);
+  // As a spreadsheet reader finds it: bold headers, numbers as numbers,
+  // dates as dates, codes as text; the export's data set is let go.
+  const fixtures::Workbook book = fixtures::ReadWorkbook(path);
+  EXPECT_EQ(book.SheetName, "Contratos_ lista _general_");
+  ASSERT_EQ(book.Rows.size(), 3u);
+  const char* const headers[] = {"COD_EMPL", "COD_CARG", "FEC_INGR", "SUE_BASI"};
+  for (size_t c = 0; c < std::size(headers); ++c) {
+    EXPECT_EQ(book.Cell(0, c).Value, headers[c]);
+    EXPECT_TRUE(book.Cell(0, c).Bold) << headers[c];
+  }
+  const struct {
+    size_t row, column;
+    const char* kind;
+    const char* value;
+  } cells[] = {
+      {1, 0, "number", "10"},     {1, 1, "text", "GER01"}, {1, 2, "date", "2024-02-01T00:00:00"},
+      {1, 3, "number", "5000.5"}, {2, 0, "number", "12"},  {2, 2, "date", "2022-01-03T00:00:00"},
+  };
+  for (const auto& cell : cells) {
+    EXPECT_EQ(book.Cell(cell.row, cell.column).Kind, cell.kind) << cell.row << "," << cell.column;
+    EXPECT_EQ(book.Cell(cell.row, cell.column).Value, cell.value) << cell.row << "," << cell.column;
+  }
+  EXPECT_FALSE(form_.CdsTmpExpExcel.Active());
 }
 
 // The audit columns go into the workbook only for a user who may see them.
@@ -276,9 +289,11 @@ TEST_F(MasterFormWorld, TheStandardExportLeavesTheAuditColumnsToAuditUsers) {
     fixtures::TestDialogs dialogs;
     dialogs.ExpectSaveFile(path);
     form_.SpBExcelClick(&form_.SpBExcel);
-    const auto rows = suitetest::ReadSheet(path);
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], user.header) << user.auditUser;
+    const fixtures::Workbook book = fixtures::ReadWorkbook(path);
+    ASSERT_EQ(book.Rows.size(), 4u);
+    std::vector<std::string> header;
+    for (const fixtures::WorkbookCell& cell : book.Rows[0]) header.push_back(cell.Value);
+    EXPECT_EQ(header, user.header) << user.auditUser;
   }
   suite::gBoUsuaAudi = false;
 }
@@ -563,26 +578,87 @@ TEST_F(MasterFormWorld, TheLogAndTheAttachmentsAreSearchedByIndex) {
   }
 }
 
-TEST(ExcelExport, CutsATextLongerThanACellTakes) {
+// A memo list for the exporter: one text field and the given values.
+class ExcelExport : public testing::Test {
+ protected:
+  void Fill(const std::vector<std::string>& texts) {
+    notes_ = std::make_unique<data::TClientDataSet>("CdsNotas");
+    notes_->AddField("TEX_NOTA", data::TFieldType::Memo).SetDisplayLabel("Nota Señalada");
+    notes_->CreateDataSet();
+    for (const std::string& text : texts) {
+      notes_->Append();
+      notes_->FieldByName("TEX_NOTA").SetAsString(text);
+      notes_->Post();
+    }
+    exporter_.SetDataSet(notes_.get());
+  }
+  // The texts of column A below the header, as the reader finds them.
+  std::vector<std::string> Export() {
+    exporter_.Exportar(path_, "Notas");
+    const fixtures::Workbook book = fixtures::ReadWorkbook(path_);
+    std::vector<std::string> texts;
+    for (size_t row = 1; row < book.Rows.size(); ++row) {
+      EXPECT_EQ(book.Cell(row, 0).Kind, "text") << row;
+      texts.push_back(book.Cell(row, 0).Value);
+    }
+    return texts;
+  }
+
+  TempFolder folder_;
+  std::string path_ = folder_.Path() + "/notas.xlsx";
+  std::unique_ptr<data::TClientDataSet> notes_;
+  suite::TscExcelExport exporter_;
+};
+
+TEST_F(ExcelExport, CutsATextLongerThanACellTakes) {
   // 32,767 characters fit a cell; the cut never splits a character.
   const std::string fits = std::string(32766, 'a') + "ñ";
-  data::TClientDataSet notes{"CdsNotas"};
-  notes.AddField("TEX_NOTA", data::TFieldType::Memo);
-  notes.CreateDataSet();
-  for (const std::string& text : {fits + "más texto", std::string("corta")}) {
-    notes.Append();
-    notes.FieldByName("TEX_NOTA").SetAsString(text);
-    notes.Post();
+  Fill({fits + "más texto", "corta"});
+  EXPECT_EQ(Export(), (std::vector<std::string>{fits, "corta"}));
+}
+
+// Whatever a text holds, the workbook stays readable and the text stays text:
+// never a formula, bytes that are not UTF-8 as U+FFFD, control characters
+// kept, Spanish letters as they are.
+TEST_F(ExcelExport, EveryTextReachesTheReaderAsText) {
+  Fill({"=SUM(A1:A3)", "=cmd|' /C calc'!A0", "Pérez Núñez, José Ángel",
+        "ca\xF1"
+        "a \xC3(",
+        "tab\tand\nline", "+34", "00123"});
+  EXPECT_EQ(Export(), (std::vector<std::string>{"=SUM(A1:A3)", "=cmd|' /C calc'!A0",
+                                                "Pérez Núñez, José Ángel", "ca\uFFFDa \uFFFD(",
+                                                "tab\tand\nline", "+34", "00123"}));
+  EXPECT_FALSE(notes_->Active()) << "the export lets its data set go";
+}
+
+TEST_F(ExcelExport, FailsWhenTheRecordsExceedTheSheetsRowsBelowTheHeader) {
+  EXPECT_EQ(exporter_.LimiteFilas(), 1048576);
+  Fill({"uno", "dos", "tres"});
+  exporter_.SetLimiteFilas(4);
+  EXPECT_EQ(Export().size(), 3u) << "three records and the header fill four rows";
+  Fill({"uno", "dos", "tres"});
+  exporter_.SetLimiteFilas(3);
+  try {
+    exporter_.Exportar(path_, "Notas");
+    ADD_FAILURE() << "not refused";
+  } catch (const rt::Exception& error) {
+    EXPECT_EQ(error.Message(),
+              "Se ha sobrepasado la cantidad de registros permitidos para la versión de Excel.");
   }
-  suite::TscExcelExport exporter;
-  exporter.SetDataSet(&notes);
-  TempFolder folder;
-  const std::string path = folder.Path() + "/notas.xlsx";
-  exporter.Exportar(path, "Notas");
-  const auto rows = suitetest::ReadSheet(path);
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[1].at(0), fits);
-  EXPECT_EQ(rows[2].at(0), "corta");
+  EXPECT_FALSE(notes_->Active());
+}
+
+TEST_F(ExcelExport, TakesAtMostTheColumnsASheetTakesHere) {
+  data::TClientDataSet wide("CdsAncho");
+  for (int i = 0; i < 257; ++i) wide.AddField("C" + std::to_string(i), data::TFieldType::Integer);
+  wide.CreateDataSet();
+  exporter_.SetDataSet(&wide);
+  try {
+    exporter_.Exportar(path_, "Notas");
+    ADD_FAILURE() << "not refused";
+  } catch (const rt::Exception& error) {
+    EXPECT_EQ(error.Message(), suite::TscExcelExport::TooManyColumnsMessage(256));
+  }
 }
 
 TEST_F(MasterFormWorld, ExecRemoteFunctionReachesTheServersGenericEntry) {
