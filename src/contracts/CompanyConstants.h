@@ -20,4 +20,14 @@ inline constexpr int64_t kEmpresaNumeroMayorHojaVida = 332;
 // the employee.
 inline constexpr int64_t kEmpresaGestionDocumental = 402;
 
+
+// Hand-overs to other systems after a save.
+// The accounting system's counterparty code is the range value of the
+// contract's payroll class, not the company's RIF.
+inline constexpr int64_t kEmpresaTerceroPorClaseNomina = 466;
+// The employee is handed to the workflow product Tarvonix.
+inline constexpr int64_t kEmpresaEmpleadosTarvonix = 402;
+// The employee's entry in the directory of accounts is kept.
+inline constexpr int64_t kEmpresaDirectorioActivo = 107;
+
 }  // namespace contracts::CompanyConstants

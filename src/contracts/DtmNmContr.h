@@ -218,10 +218,6 @@ class TDtmNmContr {
   bool VerificarPermisosPlanta(const std::string& user);
   void ActualizarPlanta(const std::string& user);
   void SepararPrimeraPalabra(const std::string& text, std::string& first, std::string& rest);
-  void HomologarTipoDocumento(const std::string& tipoDocumento, std::string& codigo);
-  void HomologarEstadoCivil(const std::string& estadoCivil, std::string& codigo);
-  void HomologarGenero(const std::string& sexo, std::string& codigo);
-  void HomologarTipoSangre(std::string& codigo);
   int16_t ObtMaxNivelArbol();
   std::string TipoCalendario(int16_t codGpro);
   void ActualizaFechaVencimiento(const std::string& campo);
@@ -255,7 +251,6 @@ class TDtmNmContr {
   void InsertaHojaVidaInterna(data::TDataSet& dataSet);
   double BuscaValorRango(int64_t value);
   void ConsultarDistFacturacion();
-  std::string ArmarJsonQuorlan();
   std::unique_ptr<rt::TStringList> ListaDireccionesIp();
   void QryExpDetalContr();
   void NovedadN03();
@@ -452,6 +447,74 @@ class TDtmNmContr {
   // workflow request when `conSolicitud`.
   void GenerarPazYSalvo(data::TDataSet& source, bool conSolicitud);
 
+  // --- Hand-overs to other systems ---------------------------------------------
+  // The academic system's codes of the suite's codes. Comparisons are exact.
+  // The employee's document type: TIP_IDEO of the company's equivalence in
+  // GN_HTTSE (Cdshttse, left open), empty when there is none.
+  std::string HomologarTipoIdentificacion(const std::string& tipoIdentificacion);
+  std::string HomologarTipoDocumento(const std::string& tipoDocumento) {
+    return HomologarTipoIdentificacion(tipoDocumento);
+  }
+  // By the first letter: "S" "1", "C" "2", "D" "3", "U" "4", "V" "5", any
+  // other "6"; an empty status gives an empty code.
+  std::string HomologarEstadoCivil(const std::string& estadoCivil);
+  // "A" "1", "I" "2", "R" "3"; anything else empty.
+  std::string HomologarEstadoContrato(const std::string& estado);
+  // "O", "M", "D" "3"; "T", "G" "7"; "B", "S" "6"; "R" "2"; anything else empty.
+  std::string HomologarFormacionAcademica(const std::string& nivel);
+  // "M" "1"; anything else "2".
+  std::string HomologarSexo(const std::string& sexo);
+  std::string HomologarGenero(const std::string& sexo) { return HomologarSexo(sexo); }
+  // The blood type of the contract's employee (QryBi_datad, reopened): "A"
+  // "1", "B" "3", "AB" "5", "O" "7", one more with factor "RH-"; empty for
+  // an employee without blood group or of another group.
+  std::string HomologarTipoSangre();
+  // The city code of a department, municipality and locality: "%.2d%.3d%.3d"
+  // (without the locality when it is negative) read as a number, 0 when it
+  // is not one; a municipality of more than three figures keeps its last
+  // three.
+  int32_t CodigoCiudad(int32_t departamento, int32_t municipio, int32_t localidad);
+  // The messages that say why a political division is not in GN_DIVIP
+  // (QryGnDivip, left open); empty when it is. Codes beyond a small integer
+  // are refused without querying; a locality of 0 or less is no locality.
+  std::vector<std::string> ValidarDivisionPolitica(int32_t pais, int32_t departamento,
+                                                   int32_t ciudad, int32_t localidad);
+  // The contract's JSON text for the academic system: 28 string members of
+  // the current contract and the current row of QryBiEmple; the server's
+  // date is read three times. Raises the data sets' and the server's errors.
+  std::string ArmarJsonQuorlan();
+
+  // The saved contract's hand-overs after a save, each with its own guards;
+  // the post-save propagation calls them in this order, right after it has
+  // checked that the record was modified or inserted.
+  // Customer integration: when gStPelmZ257 is "S", IntegracionTessivar with
+  // gSmTipNove.
+  void HandOverToCustomerIntegration();
+  // Academic system: for a contract of type "C", EnviarContratoQuorlan.
+  void HandOverToAcademicSystem();
+  // Counterparties (kind "X"): for a new contract or a changed boss, post,
+  // cost centre or related post, the accounting system's CrearTerceros.
+  // Raises "Problemas Creando Terceros MRV: " + the cause.
+  void HandOverCounterparties();
+  // The employee to the external system (kind "S"), to the workflow product
+  // (kind "P", company 402) and to the directory (company 107), in this
+  // order.
+  void HandOverEmployeeAndDirectory();
+
+  // The employee as a flat JSON object through the server function
+  // "IntegraTessivar" (the window's ExecRemoteFunction); a failure the server
+  // reports is shown as a warning with its message.
+  void IntegracionTessivar(int16_t pSmTipNove);
+  // The employee object IntegracionTessivar sends.
+  std::string JsonEmpleadoTessivar(int16_t pSmTipNove);
+  // The contract's JSON to the academic system when its module "QO" is
+  // installed; a failure the server reports raises its message, a success
+  // shows the service's answer.
+  void EnviarContratoQuorlan();
+
+  // The folder the run-time libraries are loaded from (absolute).
+  std::string LibraryFolder() const;
+
   // --- State of the rules ----------------------------------------------------------
   // The fixed contract statement, QryNmContr's statement after creation.
   std::string gStQuery;
@@ -641,6 +704,19 @@ class TDtmNmContr {
   // per line; empty when that state does not ask for them (AUT_NIVE "S").
   std::string ApproversOf(const rt::Variant& company, const rt::Variant& flow,
                           const rt::Variant& employee, const rt::Variant& number);
+
+  // Hand-overs to other systems (private)
+  // The three hand-overs of the employee after a save.
+  void HandOverToValtor();
+  void HandOverToTarvonix();
+  void HandOverToDirectory();
+  // The counterparty code of the accounting system for the contract.
+  std::string CodigoTercero();
+  // Whether the contract is new or any of boss, post, cost centre and
+  // related post differs from the snapshot.
+  bool CounterpartyFieldsChanged();
+  // Reopens QryBiEmple on `company` and `employee`.
+  void ReopenEmployee(int64_t company, double employee);
 
   void CreateDataSets();
   void DeclareContractFields();
