@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "contracts/ContractRuleWorld.h"
 #include "rt/StoredSecret.h"
@@ -31,16 +33,28 @@ struct HandOverWorld : ModuleWorld {
     window = std::make_unique<RuleWindow>(*server);
     window->CdsTemporal().SetRemoteServer(&window->DCOMCnction());
     window->CdsTemporal().SetProviderName("DtsPTemporal");
-    module->AttachWindow(*window);
     fixtures::InsertRow(*server, "GN_EMPRE",
                         {{"COD_EMPR", company},
                          {"NOM_EMPR", "Empresa " + std::to_string(company)},
                          {"PAI_EMPR", 1},
                          {"COD_PEFL", 0},
                          {"RIF_EMPR", "J-123"}});
-    module->QryGnEmpre().Close();
-    module->QryGnEmpre().Params().ParamByName("PCODEMPR").Value = company;
-    module->QryGnEmpre().Open();
+    Attach();
+  }
+  // A data module whose library folder holds the function library and only
+  // the run-time libraries named, on the stored contract "1" (each copied from the build under its own
+  // name, or under another name: {"ZTvService", "ZInMorvi"}).
+  void LibrariesOnly(std::initializer_list<std::pair<const char*, const char*>> libraries) {
+    const std::filesystem::path libs = folder / "lib";
+    std::filesystem::create_directories(libs);
+    const std::filesystem::path built = LibraryFolder();
+    std::filesystem::copy_file(built / "ZOpGnFunci.so", libs / "ZOpGnFunci.so");
+    for (const auto& [from, as] : libraries)
+      std::filesystem::copy_file(built / (std::string(from) + ".so"), libs / (std::string(as) + ".so"));
+    module = std::make_unique<contracts::TDtmNmContr>(libs.string());
+    module->SetRemoteServer(server.get());
+    Attach();
+    ReopenContract();
   }
   ~HandOverWorld() {
     ::unsetenv("ZN_HANDOVER_FILE");
@@ -69,10 +83,19 @@ struct HandOverWorld : ModuleWorld {
   // The stored contract "1" of the employee, made the current record.
   void Contract(const fixtures::Row& values = {}) {
     fixtures::InsertContract(*server, company, kHandOverEmployee, "1", values);
+    ReopenContract();
+  }
+  void ReopenContract() {
     module->QryNmContr().Close();
     module->QryNmContr().Open();
     if (!module->QryNmContr().Locate("nro_cont", rt::Variant("1")))
       throw rt::Exception("no contract 1");
+  }
+  // Saves the contract with a new salary (a change no hand-over looks at),
+  // `step` running after the apply.
+  void SaveAnotherSalary(const std::function<void()>& step) {
+    const double salary = 1000 + ++salary_changes_;
+    SaveEdited([salary](data::TDataSet& c) { c.FieldByName("sue_basi").SetAsFloat(salary); }, step);
   }
   // A service row of GN_WEBSE for `kind`.
   void Service(const std::string& kind, const std::string& url, const fixtures::Row& more = {}) {
@@ -111,6 +134,7 @@ struct HandOverWorld : ModuleWorld {
     contract.FieldByName("act_usua").SetAsString("ADMIN");
     contract.FieldByName("act_hora").SetAsDateTime(fixtures::FixtureNow());
     contract.FieldByName("act_esta").SetAsString("A");
+    contract.FieldByName("CAS_CONT").SetAsInteger(0);
     change(contract);
     Save(step, true);
   }
@@ -140,6 +164,13 @@ struct HandOverWorld : ModuleWorld {
   fixtures::TestDialogs dialogs;
 
  private:
+  int salary_changes_ = 0;
+  void Attach() {
+    module->AttachWindow(*window);
+    module->QryGnEmpre().Close();
+    module->QryGnEmpre().Params().ParamByName("PCODEMPR").Value = company;
+    module->QryGnEmpre().Open();
+  }
   void Save(const std::function<void()>& step, bool inserting) {
     suite::SClientDataSet& contract = module->QryNmContr();
     auto rules = std::exchange(contract.BeforePost, nullptr);
