@@ -88,6 +88,15 @@ struct TContrato {
   double COD_FREP = 0;
 };
 
+// The boss moves of CambioJefeCentroCosto, by their mode numbers (any other
+// number acts as bmTakeBackCostCentres).
+enum TBossMove : int {
+  bmTakeCostCentreBoss = 1,      // the contract takes its cost centre's boss
+  bmHandToCostCentreBosses = 2,  // a retiring boss's subordinates go to their centres' bosses
+  bmHandToOwnBoss = 3,           // a retiring boss's subordinates go to his own boss
+  bmTakeBackCostCentres = 4,     // a returning boss takes back the centres left without one
+};
+
 // An entry point of the suite function library: one single-byte text in, one
 // out (valid until the next call on the same thread).
 using TGnFunciEntry = const char* (*)(const char*);
@@ -589,8 +598,6 @@ class TDtmNmContr {
   // Save rules (private)
   // Binds QryNmContr's BeforePost and AfterPost.
   void BindSaveRules();
-  // The save rules from the organisation level on.
-  void CheckOrganisationToPensionData(data::TDataSet& contract);
   // The bosses per cost centre of a company that manages them.
   void KeepBossesPerCostCentre(data::TDataSet& contract);
   // The save's transaction: begun before the first write of a save (unless
