@@ -94,7 +94,7 @@ void TDtmNmContr::LeavingReasonAndChangeMails() {
     Reopen(reasons, {{"PSM_COD_EMPR", company}, {"PST_COD_MDEJ", reason}});
     const std::string type = FirstRowText(reasons, "TIP_MDEJ");
 
-    if (type == "I" && gBoInsercion && OpenMailTemplates("IG")) {
+    if (type == "I" && gBoContratoNuevo && OpenMailTemplates("IG")) {
       data::TClientDataSet& salary = DataSet("QrySlParsl");
       suite::DtmGnLibre->ReConsultar(salary, {company});
       std::string recipients;
@@ -108,18 +108,18 @@ void TDtmNmContr::LeavingReasonAndChangeMails() {
     }
 
     const data::TDataSet& companyParameters = DataSet("QryNmPadef");
-    if (!gBoInsercion && type == "R" && contract.FieldByName("ind_acti").AsString() == "R" &&
+    if (!gBoContratoNuevo && type == "R" && contract.FieldByName("ind_acti").AsString() == "R" &&
         companyParameters.Active() && FirstRowText(companyParameters, "GEN_PASA") == "S")
       approvers = RetirementApprovers();
 
     if (type == "R" && FirstRowText(reasons, "ENT_RETI") == "S") RewriteExitRecord();
 
-    if (type != "I" && !type.empty() && !gBoInsercion && MovementChanged() &&
+    if (type != "I" && !type.empty() && !gBoContratoNuevo && MovementChanged() &&
         OpenMailTemplates(MovementKind(type)))
       NotificarCambioContrato(approvers);
   }
 
-  if (gBoInsercion) return;
+  if (gBoContratoNuevo) return;
   if (contract.FieldByName("sue_basi").AsFloat() !=
           static_cast<double>(RegistroContrato.sue_basi) &&
       OpenMailTemplates("CS"))

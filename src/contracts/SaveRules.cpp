@@ -123,6 +123,7 @@ void RememberForPostSave(TDtmNmContr& m, data::TDataSet& c) {
   m.gExCodEmpl = c.FieldByName("cod_empl").AsFloat();
   m.gDtFecIngr = rt::Variant(c.FieldByName("fec_ingr").AsDateTime());
   m.gBoInsercion = IsInserting(c);
+  m.gBoContratoNuevo = m.gBoInsercion;
 }
 
 // A new employee with a disqualification in force on the start date is let in
@@ -209,11 +210,13 @@ void TDtmNmContr::BindSaveRules() {
   // A post that fails after the rules (the server failing as a whole) takes
   // the save's writes with it.
   QryNmContr().OnPostError = [this](data::TDataSet&) { RollBackSaveTransaction(); };
+  BindPostSavePropagation();
 }
 
 void TDtmNmContr::QryNmContrBeforePost(data::TDataSet& dataSet) {
   // A save whose apply failed left its writes open: they go with it.
   RollBackSaveTransaction();
+  ForgetCareerRowsOfLastSave();
   data::TDataSet& c = QryNmContr();
   try {
     CheckRequiredFields(*this, c);
