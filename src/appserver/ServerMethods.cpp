@@ -193,11 +193,12 @@ rt::Variant SqliteAppServer::NotificarMail(std::vector<rt::Variant>& args) {
   EnsureArgs(args, 3);
   if (InputArray(args).size() < 4) {
     args[2] = std::string("NotificarMail expects [user, subject, body, recipients, \"\", \"\"]");
-    return rt::Variant(0);
+    return rt::Variant(false);
   }
+  // True: the mail was accepted (false or 0 is a refusal).
   RecordHandover("NotificarMail", args[0]);
   args[2] = std::string();
-  return rt::Variant(1);
+  return rt::Variant(true);
 }
 
 rt::Variant SqliteAppServer::Procedimientos(std::vector<rt::Variant>& args) {

@@ -16,6 +16,9 @@ inline constexpr int64_t kEmpresasFechaContinuidad[] = {422, 311};
 // contract takes one more than the highest number of all the employee's
 // records, not the number of the latest one.
 inline constexpr int64_t kEmpresaNumeroMayorHojaVida = 332;
+// Every saved change of a contract writes its internal career row without
+// asking first.
+inline constexpr int64_t kEmpresaHojaVidaSinPregunta = 332;
 // The contract's documentation button opens the document-management pages of
 // the employee.
 inline constexpr int64_t kEmpresaGestionDocumental = 402;

@@ -88,6 +88,15 @@ struct TContrato {
   double COD_FREP = 0;
 };
 
+// The boss moves of CambioJefeCentroCosto, by their mode numbers (any other
+// number acts as bmTakeBackCostCentres).
+enum TBossMove : int {
+  bmTakeCostCentreBoss = 1,      // the contract takes its cost centre's boss
+  bmHandToCostCentreBosses = 2,  // a retiring boss's subordinates go to their centres' bosses
+  bmHandToOwnBoss = 3,           // a retiring boss's subordinates go to his own boss
+  bmTakeBackCostCentres = 4,     // a returning boss takes back the centres left without one
+};
+
 // An entry point of the suite function library: one single-byte text in, one
 // out (valid until the next call on the same thread).
 using TGnFunciEntry = const char* (*)(const char*);
@@ -575,8 +584,40 @@ class TDtmNmContr {
   bool gBoIdPlan = false;
   bool gBoFecant = false;
   bool gBoValidaJefe = false;
+  // The save posts a new contract (insert state when the save began); every
+  // "new contract" test after the save reads this, while gBoInsercion stays
+  // the career record's own flag, which boss moves raise.
+  bool gBoContratoNuevo = false;
+
+  // --- After a save ----------------------------------------------------------------
+  // Sends the history rows a failed post-save apply left pending for a stored
+  // contract; when the server still refuses them they stay pending and a
+  // warning says so. The company change calls it before it leaves the company.
+  void ApplyLeftoverHistories();
 
  private:
+  // --- Post-save propagation (private) ---
+  // Binds QryNmContr's AfterApplyUpdates.
+  void BindPostSavePropagation();
+  // The frame: true when the server stored the contract's own row, after
+  // committing the save's transaction; false (the transaction rolled back)
+  // when it refused it.
+  bool ContractStoredBySave();
+  // The saved record was modified or inserted (not unchanged, not deleted).
+  bool SavedChangeNeedsPropagation(const data::TDataSet& contract) const;
+  // The steps, in the order QryNmContrAfterApplyUpdates runs them.
+  void RecordPositionHistory();        // PositionHistory.cpp
+  void RecordCareerAfterSave();        // CareerRecord.cpp
+  void RecordDistributionAfterSave();  // DistributionHistory.cpp
+  // Sends the pending rows of the salary, distribution, position and career
+  // histories, each set all or none.
+  void ApplyPendingHistories();
+  void RunContractProcedure();  // SeniorityDates.cpp
+  void RecordJobProtection();   // JobProtectionPeriods.cpp
+  // A save starts from an empty career set: rows a stopped save stored in
+  // its rolled-back transaction are not this save's.
+  void ForgetCareerRowsOfLastSave();
+
   // Date and trial-period rules (private)
   // Binds the field events of the contract dates and the contract days.
   void BindDateFields();
@@ -652,22 +693,18 @@ class TDtmNmContr {
   // Save rules (private)
   // Binds QryNmContr's BeforePost and AfterPost.
   void BindSaveRules();
-  // The save rules from the organisation level on.
-  void CheckOrganisationToPensionData(data::TDataSet& contract);
   // The bosses per cost centre of a company that manages them.
   void KeepBossesPerCostCentre(data::TDataSet& contract);
   // The save's transaction: begun before the first write of a save (unless
-  // one is open), committed after the post when the contract was stored,
-  // rolled back otherwise and when a rule stops the save.
+  // one is open), committed as soon as the server stored the contract (before
+  // the post-save steps), rolled back when it refused it, when the apply
+  // failed as a whole and when a rule stops the save.
   void BeginSaveTransaction();
+  void CommitSaveTransaction();
   void RollBackSaveTransaction();
   void EndSaveTransaction();
   void CloseSaveTransaction(bool commit);
   data::IAppServer* save_transaction_ = nullptr;
-  // The server refused the contract during the save's transaction; the
-  // reconcile handler that was bound before the save.
-  bool save_refused_ = false;
-  data::TClientDataSet::TReconcileErrorEvent saved_reconcile_;
   // The boss moves of CambioJefeCentroCosto: mode 1, modes 2 and 3, mode 4.
   bool TakeBossOfCostCentre();
   bool HandOverSubordinates(bool toOwnBoss);
