@@ -493,9 +493,11 @@ class TDtmNmContr {
   // date is read three times. Raises the data sets' and the server's errors.
   std::string ArmarJsonQuorlan();
 
-  // The saved contract's hand-overs after a save, each with its own guards;
-  // the post-save propagation calls them in this order, right after it has
-  // checked that the record was modified or inserted.
+  // The saved contract's hand-overs after a save, each with its own guards
+  // (a new contract is one gBoContratoNuevo marks). The post-save
+  // propagation calls the first three, in this order, right after it has
+  // checked that the record was modified or inserted, and the fourth after
+  // the leaving reason and change mails.
   // Customer integration: when gStPelmZ257 is "S", IntegracionTessivar with
   // gSmTipNove.
   void HandOverToCustomerIntegration();

@@ -1,7 +1,10 @@
 // What a saved contract sets off in the rest of the suite, once the server
-// has stored it: its position, salary, career and distribution histories, the
-// mails and records its leaving reason and changes call for, the server's
-// contract procedure and its job-protection period. QryNmContrAfterApplyUpdates
+// has stored it: the hand-overs of the employee and the contract to the
+// customer integration, the academic system and the accounting system's
+// counterparties, its position, salary, career and distribution histories,
+// the mails and records its leaving reason and changes call for, the
+// employee's hand-overs to the external systems and the directory, the
+// server's contract procedure and its job-protection period. QryNmContrAfterApplyUpdates
 // runs these steps in order, each a named call to the file of its feature.
 //
 // The contract row is already stored when they run: the save's transaction
@@ -34,12 +37,16 @@ void TDtmNmContr::BindPostSavePropagation() {
 void TDtmNmContr::QryNmContrAfterApplyUpdates(data::TDataSet& dataSet) {
   if (!ContractStoredBySave()) return;
   if (!SavedChangeNeedsPropagation(dataSet)) return;
+  HandOverToCustomerIntegration();
+  HandOverToAcademicSystem();
+  HandOverCounterparties();
   RecordPositionHistory();
   ActualizaHistSueldos();
   RecordCareerAfterSave();
   RecordDistributionAfterSave();
   ApplyPendingHistories();
   LeavingReasonAndChangeMails();
+  HandOverEmployeeAndDirectory();
   RunContractProcedure();
   RecordJobProtection();
 }

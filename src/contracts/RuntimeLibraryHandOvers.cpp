@@ -165,7 +165,7 @@ void TDtmNmContr::HandOverCounterparties() {
 bool TDtmNmContr::CounterpartyFieldsChanged() {
   const suite::SClientDataSet& contract = QryNmContr();
   const TContrato& before = RegistroContrato;
-  return gBoInsercion ||
+  return gBoContratoNuevo ||
          contract.FieldByName("cod_frep").AsFloat() != static_cast<double>(before.COD_FREP) ||
          contract.FieldByName("cod_carg").AsString() != before.cod_carg ||
          contract.FieldByName("cod_ccos").AsInteger() != before.cod_ccos ||
@@ -274,7 +274,7 @@ void TDtmNmContr::HandOverToTarvonix() {
     const std::string birthDate = Text(employee, "FEC_NACI");
     const std::string internalCode = Text(employee, "COD_INTE");
     const char* status =
-        gBoInsercion
+        gBoContratoNuevo
             ? library.Function<TInsertarEmpleado>("InsertarEmpleado")(
                   settings.Url.c_str(), settings.Service.c_str(), settings.Path.c_str(),
                   employeeText.c_str(), name.c_str(), dependency, state, office,
@@ -289,7 +289,7 @@ void TDtmNmContr::HandOverToTarvonix() {
     if (answer == "2") message = "2 - No existe IdDependencia = " + dependencyText;
     if (answer == "3") message = "3 - No existe IdOficina = " + std::to_string(office);
     for (const TTarvonixStatus& known : kTarvonixStatuses)
-      if (answer == known.Status) message = gBoInsercion ? known.Inserted : known.Updated;
+      if (answer == known.Status) message = gBoContratoNuevo ? known.Inserted : known.Updated;
   } catch (const std::exception& error) {
     ui::MessageDlg(error.what(), ui::TMsgDlgType::Error, ui::mbOK);
     return;

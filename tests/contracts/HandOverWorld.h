@@ -107,8 +107,9 @@ struct HandOverWorld : ModuleWorld {
 
   // Edits the current contract, applies `change`, and saves it: the server
   // stores it and, at the after-apply moment (old values and snapshot still
-  // those of the edit), `step` runs. The save rules are not run: the values
-  // they keep for the post-save steps are set as they set them.
+  // those of the edit), `step` runs in place of the rest of the post-save
+  // propagation. The save rules are not run: the values they keep for the
+  // post-save steps are set as they set them.
   void SaveEdited(const std::function<void(data::TDataSet&)>& change,
                   const std::function<void()>& step) {
     suite::SClientDataSet& contract = module->QryNmContr();
@@ -137,6 +138,20 @@ struct HandOverWorld : ModuleWorld {
     contract.FieldByName("CAS_CONT").SetAsInteger(0);
     change(contract);
     Save(step, true);
+  }
+
+  // Deletes the current contract through the contract data set: the server
+  // deletes it and the post-save propagation runs at the after-apply moment.
+  // The deletion rules are not run.
+  void DeleteContract() {
+    suite::SClientDataSet& contract = module->QryNmContr();
+    auto rules = std::exchange(contract.BeforeDelete, nullptr);
+    struct Rebind {
+      suite::SClientDataSet& set;
+      data::TDataSet::TDataSetNotifyEvent& rules;
+      ~Rebind() { set.BeforeDelete = std::move(rules); }
+    } rebind{contract, rules};
+    contract.Delete();
   }
 
   // Every line the run-time libraries recorded.
@@ -175,17 +190,20 @@ struct HandOverWorld : ModuleWorld {
     suite::SClientDataSet& contract = module->QryNmContr();
     auto rules = std::exchange(contract.BeforePost, nullptr);
     module->gBoInsercion = inserting;
+    module->gBoContratoNuevo = inserting;
     module->gExCodEmpl = contract.FieldByName("cod_empl").AsFloat();
     module->gStNroCont = contract.FieldByName("nro_cont").AsString();
-    contract.AfterApplyUpdates = [step](data::TDataSet&) { step(); };
+    auto propagation =
+        std::exchange(contract.AfterApplyUpdates, [step](data::TDataSet&) { step(); });
     struct Rebind {
       suite::SClientDataSet& set;
       data::TDataSet::TDataSetNotifyEvent& rules;
+      data::TDataSet::TDataSetNotifyEvent& propagation;
       ~Rebind() {
         set.BeforePost = std::move(rules);
-        set.AfterApplyUpdates = nullptr;
+        set.AfterApplyUpdates = std::move(propagation);
       }
-    } rebind{contract, rules};
+    } rebind{contract, rules, propagation};
     contract.Post();
   }
 };

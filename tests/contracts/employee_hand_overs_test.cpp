@@ -7,6 +7,7 @@
 #include <string>
 
 #include "contracts/HandOverWorld.h"
+#include "fixtures/HttpPeer.h"
 
 namespace {
 
@@ -127,6 +128,31 @@ TEST_F(CustomerHandOverTest, AFailureTheServerReportsIsShownAsAWarning) {
   world.dialogs.ExpectMessage("La integración del empleado con Tessivar falló: Empleado duplicado",
                               ui::TMsgDlgType::Warning, ui::mbOK, ui::mrOk);
   world.SaveAnotherSalary([&] { module.HandOverToCustomerIntegration(); });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostSaveHandOvers, ADeletedContractIsHandedToNoSystem) {
+  HandOverWorld world{1};
+  fixtures::HttpPeer peer;
+  world.Insert("GN_MODUL", {{"INI_MODU", "QO"}, {"INS_MODU", "S"}});
+  world.Service("X", peer.Url());
+  world.Service("S", peer.Url());
+  world.Insert("NM_NCRCO", {{"COD_EMPR", 1}, {"COD_CCOS", 10}, {"COD_CREL", "R"}});
+  world.Employee();
+  world.Contract({{"TIP_CONT", "C"}, {"COD_CCOS", 10}});
+  world.module->gStPelmZ257 = "S";
+  world.module->gBoContratoNuevo = true;
+  world.DeleteContract();
+  EXPECT_EQ(world.server->GetRecords("DtsPTemporal", "SELECT COUNT(*) FROM NM_CONTR", data::TParams())
+                .At(0, 0)
+                .AsInteger(),
+            0);
+  EXPECT_EQ(world.ServerRecords(), "");
+  EXPECT_EQ(peer.Requests().size(), 0u);
+  EXPECT_EQ(world.Recorded(), "");
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(CounterpartyTest, Company466SendsTheRangeValueOfThePayrollClass) {
   auto failureFor = [&](const std::function<void(data::TDataSet&)>& change) {
     w466.module->QryNmContr().Edit();
     change(w466.module->QryNmContr());
-    w466.module->gBoInsercion = true;
+    w466.module->gBoContratoNuevo = true;
     try {
       w466.module->HandOverCounterparties();
     } catch (const rt::Exception& error) {
