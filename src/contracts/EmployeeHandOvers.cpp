@@ -21,6 +21,7 @@ constexpr const char* kCaption = "Definición de Contratos";
 constexpr const char* kCustomerFunction = "IntegraTessivar";
 constexpr const char* kCustomerRefused = "La integración del empleado con Tessivar falló: ";
 constexpr const char* kAcademicAnswer = "Respuesta del servicio en Quorlan: ";
+constexpr const char* kAcademicNoAnswer = "IntegQuorlan: la respuesta del servicio no trae texto";
 constexpr const char* kAcademicModule = "QO";
 constexpr const char* kLecturerContract = "C";
 
@@ -140,7 +141,8 @@ void TDtmNmContr::EnviarContratoQuorlan() {
   std::string message;
   if (IntegQuorlan(Window().DCOMCnction(), text, answer, message) > 0)
     throw rt::Exception(message);
-  ui::Application().Dialogs().MessageBox(kAcademicAnswer + answer.AsArray().at(0).AsString(),
+  if (!answer.IsArray() || answer.AsArray().empty()) throw rt::Exception(kAcademicNoAnswer);
+  ui::Application().Dialogs().MessageBox(kAcademicAnswer + answer.AsArray().front().AsString(),
                                          kCaption, ui::TMsgDlgType::Information, ui::mbOK);
 }
 

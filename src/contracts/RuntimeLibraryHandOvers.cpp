@@ -313,7 +313,7 @@ void TDtmNmContr::HandOverToDirectory() {
   ReopenEmployee(CurrentCompanyCode(), gExCodEmpl);
   const data::TClientDataSet& employee = DataSet("QryBiEmple");
   const std::string mailbox = Text(employee, "BOX_MAIL");
-  if (domain.empty() || mailbox.empty()) return;
+  if (mailbox.empty()) return;
   data::TClientDataSet& posts = DataSet("QryBiCargo");
   OpenWithParams(posts, {{"P_COD_EMPR", data::TFieldType::SmallInt, CurrentCompanyCode()},
                          {"P_COD_CARG", data::TFieldType::String,

@@ -45,7 +45,7 @@ struct HandOverWorld : ModuleWorld {
   // the run-time libraries named, on the stored contract "1" (each copied from the build under its own
   // name, or under another name: {"ZTvService", "ZInMorvi"}).
   void LibrariesOnly(std::initializer_list<std::pair<const char*, const char*>> libraries) {
-    const std::filesystem::path libs = folder / "lib";
+    const std::filesystem::path libs = folder / ("lib" + std::to_string(++library_folders_));
     std::filesystem::create_directories(libs);
     const std::filesystem::path built = LibraryFolder();
     std::filesystem::copy_file(built / "ZOpGnFunci.so", libs / "ZOpGnFunci.so");
@@ -180,6 +180,7 @@ struct HandOverWorld : ModuleWorld {
 
  private:
   int salary_changes_ = 0;
+  int library_folders_ = 0;
   void Attach() {
     module->AttachWindow(*window);
     module->QryGnEmpre().Close();

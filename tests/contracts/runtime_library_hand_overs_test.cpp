@@ -200,10 +200,17 @@ struct ValtorTest : ::testing::Test {
                     {"TEL_TRAB", "555"}, {"EEE_MAIL", "ana@example.org"}});
     world.Contract({{"COD_CARG", "C01"}, {"COD_FREP", 7.0}});
   }
+  // Saves the contract without expiry date, with a salary of its own each time.
   void Save() {
-    world.SaveEdited([](data::TDataSet& c) { c.FieldByName("fec_venc").Clear(); },
-                     [&] { world.module->HandOverEmployeeAndDirectory(); });
+    const double salary = 1000 + ++saves;
+    world.SaveEdited(
+        [salary](data::TDataSet& c) {
+          c.FieldByName("fec_venc").Clear();
+          c.FieldByName("sue_basi").SetAsFloat(salary);
+        },
+        [&] { world.module->HandOverEmployeeAndDirectory(); });
   }
+  int saves = 0;
 };
 
 TEST_F(ValtorTest, TheEmployeeGoesToTheServiceWithThePasswordAsItsLengthOnly) {
@@ -254,6 +261,25 @@ TEST_F(ValtorTest, AnEmployeeNotFoundIsNotHandedOver) {
   world.module->gExCodEmpl = 999;
   world.module->HandOverEmployeeAndDirectory();
   world.module->QryNmContr().Cancel();
+  EXPECT_EQ(peer.Requests().size(), 0u);
+}
+
+TEST_F(ValtorTest, AMissingLibraryWarnsAndAMissingEntryPointStopsTheHandOver) {
+  Prepare(peer.Url());
+  world.LibrariesOnly({});
+  world.dialogs.ExpectMessage("La Librería ZInterValtor no ha sido encontrada: no existe " +
+                                  world.module->LibraryFolder() +
+                                  "/ZInterValtor.so\rNo se entregó la información al sistema "
+                                  "externo.",
+                              ui::TMsgDlgType::Warning, ui::mbOK, ui::mrOk);
+  Save();
+  world.LibrariesOnly({{"ZInMorvi", "ZInterValtor"}});
+  try {
+    Save();
+    ADD_FAILURE() << "the save went on";
+  } catch (const rt::EMissingEntryPoint& error) {
+    EXPECT_NE(std::string(error.what()).find("'InsertEmpl'"), std::string::npos) << error.what();
+  }
   EXPECT_EQ(peer.Requests().size(), 0u);
 }
 
@@ -347,6 +373,23 @@ TEST_F(TarvonixTest, OnlyCompany402HandsItsEmployeesToTarvonix) {
   EXPECT_EQ(otherPeer.Requests().size(), 0u);
 }
 
+TEST_F(TarvonixTest, AMissingLibraryWarnsAndAMissingEntryPointIsShownAsAnError) {
+  Prepare(peer.Url());
+  world.LibrariesOnly({});
+  world.dialogs.ExpectMessage("La Librería ZTvService no ha sido encontrada: no existe " +
+                                  world.module->LibraryFolder() +
+                                  "/ZTvService.so\rNo se entregó la información al sistema "
+                                  "externo.",
+                              ui::TMsgDlgType::Warning, ui::mbOK, ui::mrOk);
+  SaveEdited();
+  world.LibrariesOnly({{"ZInMorvi", "ZTvService"}});
+  world.dialogs.ExpectMessage("missing entry point 'ActualizarEmpleado' in library '" +
+                                  world.module->LibraryFolder() + "/ZTvService.so'",
+                              ui::TMsgDlgType::Error, ui::mbOK, ui::mrOk);
+  SaveEdited();
+  EXPECT_EQ(peer.Requests().size(), 0u);
+}
+
 // --- Directory entry ------------------------------------------------------------------
 
 struct DirectoryTest : ::testing::Test {
@@ -424,6 +467,13 @@ TEST_F(DirectoryTest, FailuresInsideTheDirectoryPartAreShownAndTheSaveGoesOn) {
                                   "/Brisela.ActiveDirectory.so\rNo se entregó la información al "
                                   "sistema externo.",
                               ui::TMsgDlgType::Warning, ui::mbOK, ui::mrOk);
+  Save();
+  EXPECT_EQ(world.Recorded(), "");
+}
+
+TEST_F(DirectoryTest, ALibraryWithoutTheEntryPointsSkipsTheirCalls) {
+  Prepare();
+  world.LibrariesOnly({{"ZInMorvi", "Brisela.ActiveDirectory"}});
   Save();
   EXPECT_EQ(world.Recorded(), "");
 }

@@ -133,3 +133,21 @@ TEST_F(HandOversWindow, AServiceRowPointingAtThePeerMakesItReceiveTheEmployee) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HandOversWindow, TheCompanysVariableSendsTheEmployeeThroughTheWindowsServerFunction) {
+  InsertRow(*server_, "GN_PELMF",
+            {{"COD_VARI", "Z0000257"}, {"PAI_VARI", 0}, {"EMP_VARI", 0}, {"VAL_VARI", "S"}});
+  Open();
+  SaveNewSalary(2500);
+  const nlohmann::json call = nlohmann::json::parse(Recorded("IntegraTessivar"));
+  ASSERT_EQ(call.size(), 3u);
+  EXPECT_EQ(call[0], "T");
+  const nlohmann::json employee = nlohmann::json::parse(call[1].get<std::string>());
+  EXPECT_EQ(employee["NombreCompleto"], "LUCIA DEL MAR");
+  EXPECT_EQ(employee["TipoNovedad"], 1);
+  EXPECT_EQ(call[2], kEmployee);
+}
+
+}  // namespace
