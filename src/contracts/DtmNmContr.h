@@ -97,6 +97,10 @@ enum TBossMove : int {
   bmTakeBackCostCentres = 4,     // a returning boss takes back the centres left without one
 };
 
+// The setting (an environment variable) that names the installation's
+// library folder.
+inline constexpr const char* kLibraryFolderSetting = "ZN_LIBRARY_DIR";
+
 // An entry point of the suite function library: one single-byte text in, one
 // out (valid until the next call on the same thread).
 using TGnFunciEntry = const char* (*)(const char*);
@@ -110,9 +114,11 @@ class TDtmNmContr {
   bool RightGrants(std::string_view column) const;
 
   // Creates the data sets and their fields and runs DataModuleCreate.
-  // `libraryFolder` is the folder the suite function library is loaded from;
-  // empty: the folder of the library this code lives in. Raises the creation's
-  // errors (see DataModuleCreate).
+  // `libraryFolder` is the installation's library folder, from which the
+  // suite function library and the run-time libraries of the hand-overs are
+  // loaded by absolute path; empty: the folder the setting
+  // kLibraryFolderSetting names, or without it the folder of the library
+  // this code lives in. Raises the creation's errors (see DataModuleCreate).
   explicit TDtmNmContr(std::string libraryFolder = {});
   ~TDtmNmContr();
   TDtmNmContr(const TDtmNmContr&) = delete;

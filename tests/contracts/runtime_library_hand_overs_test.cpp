@@ -515,3 +515,22 @@ TEST(StoredPasswords, NoHandOverShowsRecordsOrSendsAPassword) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InstallationLibraryFolder, TheSettingNamesTheFolderTheLibrariesAreLoadedFrom) {
+  fixtures::SuiteModules modules;
+  // Without the setting the folder is the test program's own, which holds
+  // no function library.
+  ::unsetenv(contracts::kLibraryFolderSetting);
+  EXPECT_THROW(contracts::TDtmNmContr(), rt::Exception);
+  const std::string folder = contractstest::LibraryFolder() + "/./";
+  ::setenv(contracts::kLibraryFolderSetting, folder.c_str(), 1);
+  contracts::TDtmNmContr module;
+  ::unsetenv(contracts::kLibraryFolderSetting);
+  EXPECT_TRUE(module.gHndle.IsLoaded());
+  EXPECT_EQ(module.LibraryFolder(),
+            std::filesystem::path(contractstest::LibraryFolder()).lexically_normal().string() + "/");
+}
+
+}  // namespace
