@@ -1,14 +1,15 @@
 // The suite function library: turns a stored password back into clear text.
 // A stored password is packed as hexadecimal text (FstGn_Desempaquetar makes
 // bytes of it; its first byte is the packing's version mark) and enciphered
-// with the installation's key (FStGn_DesencriptaClave; see rt/StoredSecret.h
+// with the installation's key (FStGn_DesencriptaClave; see rt/SecretBox.h
 // for the key's setting and the cipher). Without the key, or for a text not
 // enciphered with it, the result is empty. Each entry point returns a text
 // valid until the next call on the same thread. Nothing here logs or keeps a
 // value.
 #include <string>
 
-#include "rt/StoredSecret.h"
+#include "rt/Exception.h"
+#include "rt/SecretBox.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ const char* FStGn_DesencriptaClave(const char* ciphered) {
   thread_local std::string result;
   if (ciphered == nullptr) return Hand(result, {});
   try {
-    return Hand(result, rt::DecipherSecret(ciphered));
-  } catch (const rt::ESecretError&) {
+    return Hand(result, rt::SecretBox::FromSetting().Open(ciphered));
+  } catch (const rt::Exception&) {
     return Hand(result, {});
   }
 }

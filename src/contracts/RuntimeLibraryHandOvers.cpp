@@ -14,10 +14,10 @@
 #include "contracts/CompanyConstants.h"
 #include "contracts/DtmNmContr.h"
 #include "rt/DynamicLibrary.h"
-#include "rt/StoredSecret.h"
 #include "rt/Text.h"
 #include "rt/Variant.h"
 #include "suite/DtmGnLibre.h"
+#include "suite/SharedValues.h"
 #include "ui/Application.h"
 
 namespace contracts {
@@ -80,12 +80,6 @@ std::string Text(const data::TDataSet& set, const char* column) {
 double DateValue(const data::TField& field) {
   return field.IsNull() ? 0.0 : field.AsDateTime().Value;
 }
-
-// Clears a clear password when the step leaves, by any path.
-struct TClearPassword {
-  std::string Text;
-  ~TClearPassword() { rt::WipeSecret(Text); }
-};
 
 // Loads the run-time library `name` from the installation's library folder
 // into `library`; when it cannot be loaded, warns that the configured
@@ -218,11 +212,11 @@ void TDtmNmContr::HandOverToValtor() {
   const data::TField& expiry = contract.FieldByName("fec_venc");
   const std::string employeeText = rt::FloatToStr(gExCodEmpl);
   const std::string boss = contract.FieldByName("cod_frep").AsString();
-  TClearPassword password;
+  suite::TSecret password;
   if (!settings.Password.empty()) {
     if (FStGn_DesencriptaClave != nullptr)
-      password.Text = FStGn_DesencriptaClave(settings.Password.c_str());
-    if (password.Text.empty()) throw rt::Exception(kPasswordUnreadable);
+      password.Assign(FStGn_DesencriptaClave(settings.Password.c_str()));
+    if (password.Empty()) throw rt::Exception(kPasswordUnreadable);
   }
   insertEmpl(settings.Url.c_str(), settings.Service.c_str(), settings.Path.c_str(), "C",
              Text(employee, "APE_EMPL").c_str(), Text(employee, "NOM_EMPL").c_str(),
@@ -236,7 +230,7 @@ void TDtmNmContr::HandOverToValtor() {
              Text(employee, "EEE_MAIL").c_str(), Text(contract, "cod_carg").c_str(),
              Text(blood, "GRU_SANG").c_str(), Text(blood, "FAC_SANG").c_str(),
              settings.Engine.c_str(), settings.DatabaseServer.c_str(), settings.Database.c_str(),
-             settings.User.c_str(), password.Text.c_str(), employeeText.c_str(),
+             settings.User.c_str(), password.Reveal().c_str(), employeeText.c_str(),
              DateValue(employee.FieldByName("FEC_NACI")),
              DateValue(contract.FieldByName("fec_ingr")),
              expiry.IsNull() ? DateValue(changedAt) : DateValue(expiry), DateValue(changedAt));
@@ -320,16 +314,16 @@ void TDtmNmContr::HandOverToDirectory() {
                           QryNmContr().FieldByName("cod_carg").AsString()}});
 
   try {
-    TClearPassword password;
+    suite::TSecret password;
     if (FstGn_Desempaquetar != nullptr && FStGn_DesencriptaClave != nullptr) {
       const std::string unpacked = FstGn_Desempaquetar(storedPassword.c_str());
-      if (!unpacked.empty()) password.Text = FStGn_DesencriptaClave(unpacked.substr(1).c_str());
+      if (!unpacked.empty()) password.Assign(FStGn_DesencriptaClave(unpacked.substr(1).c_str()));
     }
-    if (password.Text.empty()) throw rt::Exception(kPasswordUnreadable);
+    if (password.Empty()) throw rt::Exception(kPasswordUnreadable);
     rt::DynamicLibrary library;
     if (!LoadHandOverLibrary(LibraryFolder(), kDirectoryLibrary, library)) return;
     if (auto* crear = library.TryFunction<TCrearEntradaDirectorio>("CrearEntradaDirectorio"))
-      crear(domain.c_str(), account.c_str(), password.Text.c_str());
+      crear(domain.c_str(), account.c_str(), password.Reveal().c_str());
     auto* modificar = library.TryFunction<TModificarActiveDirectory>("ModificarActiveDirectory");
     if (modificar == nullptr) return;
     const std::string post = posts.IsEmpty() ? std::string() : Text(posts, "NOM_CARG");

@@ -1,6 +1,6 @@
 // The company's settings of one external service: its address, name and web
 // setting, and the server, database, user, password and engine of its
-// database. The password is stored enciphered (rt/StoredSecret.h) and comes
+// database. The password is stored enciphered (rt/SecretBox.h) and comes
 // out as it is stored: it is deciphered only by the hand-over that passes it
 // on, and never shown or logged.
 #include <array>

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "contracts/ContractRuleWorld.h"
-#include "rt/StoredSecret.h"
+#include "fixtures/StoredPasswords.h"
 
 namespace contractstest {
 
@@ -26,7 +26,7 @@ inline constexpr const char* kInstallationKey = "clave de la instalación de pru
 
 struct HandOverWorld : ModuleWorld {
   explicit HandOverWorld(int company) : ModuleWorld(company), company(company) {
-    ::setenv(rt::kSecretKeySetting, kInstallationKey, 1);
+    ::setenv(rt::SecretBox::kKeySetting, kInstallationKey, 1);
     folder = FreshFolder("handover-" + std::to_string(company));
     recordFile = folder / "entregas.jsonl";
     ::setenv("ZN_HANDOVER_FILE", recordFile.c_str(), 1);
@@ -58,7 +58,7 @@ struct HandOverWorld : ModuleWorld {
   }
   ~HandOverWorld() {
     ::unsetenv("ZN_HANDOVER_FILE");
-    ::unsetenv(rt::kSecretKeySetting);
+    ::unsetenv(rt::SecretBox::kKeySetting);
     std::filesystem::remove_all(folder);
   }
 

@@ -11,8 +11,8 @@
 
 #include "contracts/ContractsWorld.h"
 #include "contracts/DataSetCatalogue.h"
+#include "fixtures/StoredPasswords.h"
 #include "rt/FormatSettings.h"
-#include "rt/StoredSecret.h"
 #include "rt/Text.h"
 
 namespace {
@@ -212,15 +212,15 @@ TEST(FunctionLibrary, UnpacksAndDeciphersAStoredPasswordWithTheKeySetting) {
   ASSERT_NE(module.FstGn_Desempaquetar, nullptr);
   ASSERT_NE(module.FStGn_DesencriptaClave, nullptr);
 
-  ::setenv(rt::kSecretKeySetting, "clave de la instalación", 1);
-  const std::string packed = rt::PackSecret("clave");
+  ::setenv(rt::SecretBox::kKeySetting, "clave de la instalación", 1);
+  const std::string packed = fixtures::PackedPassword("clave");
   const std::string unpacked = module.FstGn_Desempaquetar(packed.c_str());
   ASSERT_EQ(unpacked.substr(0, 1), "1") << "the packing's version mark";
   EXPECT_STREQ(module.FStGn_DesencriptaClave(unpacked.substr(1).c_str()), "clave");
   // Another key, or none, deciphers nothing.
-  ::setenv(rt::kSecretKeySetting, "otra", 1);
+  ::setenv(rt::SecretBox::kKeySetting, "otra", 1);
   EXPECT_STREQ(module.FStGn_DesencriptaClave(unpacked.substr(1).c_str()), "");
-  ::unsetenv(rt::kSecretKeySetting);
+  ::unsetenv(rt::SecretBox::kKeySetting);
   EXPECT_STREQ(module.FStGn_DesencriptaClave(unpacked.substr(1).c_str()), "");
   EXPECT_STREQ(module.FstGn_Desempaquetar("1G"), "");
 }

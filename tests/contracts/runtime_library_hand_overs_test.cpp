@@ -183,7 +183,7 @@ TEST_F(CounterpartyTest, Company466SendsTheRangeValueOfThePayrollClass) {
 struct ValtorTest : ::testing::Test {
   HandOverWorld world{1};
   fixtures::HttpPeer peer;
-  std::string storedPassword = rt::EncipherSecret(kDatabasePassword);
+  std::string storedPassword = fixtures::SealedPassword(kDatabasePassword);
 
   void Prepare(const std::string& url) {
     world.Service("S", url,
@@ -247,9 +247,9 @@ TEST_F(ValtorTest, WithoutAnAddressTheCallIsRecorded) {
 }
 
 TEST_F(ValtorTest, APasswordStoredUnderAnotherKeyStopsTheHandOver) {
-  ::setenv(rt::kSecretKeySetting, "otra clave", 1);
-  storedPassword = rt::EncipherSecret(kDatabasePassword);
-  ::setenv(rt::kSecretKeySetting, contractstest::kInstallationKey, 1);
+  ::setenv(rt::SecretBox::kKeySetting, "otra clave", 1);
+  storedPassword = fixtures::SealedPassword(kDatabasePassword);
+  ::setenv(rt::SecretBox::kKeySetting, contractstest::kInstallationKey, 1);
   Prepare(peer.Url());
   EXPECT_THROW(Save(), rt::Exception);
   EXPECT_EQ(peer.Requests().size(), 0u);
@@ -394,7 +394,7 @@ TEST_F(TarvonixTest, AMissingLibraryWarnsAndAMissingEntryPointIsShownAsAnError) 
 
 struct DirectoryTest : ::testing::Test {
   HandOverWorld world{107};
-  std::string storedPassword = rt::PackSecret(kDirectoryPassword);
+  std::string storedPassword = fixtures::PackedPassword(kDirectoryPassword);
 
   void Prepare(const char* mailbox = "ana.perez", const char* domain = "corp.local") {
     world.Insert("GN_PSEGU", {{"ADI_CONT", "N"}, {"PER_MOUS", "N"}, {"NOM_DOMI", domain},
@@ -458,9 +458,9 @@ TEST_F(DirectoryTest, FailuresInsideTheDirectoryPartAreShownAndTheSaveGoesOn) {
       "Error al actualizar Directorio Activo: \r\nLa clave guardada no se pudo descifrar con la "
       "clave de la instalación.",
       ui::TMsgDlgType::Error, ui::mbOK, ui::mrOk);
-  ::setenv(rt::kSecretKeySetting, "otra clave", 1);
+  ::setenv(rt::SecretBox::kKeySetting, "otra clave", 1);
   Save();
-  ::setenv(rt::kSecretKeySetting, contractstest::kInstallationKey, 1);
+  ::setenv(rt::SecretBox::kKeySetting, contractstest::kInstallationKey, 1);
   world.LibrariesOnly({});
   world.dialogs.ExpectMessage("La Librería Brisela.ActiveDirectory no ha sido encontrada: no existe " +
                                   world.module->LibraryFolder() +
@@ -483,8 +483,8 @@ TEST_F(DirectoryTest, ALibraryWithoutTheEntryPointsSkipsTheirCalls) {
 TEST(StoredPasswords, NoHandOverShowsRecordsOrSendsAPassword) {
   HandOverWorld world{107};
   fixtures::HttpPeer peer;
-  const std::string database = rt::EncipherSecret(kDatabasePassword);
-  const std::string directory = rt::PackSecret(kDirectoryPassword);
+  const std::string database = fixtures::SealedPassword(kDatabasePassword);
+  const std::string directory = fixtures::PackedPassword(kDirectoryPassword);
   world.Service("S", peer.Url(), {{"BDE_USER", "integra"}, {"BDE_PASS", database}});
   world.Service("X", peer.Url(), {{"BDE_PASS", database}});
   world.Insert("NM_NCRCO", {{"COD_EMPR", 107}, {"COD_CCOS", 10}, {"COD_CREL", "R"}});

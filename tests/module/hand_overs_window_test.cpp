@@ -16,7 +16,7 @@
 #include "fixtures/SuiteModules.h"
 #include "fixtures/ui_Dialogs.h"
 #include "module/FrmNmContr.h"
-#include "rt/StoredSecret.h"
+#include "fixtures/StoredPasswords.h"
 #include "suite/SharedValues.h"
 #include "ui/Application.h"
 
@@ -39,7 +39,7 @@ constexpr const char* kGolden =
 class HandOversWindow : public testing::Test {
  protected:
   HandOversWindow() : server_(fixtures::MemoryServer()) {
-    ::setenv(rt::kSecretKeySetting, "clave de la instalación", 1);
+    ::setenv(rt::SecretBox::kKeySetting, "clave de la instalación", 1);
     InsertRow(*server_, "GN_EMPRE", {{"COD_EMPR", 1}, {"NOM_EMPR", "Alfa S.A."}, {"PAI_EMPR", 1}});
     InsertRow(*server_, "GN_USUAR", {{"COD_USUA", "ANA"}, {"TIP_USUA", "D"}});
     fixtures::GrantAllContractRights(*server_, "ANA");
@@ -63,7 +63,7 @@ class HandOversWindow : public testing::Test {
     window_.reset();
     dtm_.reset();
     suite::gStParEmp.clear();
-    ::unsetenv(rt::kSecretKeySetting);
+    ::unsetenv(rt::SecretBox::kKeySetting);
     ui::Application().SetTag(0);
   }
 
@@ -121,7 +121,7 @@ TEST_F(HandOversWindow, AServiceRowPointingAtThePeerMakesItReceiveTheEmployee) {
   fixtures::HttpPeer peer;
   InsertRow(*server_, "GN_WEBSE",
             {{"COD_EMPR", 1}, {"TIP_SERV", "S"}, {"WES_URLU", peer.Url("/valtor")},
-             {"BDE_USER", "integra"}, {"BDE_PASS", rt::EncipherSecret("ClaveBD#1")}});
+             {"BDE_USER", "integra"}, {"BDE_PASS", fixtures::SealedPassword("ClaveBD#1")}});
   Open();
   SaveNewSalary(2500);
   ASSERT_EQ(peer.Requests().size(), 1u);
