@@ -42,8 +42,9 @@ std::string Base64Encode(const std::vector<uint8_t>& bytes) {
 bool Base64Decode(std::string_view text, std::vector<uint8_t>& bytes) {
   if (text.empty() || text.size() % 4 != 0) return false;
   bytes.resize(text.size() / 4 * 3);
-  const int length = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                     static_cast<int>(text.size()));
+  const int length =
+      EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
   if (length < 0) return false;
   size_t padding = 0;
   if (text.back() == '=') ++padding;

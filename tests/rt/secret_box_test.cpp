@@ -25,7 +25,7 @@ std::string OpenFailure(const rt::SecretBox& box, const std::string& sealed) {
 TEST(SecretBox, ASealedSecretOpensOnlyUnderItsKey) {
   const rt::SecretBox box("clave de la instalación");
   for (const std::string& secret : {std::string("clave secreta"), std::string("Ñandú €"),
-                                   std::string(), std::string(41, 'x')}) {
+                                    std::string(), std::string(41, 'x')}) {
     const std::string sealed = box.Seal(secret);
     EXPECT_TRUE(rt::SecretBox::IsSealed(sealed));
     EXPECT_EQ(sealed.find(secret.empty() ? "\x01" : secret), std::string::npos);
