@@ -727,6 +727,19 @@ class TDtmNmContr {
   // concept when the contract has a bonus percentage; never raises.
   void MostrarPrimaAntiguedad();
 
+  // Hand-overs to other systems (private)
+  // The three hand-overs of the employee after a save.
+  void HandOverToValtor();
+  void HandOverToTarvonix();
+  void HandOverToDirectory();
+  // The counterparty code of the accounting system for the contract.
+  std::string CodigoTercero();
+  // Whether the contract is new or any of boss, post, cost centre and
+  // related post differs from the snapshot.
+  bool CounterpartyFieldsChanged();
+  // Reopens QryBiEmple on `company` and `employee`.
+  void ReopenEmployee(int64_t company, double employee);
+
   // Export detail query (private)
 
   // Change-notification mails, leaving reason and exit record (private)
@@ -749,19 +762,6 @@ class TDtmNmContr {
   // per line; empty when that state does not ask for them (AUT_NIVE "S").
   std::string ApproversOf(const rt::Variant& company, const rt::Variant& flow,
                           const rt::Variant& employee, const rt::Variant& number);
-
-  // Hand-overs to other systems (private)
-  // The three hand-overs of the employee after a save.
-  void HandOverToValtor();
-  void HandOverToTarvonix();
-  void HandOverToDirectory();
-  // The counterparty code of the accounting system for the contract.
-  std::string CodigoTercero();
-  // Whether the contract is new or any of boss, post, cost centre and
-  // related post differs from the snapshot.
-  bool CounterpartyFieldsChanged();
-  // Reopens QryBiEmple on `company` and `employee`.
-  void ReopenEmployee(int64_t company, double employee);
 
   void CreateDataSets();
   void DeclareContractFields();
