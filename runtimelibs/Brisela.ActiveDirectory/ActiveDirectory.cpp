@@ -13,11 +13,12 @@ extern "C" {
 
 // Returns 0 when recorded, 1 otherwise.
 int16_t CrearEntradaDirectorio(const char* domain, const char* account, const char* password) {
-  const handover::Answer answer = handover::Call("Brisela.ActiveDirectory", "CrearEntradaDirectorio")
-                                      .Text("dominio", domain)
-                                      .Text("cuenta", account)
-                                      .Password("clave", password)
-                                      .Deliver(nullptr);
+  const handover::Answer answer =
+      handover::Call("Brisela.ActiveDirectory", "CrearEntradaDirectorio")
+          .Text("dominio", domain)
+          .Text("cuenta", account)
+          .Password("clave", password)
+          .Deliver(nullptr);
   return answer.Done ? 0 : 1;
 }
 

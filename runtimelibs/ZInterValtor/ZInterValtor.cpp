@@ -11,14 +11,13 @@ extern "C" {
 
 // Returns 0 when the employee was handed over, 1 on failure.
 int16_t InsertEmpl(const char* url, const char* service, const char* path, const char* kind,
-                   const char* surnames, const char* names, const char* sex,
-                   const char* address, const char* residenceCity, const char* mailbox,
-                   const char* homePhone, const char* mobilePhone, const char* workPhone,
-                   const char* fax, const char* extension, const char* birthCity,
-                   const char* state, const char* boss, const char* civilStatus,
-                   const char* mail, const char* post, const char* bloodGroup,
-                   const char* bloodFactor, const char* engine, const char* server,
-                   const char* database, const char* user, const char* password,
+                   const char* surnames, const char* names, const char* sex, const char* address,
+                   const char* residenceCity, const char* mailbox, const char* homePhone,
+                   const char* mobilePhone, const char* workPhone, const char* fax,
+                   const char* extension, const char* birthCity, const char* state,
+                   const char* boss, const char* civilStatus, const char* mail, const char* post,
+                   const char* bloodGroup, const char* bloodFactor, const char* engine,
+                   const char* server, const char* database, const char* user, const char* password,
                    const char* employee, double birthDate, double hiringDate, double endDate,
                    double changedAt) {
   const handover::Answer answer = handover::Call("ZInterValtor", "InsertEmpl")

@@ -63,8 +63,7 @@ void TDtmNmContr::HandOverToCustomerIntegration() {
 }
 
 void TDtmNmContr::HandOverToAcademicSystem() {
-  if (QryNmContr().FieldByName("tip_cont").AsString() == kLecturerContract)
-    EnviarContratoQuorlan();
+  if (QryNmContr().FieldByName("tip_cont").AsString() == kLecturerContract) EnviarContratoQuorlan();
 }
 
 std::string TDtmNmContr::JsonEmpleadoTessivar(int16_t pSmTipNove) {
@@ -100,12 +99,13 @@ std::string TDtmNmContr::JsonEmpleadoTessivar(int16_t pSmTipNove) {
   json.AddString("FechaModificacion", CustomerDate(BuscarFechaServidor(server)));
   json.AddString("TipoPersona", "N");
   json.AddString("Sexo", employee.FieldByName("SEX_EMPL").AsString());
-  json.AddString("TipoIdentificacion",
-                 ByFirstLetter(kCustomerDocumentType, employee.FieldByName("TIP_DOCU").AsString(),
-                               "NN"));
+  json.AddString(
+      "TipoIdentificacion",
+      ByFirstLetter(kCustomerDocumentType, employee.FieldByName("TIP_DOCU").AsString(), "NN"));
   json.AddString("Cargo", contract.FieldByName("cod_carg").AsString());
   json.AddString("CiudadNacimiento", "0");
-  json.AddString("Identificacion", rt::FormatFloat("0", contract.FieldByName("cod_empl").AsFloat()));
+  json.AddString("Identificacion",
+                 rt::FormatFloat("0", contract.FieldByName("cod_empl").AsFloat()));
 
   const int32_t country = Code(employee, "PAI_EXPE");
   const int32_t department = Code(employee, "DTO_EXPE");
@@ -124,8 +124,7 @@ void TDtmNmContr::IntegracionTessivar(int16_t pSmTipNove) {
   const int status = Window().ExecRemoteFunction(
       kCustomerFunction, {std::string("T"), text, QryNmContr().FieldByName("cod_empl").AsFloat()},
       result, message);
-  if (status != 0)
-    ui::MessageDlg(kCustomerRefused + message, ui::TMsgDlgType::Warning, ui::mbOK);
+  if (status != 0) ui::MessageDlg(kCustomerRefused + message, ui::TMsgDlgType::Warning, ui::mbOK);
 }
 
 void TDtmNmContr::EnviarContratoQuorlan() {
@@ -139,8 +138,7 @@ void TDtmNmContr::EnviarContratoQuorlan() {
   const std::string text = ArmarJsonQuorlan();
   rt::Variant answer;
   std::string message;
-  if (IntegQuorlan(Window().DCOMCnction(), text, answer, message) > 0)
-    throw rt::Exception(message);
+  if (IntegQuorlan(Window().DCOMCnction(), text, answer, message) > 0) throw rt::Exception(message);
   if (!answer.IsArray() || answer.AsArray().empty()) throw rt::Exception(kAcademicNoAnswer);
   ui::Application().Dialogs().MessageBox(kAcademicAnswer + answer.AsArray().front().AsString(),
                                          kCaption, ui::TMsgDlgType::Information, ui::mbOK);

@@ -72,10 +72,9 @@ const suite::TDtmGnLibre& Utilities() {
 
 std::string TDtmNmContr::HomologarTipoIdentificacion(const std::string& tipoIdentificacion) {
   data::TClientDataSet& equivalences = DataSet("Cdshttse");
-  OpenWithParams(equivalences,
-                 {{"PSMCOD_EMPR", data::TFieldType::SmallInt,
-                   QryNmContr().FieldByName("cod_empr").AsInteger()},
-                  {"PSTTIP_IDEK", data::TFieldType::String, tipoIdentificacion}});
+  OpenWithParams(equivalences, {{"PSMCOD_EMPR", data::TFieldType::SmallInt,
+                                 QryNmContr().FieldByName("cod_empr").AsInteger()},
+                                {"PSTTIP_IDEK", data::TFieldType::String, tipoIdentificacion}});
   if (equivalences.IsEmpty()) return {};
   equivalences.First();
   return equivalences.FieldByName("TIP_IDEO").AsString();
@@ -101,8 +100,8 @@ std::string TDtmNmContr::HomologarSexo(const std::string& sexo) {
 std::string TDtmNmContr::HomologarTipoSangre() {
   data::TClientDataSet& blood = DataSet("QryBi_datad");
   const suite::SClientDataSet& contract = QryNmContr();
-  Utilities().ReConsultar(blood, {contract.FieldByName("cod_empr").Value(),
-                                  contract.FieldByName("cod_empl").Value()});
+  Utilities().ReConsultar(
+      blood, {contract.FieldByName("cod_empr").Value(), contract.FieldByName("cod_empl").Value()});
   const std::string group = blood.FieldByName("GRU_SANG").AsString();
   if (group.empty()) return {};
   const bool negative = blood.FieldByName("FAC_SANG").AsString() == kNegativeFactor;
@@ -125,13 +124,13 @@ int32_t TDtmNmContr::CodigoCiudad(int32_t departamento, int32_t municipio, int32
 }
 
 std::vector<std::string> TDtmNmContr::ValidarDivisionPolitica(int32_t pais, int32_t departamento,
-                                                              int32_t ciudad,
-                                                              int32_t localidad) {
+                                                              int32_t ciudad, int32_t localidad) {
   std::vector<std::string> messages;
   const std::pair<const char*, int32_t> codes[] = {
       {"País", pais}, {"Departamento", departamento}, {"Ciudad", ciudad}};
   for (const auto& [word, value] : codes)
-    if (value > kLargestCode) messages.push_back(Printed("El código de %s (%d) no es válido.", word, value));
+    if (value > kLargestCode)
+      messages.push_back(Printed("El código de %s (%d) no es válido.", word, value));
   if (localidad > 0 && localidad > kLargestCode)
     messages.push_back(Printed("El código de %s (%d) no es válido.", "Localidad", localidad));
   if (!messages.empty()) return messages;

@@ -85,7 +85,7 @@ double DateValue(const data::TField& field) {
 // into `library`; when it cannot be loaded, warns that the configured
 // hand-over did not run and returns false.
 bool LoadHandOverLibrary(const std::string& folder, const std::string& name,
-                                rt::DynamicLibrary& library) {
+                         rt::DynamicLibrary& library) {
   const std::filesystem::path path = std::filesystem::path(folder) / (name + ".so");
   try {
     if (!std::filesystem::is_regular_file(path))
@@ -132,10 +132,9 @@ void TDtmNmContr::HandOverCounterparties() {
     auto* crearTerceros = library.Function<TCrearTerceros>("CrearTerceros");
     const suite::SClientDataSet& contract = QryNmContr();
     data::TClientDataSet& relations = DataSet("QryNmNcrco");
-    OpenWithParams(relations,
-                   {{"PSM_COD_EMPR", data::TFieldType::SmallInt, CurrentCompanyCode()},
-                    {"PSM_COD_CCOS", data::TFieldType::SmallInt,
-                     contract.FieldByName("cod_ccos").AsInteger()}});
+    OpenWithParams(relations, {{"PSM_COD_EMPR", data::TFieldType::SmallInt, CurrentCompanyCode()},
+                               {"PSM_COD_CCOS", data::TFieldType::SmallInt,
+                                contract.FieldByName("cod_ccos").AsInteger()}});
     if (relations.IsEmpty())
       throw rt::Exception(kNoHomologation + contract.FieldByName("cod_ccos").AsString());
     const double employeeCode = contract.FieldByName("cod_empl").AsFloat();
@@ -202,9 +201,9 @@ void TDtmNmContr::HandOverToValtor() {
   utilities.ReConsultar(residence, {employee.FieldByName("PAI_RESI").Value(),
                                     employee.FieldByName("DTO_RESI").Value(),
                                     employee.FieldByName("MPI_RESI").Value()});
-  utilities.ReConsultar(birth, {employee.FieldByName("PAI_NACI").Value(),
-                                employee.FieldByName("DTO_NACI").Value(),
-                                employee.FieldByName("MPI_NACI").Value()});
+  utilities.ReConsultar(
+      birth, {employee.FieldByName("PAI_NACI").Value(), employee.FieldByName("DTO_NACI").Value(),
+              employee.FieldByName("MPI_NACI").Value()});
   if (employee.IsEmpty()) return;
 
   const suite::SClientDataSet& contract = QryNmContr();
@@ -271,8 +270,8 @@ void TDtmNmContr::HandOverToTarvonix() {
         gBoContratoNuevo
             ? library.Function<TInsertarEmpleado>("InsertarEmpleado")(
                   settings.Url.c_str(), settings.Service.c_str(), settings.Path.c_str(),
-                  employeeText.c_str(), name.c_str(), dependency, state, office,
-                  birthDate.c_str(), internalCode.c_str())
+                  employeeText.c_str(), name.c_str(), dependency, state, office, birthDate.c_str(),
+                  internalCode.c_str())
             : library.Function<TActualizarEmpleado>("ActualizarEmpleado")(
                   settings.Url.c_str(), settings.Service.c_str(), settings.Path.c_str(),
                   employeeText.c_str(), employeeText.c_str(), name.c_str(), dependency, state,
@@ -329,16 +328,15 @@ void TDtmNmContr::HandOverToDirectory() {
     const std::string post = posts.IsEmpty() ? std::string() : Text(posts, "NOM_CARG");
     const std::string extension = "Ext. " + Text(employee, "TEL_TRAB");
     const std::string costCentre = Text(QryNmContr(), "DtfNmbCosto");
-    const char* output = modificar(mailbox.c_str(), mailbox.c_str(), post.c_str(),
-                                   extension.c_str(), costCentre.c_str(), post.c_str(),
-                                   costCentre.c_str());
+    const char* output =
+        modificar(mailbox.c_str(), mailbox.c_str(), post.c_str(), extension.c_str(),
+                  costCentre.c_str(), post.c_str(), costCentre.c_str());
     const std::string answer = rt::Trim(output != nullptr ? output : "");
     if (!answer.empty())
       ui::MessageDlg("Active Directory: " + Quoted(domain) + "\r\n\r\n" + answer,
                      ui::TMsgDlgType::Information, ui::mbOK);
   } catch (const std::exception& error) {
-    ui::MessageDlg(kDirectoryFailed + std::string(error.what()), ui::TMsgDlgType::Error,
-                   ui::mbOK);
+    ui::MessageDlg(kDirectoryFailed + std::string(error.what()), ui::TMsgDlgType::Error, ui::mbOK);
   }
 }
 

@@ -18,8 +18,7 @@ constexpr const char* kServiceSettings =
     "SELECT WES_URLU, WES_SERV, WES_PEUR, BDE_SERV, BDE_NOBD, BDE_USER, BDE_PASS, BDE_MOTO "
     "FROM GN_WEBSE WHERE COD_EMPR = :PSM_COD_EMPR AND TIP_SERV = :PST_TIP_SERV";
 
-constexpr const char* kSettingsUnread =
-    "No se pudo leer la configuración del servicio externo \"";
+constexpr const char* kSettingsUnread = "No se pudo leer la configuración del servicio externo \"";
 
 }  // namespace
 

@@ -15,10 +15,13 @@ TEST(HandoverAnswers, TheAcademicSystemAndTheCustomerAnswerAsTheirRowSays) {
   EXPECT_EQ(quorlan[1], rt::Variant(Array{""}));
 
   fixtures::InsertRow(*server, "ZN_HANDANSWER",
-                      {{"MET_HAND", "IntegQuorlan"}, {"RES_HAND", 1}, {"MSG_HAND", "Sin cupo"},
+                      {{"MET_HAND", "IntegQuorlan"},
+                       {"RES_HAND", 1},
+                       {"MSG_HAND", "Sin cupo"},
                        {"OUT_HAND", "rechazado"}});
-  fixtures::InsertRow(*server, "ZN_HANDANSWER",
-                      {{"MET_HAND", "IntegraTessivar"}, {"RES_HAND", 3}, {"MSG_HAND", "Duplicado"}});
+  fixtures::InsertRow(
+      *server, "ZN_HANDANSWER",
+      {{"MET_HAND", "IntegraTessivar"}, {"RES_HAND", 3}, {"MSG_HAND", "Duplicado"}});
   quorlan = {Array{"{}"}, rt::Variant(), ""};
   EXPECT_EQ(server->CallMethod("IntegQuorlan", quorlan), rt::Variant(1));
   EXPECT_EQ(quorlan[1], rt::Variant(Array{"rechazado"}));
@@ -32,8 +35,8 @@ TEST(HandoverAnswers, TheAcademicSystemAndTheCustomerAnswerAsTheirRowSays) {
   EXPECT_EQ(direct[2], rt::Variant("Duplicado"));
 
   // Each call is recorded, whatever the answer.
-  const data::TDataPacket rows = server->GetRecords(
-      "DtsPTemporal", "SELECT COUNT(*) FROM ZN_HANDOVER", data::TParams());
+  const data::TDataPacket rows =
+      server->GetRecords("DtsPTemporal", "SELECT COUNT(*) FROM ZN_HANDOVER", data::TParams());
   EXPECT_EQ(rows.At(0, 0).AsInteger(), 4);
 }
 

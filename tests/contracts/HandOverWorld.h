@@ -42,15 +42,16 @@ struct HandOverWorld : ModuleWorld {
     Attach();
   }
   // A data module whose library folder holds the function library and only
-  // the run-time libraries named, on the stored contract "1" (each copied from the build under its own
-  // name, or under another name: {"ZTvService", "ZInMorvi"}).
+  // the run-time libraries named, on the stored contract "1" (each copied from the build under its
+  // own name, or under another name: {"ZTvService", "ZInMorvi"}).
   void LibrariesOnly(std::initializer_list<std::pair<const char*, const char*>> libraries) {
     const std::filesystem::path libs = folder / ("lib" + std::to_string(++library_folders_));
     std::filesystem::create_directories(libs);
     const std::filesystem::path built = LibraryFolder();
     std::filesystem::copy_file(built / "ZOpGnFunci.so", libs / "ZOpGnFunci.so");
     for (const auto& [from, as] : libraries)
-      std::filesystem::copy_file(built / (std::string(from) + ".so"), libs / (std::string(as) + ".so"));
+      std::filesystem::copy_file(built / (std::string(from) + ".so"),
+                                 libs / (std::string(as) + ".so"));
     module = std::make_unique<contracts::TDtmNmContr>(libs.string());
     module->SetRemoteServer(server.get());
     Attach();
@@ -67,10 +68,14 @@ struct HandOverWorld : ModuleWorld {
   }
   // The employee with a few personal values; `values` replace or add columns.
   void Employee(const fixtures::Row& values = {}) {
-    fixtures::Row row = {{"COD_EMPR", company},       {"COD_EMPL", kHandOverEmployee},
-                         {"NOM_EMPL", "ANA MARIA"},   {"APE_EMPL", "PEREZ GOMEZ"},
-                         {"SEX_EMPL", "F"},           {"TIP_DOCU", "C"},
-                         {"EST_CIVI", "C"},           {"COD_INTE", "E-7"},
+    fixtures::Row row = {{"COD_EMPR", company},
+                         {"COD_EMPL", kHandOverEmployee},
+                         {"NOM_EMPL", "ANA MARIA"},
+                         {"APE_EMPL", "PEREZ GOMEZ"},
+                         {"SEX_EMPL", "F"},
+                         {"TIP_DOCU", "C"},
+                         {"EST_CIVI", "C"},
+                         {"COD_INTE", "E-7"},
                          {"FEC_NACI", rt::EncodeDate(1990, 5, 4)}};
     for (const auto& [name, value] : values) {
       bool replaced = false;
@@ -97,10 +102,21 @@ struct HandOverWorld : ModuleWorld {
     const double salary = 1000 + ++salary_changes_;
     SaveEdited([salary](data::TDataSet& c) { c.FieldByName("sue_basi").SetAsFloat(salary); }, step);
   }
+  // A political division of GN_DIVIP.
+  void Division(int country, int department, int city, int locality, const std::string& name) {
+    Insert("GN_DIVIP", {{"COD_PAIS", country},
+                        {"COD_DPTO", department},
+                        {"COD_MPIO", city},
+                        {"COD_LOCA", locality},
+                        {"NOM_MPIO", name}});
+  }
   // A service row of GN_WEBSE for `kind`.
   void Service(const std::string& kind, const std::string& url, const fixtures::Row& more = {}) {
-    fixtures::Row row = {{"COD_EMPR", company}, {"TIP_SERV", kind}, {"WES_URLU", url},
-                         {"WES_SERV", "servicio"}, {"WES_PEUR", "ruta"}};
+    fixtures::Row row = {{"COD_EMPR", company},
+                         {"TIP_SERV", kind},
+                         {"WES_URLU", url},
+                         {"WES_SERV", "servicio"},
+                         {"WES_PEUR", "ruta"}};
     row.insert(row.end(), more.begin(), more.end());
     Insert("GN_WEBSE", row);
   }

@@ -32,11 +32,11 @@ struct AcademicJsonTest : ::testing::Test {
   // A lecturer with every value the text reads.
   void Lecturer() {
     world.Insert("GN_HTTSE", {{"COD_EMPR", 1}, {"TIP_IDEK", "C"}, {"TIP_IDEO", "13"}});
-    world.Insert("BI_DATAD", {{"COD_EMPR", 1},
-                              {"COD_EMPL", kHandOverEmployee},
-                              {"GRU_SANG", "O"},
-                              {"FAC_SANG", "RH-"}});
-    world.Insert("BI_CARGO", {{"COD_EMPR", 1}, {"COD_CARG", "DOC01"}, {"NOM_CARG", "DOCENTE CATEDRA"}});
+    world.Insert(
+        "BI_DATAD",
+        {{"COD_EMPR", 1}, {"COD_EMPL", kHandOverEmployee}, {"GRU_SANG", "O"}, {"FAC_SANG", "RH-"}});
+    world.Insert("BI_CARGO",
+                 {{"COD_EMPR", 1}, {"COD_CARG", "DOC01"}, {"NOM_CARG", "DOCENTE CATEDRA"}});
     world.Employee({{"NOM_EMPL", "LUCIA DEL MAR"},
                     {"APE_EMPL", "ROJAS"},
                     {"EST_CIVI", "S"},
@@ -50,12 +50,12 @@ struct AcademicJsonTest : ::testing::Test {
                     {"PAI_NACI", 169},
                     {"DTO_NACI", 11},
                     {"MPI_NACI", 1}});
-    world.Contract({{"TIP_CONT", "C"},
-                    {"COD_CARG", "DOC01"},
-                    {"FEC_VENC", rt::EncodeDate(2024, 12, 15)}});
+    world.Contract(
+        {{"TIP_CONT", "C"}, {"COD_CARG", "DOC01"}, {"FEC_VENC", rt::EncodeDate(2024, 12, 15)}});
   }
   void AcademicModule(const char* installed) {
-    world.Insert("GN_MODUL", {{"INI_MODU", "QO"}, {"NOM_MODU", "Académico"}, {"INS_MODU", installed}});
+    world.Insert("GN_MODUL",
+                 {{"INI_MODU", "QO"}, {"NOM_MODU", "Académico"}, {"INS_MODU", installed}});
   }
 };
 
@@ -75,7 +75,8 @@ TEST_F(AcademicJsonTest, DatesFollowTheWorkstationsSeparator) {
 }
 
 TEST_F(AcademicJsonTest, MissingDatesPlacesAndNamesHaveTheirEmptyForms) {
-  world.Employee({{"NOM_EMPL", "PIA"}, {"APE_EMPL", "SOLO"}, {"EST_CIVI", ""}, {"FEC_NACI", rt::Variant()}});
+  world.Employee(
+      {{"NOM_EMPL", "PIA"}, {"APE_EMPL", "SOLO"}, {"EST_CIVI", ""}, {"FEC_NACI", rt::Variant()}});
   world.Contract({{"TIP_CONT", "C"}});
   module.QryNmContr().Edit();
   module.QryNmContr().FieldByName("fec_deja").Clear();
@@ -98,8 +99,9 @@ TEST_F(AcademicJsonTest, MissingDatesPlacesAndNamesHaveTheirEmptyForms) {
 TEST_F(AcademicJsonTest, SavingALecturersContractHandsItsTextToTheAcademicSystem) {
   Lecturer();
   AcademicModule("S");
-  world.Insert("ZN_HANDANSWER", {{"MET_HAND", "IntegQuorlan"}, {"RES_HAND", 0},
-                                 {"OUT_HAND", "Contrato registrado"}});
+  world.Insert(
+      "ZN_HANDANSWER",
+      {{"MET_HAND", "IntegQuorlan"}, {"RES_HAND", 0}, {"OUT_HAND", "Contrato registrado"}});
   world.dialogs.ExpectMessageBox("Respuesta del servicio en Quorlan: Contrato registrado",
                                  "Definición de Contratos", ui::TMsgDlgType::Information, ui::mbOK,
                                  ui::mrOk);

@@ -29,16 +29,21 @@ struct CustomerHandOverTest : ::testing::Test {
   contracts::TDtmNmContr& module = *world.module;
 
   void Employee(const fixtures::Row& more = {}) {
-    fixtures::Row values = {{"NOM_EMPL", "LUCIA DEL MAR"}, {"APE_EMPL", "ROJAS"},
-                            {"EST_CIVI", "S"},             {"TEL_MOVI", "3001234567"},
-                            {"TEL_RESI", "6041234"},       {"EEE_MAIL", "lucia@example.org"},
-                            {"DIR_RESI", "Cra 7 # 1-2"},   {"DTO_RESI", 5},
-                            {"MPI_RESI", 1},               {"PAI_EXPE", 169},
-                            {"DTO_EXPE", 5},               {"MPI_EXPE", 1}};
+    fixtures::Row values = {{"NOM_EMPL", "LUCIA DEL MAR"},
+                            {"APE_EMPL", "ROJAS"},
+                            {"EST_CIVI", "S"},
+                            {"TEL_MOVI", "3001234567"},
+                            {"TEL_RESI", "6041234"},
+                            {"EEE_MAIL", "lucia@example.org"},
+                            {"DIR_RESI", "Cra 7 # 1-2"},
+                            {"DTO_RESI", 5},
+                            {"MPI_RESI", 1},
+                            {"PAI_EXPE", 169},
+                            {"DTO_EXPE", 5},
+                            {"MPI_EXPE", 1}};
     values.insert(values.end(), more.begin(), more.end());
     world.Employee(values);
-    world.Insert("GN_DIVIP", {{"COD_PAIS", 169}, {"COD_DPTO", 5}, {"COD_MPIO", 1},
-                              {"COD_LOCA", 0}, {"NOM_MPIO", "MEDELLIN"}});
+    world.Division(169, 5, 1, 0, "MEDELLIN");
     world.Contract({{"COD_CARG", "DOC01"}, {"COD_CCOS", 10}});
   }
   nlohmann::json ObjectOf(const fixtures::Row& employee) {
@@ -123,8 +128,9 @@ TEST_F(CustomerHandOverTest, ADocumentIssuedInAnUnknownDivisionLeavesItsCityOut)
 TEST_F(CustomerHandOverTest, AFailureTheServerReportsIsShownAsAWarning) {
   Employee();
   module.gStPelmZ257 = "S";
-  world.Insert("ZN_HANDANSWER",
-               {{"MET_HAND", "IntegraTessivar"}, {"RES_HAND", 1}, {"MSG_HAND", "Empleado duplicado"}});
+  world.Insert(
+      "ZN_HANDANSWER",
+      {{"MET_HAND", "IntegraTessivar"}, {"RES_HAND", 1}, {"MSG_HAND", "Empleado duplicado"}});
   world.dialogs.ExpectMessage("La integración del empleado con Tessivar falló: Empleado duplicado",
                               ui::TMsgDlgType::Warning, ui::mbOK, ui::mrOk);
   world.SaveAnotherSalary([&] { module.HandOverToCustomerIntegration(); });
@@ -146,10 +152,11 @@ TEST(PostSaveHandOvers, ADeletedContractIsHandedToNoSystem) {
   world.module->gStPelmZ257 = "S";
   world.module->gBoContratoNuevo = true;
   world.DeleteContract();
-  EXPECT_EQ(world.server->GetRecords("DtsPTemporal", "SELECT COUNT(*) FROM NM_CONTR", data::TParams())
-                .At(0, 0)
-                .AsInteger(),
-            0);
+  EXPECT_EQ(
+      world.server->GetRecords("DtsPTemporal", "SELECT COUNT(*) FROM NM_CONTR", data::TParams())
+          .At(0, 0)
+          .AsInteger(),
+      0);
   EXPECT_EQ(world.ServerRecords(), "");
   EXPECT_EQ(peer.Requests().size(), 0u);
   EXPECT_EQ(world.Recorded(), "");

@@ -23,15 +23,13 @@ TEST_F(ExternalCodesTest, TheLetterMappersFollowTheirTables) {
     std::string Expected;
   };
   const Case cases[] = {
-      {"civil", "S", "1"},      {"civil", "Casado", "2"}, {"civil", "D", "3"},
-      {"civil", "U", "4"},      {"civil", "V", "5"},      {"civil", "X", "6"},
-      {"civil", "s", "6"},      {"civil", "", ""},        {"state", "A", "1"},
-      {"state", "I", "2"},      {"state", "R", "3"},      {"state", "a", ""},
-      {"state", "P", ""},       {"level", "O", "3"},      {"level", "M", "3"},
-      {"level", "D", "3"},      {"level", "T", "7"},      {"level", "G", "7"},
-      {"level", "B", "6"},      {"level", "S", "6"},      {"level", "R", "2"},
-      {"level", "X", ""},       {"level", "", ""},        {"sex", "M", "1"},
-      {"sex", "F", "2"},        {"sex", "m", "2"},        {"sex", "", "2"},
+      {"civil", "S", "1"}, {"civil", "Casado", "2"}, {"civil", "D", "3"}, {"civil", "U", "4"},
+      {"civil", "V", "5"}, {"civil", "X", "6"},      {"civil", "s", "6"}, {"civil", "", ""},
+      {"state", "A", "1"}, {"state", "I", "2"},      {"state", "R", "3"}, {"state", "a", ""},
+      {"state", "P", ""},  {"level", "O", "3"},      {"level", "M", "3"}, {"level", "D", "3"},
+      {"level", "T", "7"}, {"level", "G", "7"},      {"level", "B", "6"}, {"level", "S", "6"},
+      {"level", "R", "2"}, {"level", "X", ""},       {"level", "", ""},   {"sex", "M", "1"},
+      {"sex", "F", "2"},   {"sex", "m", "2"},        {"sex", "", "2"},
   };
   for (const Case& c : cases) {
     const std::string mapper = c.Mapper;
@@ -46,7 +44,8 @@ TEST_F(ExternalCodesTest, TheLetterMappersFollowTheirTables) {
 }
 
 TEST_F(ExternalCodesTest, TheDocumentTypeIsTheCompanysEquivalence) {
-  world.Insert("GN_HTTSE", {{"COD_EMPR", 1}, {"TIP_IDEK", "C"}, {"TIP_IDES", "CC"}, {"TIP_IDEO", "13"}});
+  world.Insert("GN_HTTSE",
+               {{"COD_EMPR", 1}, {"TIP_IDEK", "C"}, {"TIP_IDES", "CC"}, {"TIP_IDEO", "13"}});
   world.Insert("GN_HTTSE", {{"COD_EMPR", 2}, {"TIP_IDEK", "E"}, {"TIP_IDEO", "22"}});
   world.Employee();
   world.Contract();
@@ -64,8 +63,8 @@ TEST_F(ExternalCodesTest, TheBloodTypeComesFromTheEmployeesGroupAndFactor) {
     const char* Factor;
     const char* Expected;
   };
-  const Case cases[] = {{"A", "RH+", "1"}, {"A", "RH-", "2"},  {"B", "", "3"},   {"B", "RH-", "4"},
-                        {"AB", "RH+", "5"}, {"AB", "RH-", "6"}, {"O", "+", "7"},  {"O", "RH-", "8"},
+  const Case cases[] = {{"A", "RH+", "1"},  {"A", "RH-", "2"},  {"B", "", "3"},  {"B", "RH-", "4"},
+                        {"AB", "RH+", "5"}, {"AB", "RH-", "6"}, {"O", "+", "7"}, {"O", "RH-", "8"},
                         {"X", "RH-", ""},   {"", "RH-", ""}};
   for (const Case& c : cases) {
     world.server->Execute("DELETE FROM BI_DATAD");
@@ -82,8 +81,8 @@ TEST_F(ExternalCodesTest, TheCityCodeJoinsDepartmentMunicipalityAndLocality) {
     int Department, Municipality, Locality;
     int32_t Expected;
   };
-  const Case cases[] = {{5, 1, -1, 5001},      {11, 1, -1, 11001}, {5, 1, 0, 5001000},
-                        {5, 5001, -1, 5001},   {5, 1, 23, 5001023}, {76, 892, -1, 76892},
+  const Case cases[] = {{5, 1, -1, 5001},    {11, 1, -1, 11001},  {5, 1, 0, 5001000},
+                        {5, 5001, -1, 5001}, {5, 1, 23, 5001023}, {76, 892, -1, 76892},
                         {99999, 999, 999, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(module.CodigoCiudad(c.Department, c.Municipality, c.Locality), c.Expected)
@@ -91,10 +90,8 @@ TEST_F(ExternalCodesTest, TheCityCodeJoinsDepartmentMunicipalityAndLocality) {
 }
 
 TEST_F(ExternalCodesTest, ADivisionIsLookedUpWithItsLocalityOnlyWhenItHasOne) {
-  world.Insert("GN_DIVIP", {{"COD_PAIS", 169}, {"COD_DPTO", 5}, {"COD_MPIO", 1}, {"COD_LOCA", 0},
-                            {"NOM_MPIO", "MEDELLIN"}});
-  world.Insert("GN_DIVIP", {{"COD_PAIS", 169}, {"COD_DPTO", 5}, {"COD_MPIO", 1}, {"COD_LOCA", 3},
-                            {"NOM_MPIO", "MEDELLIN"}});
+  world.Division(169, 5, 1, 0, "MEDELLIN");
+  world.Division(169, 5, 1, 3, "MEDELLIN");
   EXPECT_TRUE(module.ValidarDivisionPolitica(169, 5, 1, 0).empty());
   EXPECT_EQ(module.DataSet("QryGnDivip").CommandText().find("COD_LOCA ="), std::string::npos);
   EXPECT_TRUE(module.ValidarDivisionPolitica(169, 5, 1, 3).empty());

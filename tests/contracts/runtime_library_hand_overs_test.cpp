@@ -126,10 +126,10 @@ TEST_F(CounterpartyTest, WithoutTheServiceNothingRunsAndWithoutTheLibraryAWarnin
   world.LibrariesOnly({});
   SaveChanging("cod_carg", "C02");
   world.Service("X", peer.Url());
-  world.dialogs.ExpectMessage(
-      "La Librería ZInMorvi no ha sido encontrada: no existe " + world.module->LibraryFolder() +
-          "/ZInMorvi.so\rNo se entregó la información al sistema externo.",
-      ui::TMsgDlgType::Warning, ui::mbOK, ui::mrOk);
+  world.dialogs.ExpectMessage("La Librería ZInMorvi no ha sido encontrada: no existe " +
+                                  world.module->LibraryFolder() +
+                                  "/ZInMorvi.so\rNo se entregó la información al sistema externo.",
+                              ui::TMsgDlgType::Warning, ui::mbOK, ui::mrOk);
   SaveChanging("cod_carg", "C03");
   EXPECT_EQ(peer.Requests().size(), 0u);
   EXPECT_EQ(world.Recorded(), "");
@@ -149,8 +149,11 @@ TEST_F(CounterpartyTest, Company466SendsTheRangeValueOfThePayrollClass) {
   fixtures::HttpPeer peer466;
   w466.Service("X", peer466.Url());
   w466.Insert("NM_NCRCO", {{"COD_EMPR", 466}, {"COD_CCOS", 10}, {"COD_CREL", "R"}});
-  w466.Insert("NM_DERAN", {{"COD_EMPR", 466}, {"COD_RANG", 777}, {"VAL_INIC", 1.0},
-                           {"VAL_FINA", 5.0}, {"VAL_RANG", 7.0}});
+  w466.Insert("NM_DERAN", {{"COD_EMPR", 466},
+                           {"COD_RANG", 777},
+                           {"VAL_INIC", 1.0},
+                           {"VAL_FINA", 5.0},
+                           {"VAL_RANG", 7.0}});
   w466.Employee();
   w466.Contract({{"COD_CCOS", 10}, {"COD_TNOM", 5}});
   w466.SaveEdited([](data::TDataSet& c) { c.FieldByName("cod_carg").SetAsString("C02"); },
@@ -187,17 +190,25 @@ struct ValtorTest : ::testing::Test {
 
   void Prepare(const std::string& url) {
     world.Service("S", url,
-                  {{"BDE_SERV", "srv-valtor"}, {"BDE_NOBD", "valtor"}, {"BDE_USER", "integra"},
-                   {"BDE_PASS", storedPassword}, {"BDE_MOTO", "MSSQL"}});
-    world.Insert("GN_DIVIP", {{"COD_PAIS", 169}, {"COD_DPTO", 5}, {"COD_MPIO", 1},
-                              {"COD_LOCA", 0}, {"NOM_MPIO", "MEDELLIN"}});
-    world.Insert("GN_DIVIP", {{"COD_PAIS", 169}, {"COD_DPTO", 11}, {"COD_MPIO", 1},
-                              {"COD_LOCA", 0}, {"NOM_MPIO", "BOGOTA"}});
-    world.Insert("BI_DATAD", {{"COD_EMPR", 1}, {"COD_EMPL", kHandOverEmployee},
-                              {"GRU_SANG", "O"}, {"FAC_SANG", "RH+"}});
-    world.Employee({{"PAI_RESI", 169}, {"DTO_RESI", 5}, {"MPI_RESI", 1}, {"PAI_NACI", 169},
-                    {"DTO_NACI", 11}, {"MPI_NACI", 1}, {"BOX_MAIL", "ana.perez"},
-                    {"TEL_TRAB", "555"}, {"EEE_MAIL", "ana@example.org"}});
+                  {{"BDE_SERV", "srv-valtor"},
+                   {"BDE_NOBD", "valtor"},
+                   {"BDE_USER", "integra"},
+                   {"BDE_PASS", storedPassword},
+                   {"BDE_MOTO", "MSSQL"}});
+    world.Division(169, 5, 1, 0, "MEDELLIN");
+    world.Division(169, 11, 1, 0, "BOGOTA");
+    world.Insert(
+        "BI_DATAD",
+        {{"COD_EMPR", 1}, {"COD_EMPL", kHandOverEmployee}, {"GRU_SANG", "O"}, {"FAC_SANG", "RH+"}});
+    world.Employee({{"PAI_RESI", 169},
+                    {"DTO_RESI", 5},
+                    {"MPI_RESI", 1},
+                    {"PAI_NACI", 169},
+                    {"DTO_NACI", 11},
+                    {"MPI_NACI", 1},
+                    {"BOX_MAIL", "ana.perez"},
+                    {"TEL_TRAB", "555"},
+                    {"EEE_MAIL", "ana@example.org"}});
     world.Contract({{"COD_CARG", "C01"}, {"COD_FREP", 7.0}});
   }
   // Saves the contract without expiry date, with a salary of its own each time.
@@ -228,7 +239,8 @@ TEST_F(ValtorTest, TheEmployeeGoesToTheServiceWithThePasswordAsItsLengthOnly) {
   EXPECT_EQ(args["cod_frep"], "7");
   EXPECT_EQ(args["GRU_SANG"], "O");
   EXPECT_EQ(args["BDE_USER"], "integra");
-  EXPECT_EQ(args["BDE_PASS"], nlohmann::json({{"longitud", std::string(kDatabasePassword).size()}}));
+  EXPECT_EQ(args["BDE_PASS"],
+            nlohmann::json({{"longitud", std::string(kDatabasePassword).size()}}));
   EXPECT_EQ(args["cod_empl"], "1001");
   // A contract without expiry sends its own change time as the end date.
   EXPECT_EQ(args["fecha_fin"], args["act_hora"]);
@@ -335,10 +347,12 @@ TEST_F(TarvonixTest, ANewContractIsInsertedAndItsStatusWithBlanksReadsAsSuccess)
   Prepare(peer.Url());
   peer.Answer({200, R"({"estado":" 4 "})"});
   ExpectShown("4 - Registro creado con éxito.");
-  world.SaveNew([](data::TDataSet& c) {
-    c.FieldByName("cod_ccos").SetAsInteger(10);
-    c.FieldByName("cod_cenp").SetAsInteger(3);
-  }, [&] { world.module->HandOverEmployeeAndDirectory(); });
+  world.SaveNew(
+      [](data::TDataSet& c) {
+        c.FieldByName("cod_ccos").SetAsInteger(10);
+        c.FieldByName("cod_cenp").SetAsInteger(3);
+      },
+      [&] { world.module->HandOverEmployeeAndDirectory(); });
   ASSERT_EQ(peer.Requests().size(), 1u);
   EXPECT_EQ(Calls(peer)[0]["funcion"], "InsertarEmpleado");
 }
@@ -353,8 +367,8 @@ TEST_F(TarvonixTest, WithoutAnAddressTheCallIsRecordedAndReadsAsDone) {
 
 TEST_F(TarvonixTest, AFailureIsShownAsAnErrorAndTheSaveGoesOn) {
   Prepare(peer.Url(), "A7");
-  world.dialogs.ExpectMessage("'A7' is not a valid integer value", ui::TMsgDlgType::Error,
-                              ui::mbOK, ui::mrOk);
+  world.dialogs.ExpectMessage("'A7' is not a valid integer value", ui::TMsgDlgType::Error, ui::mbOK,
+                              ui::mrOk);
   SaveEdited();
   EXPECT_EQ(peer.Requests().size(), 0u);
   world.server->Execute("UPDATE NM_SAPCO SET COD_CSAP = '77'");
@@ -397,14 +411,19 @@ struct DirectoryTest : ::testing::Test {
   std::string storedPassword = fixtures::PackedPassword(kDirectoryPassword);
 
   void Prepare(const char* mailbox = "ana.perez", const char* domain = "corp.local") {
-    world.Insert("GN_PSEGU", {{"ADI_CONT", "N"}, {"PER_MOUS", "N"}, {"NOM_DOMI", domain},
-                              {"USE_APLI", " svc-contratos "}, {"PAS_APLI", storedPassword}});
+    world.Insert("GN_PSEGU", {{"ADI_CONT", "N"},
+                              {"PER_MOUS", "N"},
+                              {"NOM_DOMI", domain},
+                              {"USE_APLI", " svc-contratos "},
+                              {"PAS_APLI", storedPassword}});
     world.Insert("BI_CARGO", {{"COD_EMPR", 107}, {"COD_CARG", "C01"}, {"NOM_CARG", "ANALISTA"}});
     world.Insert("GN_CCOST", {{"COD_EMPR", 107}, {"COD_CCOS", 10}, {"NOM_CCOS", "NOMINA"}});
     world.Employee({{"BOX_MAIL", mailbox}, {"TEL_TRAB", "4321"}});
     world.Contract({{"COD_CARG", "C01"}, {"COD_CCOS", 10}});
   }
-  void Save() { world.SaveAnotherSalary([&] { world.module->HandOverEmployeeAndDirectory(); }); }
+  void Save() {
+    world.SaveAnotherSalary([&] { world.module->HandOverEmployeeAndDirectory(); });
+  }
 };
 
 TEST_F(DirectoryTest, TheEntryIsOpenedAndWrittenWithThePasswordAsItsLengthOnly) {
@@ -462,11 +481,12 @@ TEST_F(DirectoryTest, FailuresInsideTheDirectoryPartAreShownAndTheSaveGoesOn) {
   Save();
   ::setenv(rt::SecretBox::kKeySetting, contractstest::kInstallationKey, 1);
   world.LibrariesOnly({});
-  world.dialogs.ExpectMessage("La Librería Brisela.ActiveDirectory no ha sido encontrada: no existe " +
-                                  world.module->LibraryFolder() +
-                                  "/Brisela.ActiveDirectory.so\rNo se entregó la información al "
-                                  "sistema externo.",
-                              ui::TMsgDlgType::Warning, ui::mbOK, ui::mrOk);
+  world.dialogs.ExpectMessage(
+      "La Librería Brisela.ActiveDirectory no ha sido encontrada: no existe " +
+          world.module->LibraryFolder() +
+          "/Brisela.ActiveDirectory.so\rNo se entregó la información al "
+          "sistema externo.",
+      ui::TMsgDlgType::Warning, ui::mbOK, ui::mrOk);
   Save();
   EXPECT_EQ(world.Recorded(), "");
 }
@@ -492,11 +512,12 @@ TEST(StoredPasswords, NoHandOverShowsRecordsOrSendsAPassword) {
   world.Employee({{"BOX_MAIL", "ana.perez"}});
   world.Contract({{"COD_CCOS", 10}});
   world.module->gStPelmZ257 = "S";
-  world.SaveEdited([](data::TDataSet& c) { c.FieldByName("cod_carg").SetAsString("C02"); }, [&] {
-    world.module->HandOverToCustomerIntegration();
-    world.module->HandOverCounterparties();
-    world.module->HandOverEmployeeAndDirectory();
-  });
+  world.SaveEdited([](data::TDataSet& c) { c.FieldByName("cod_carg").SetAsString("C02"); },
+                   [&] {
+                     world.module->HandOverToCustomerIntegration();
+                     world.module->HandOverCounterparties();
+                     world.module->HandOverEmployeeAndDirectory();
+                   });
   // The service without an address records its call in the file.
   world.server->Execute("UPDATE GN_WEBSE SET WES_URLU = '' WHERE TIP_SERV = 'S'");
   world.SaveAnotherSalary([&] { world.module->HandOverEmployeeAndDirectory(); });
@@ -508,9 +529,9 @@ TEST(StoredPasswords, NoHandOverShowsRecordsOrSendsAPassword) {
   for (const std::string& shown : world.window->shownErrors) everything += shown;
   ASSERT_EQ(peer.Requests().size(), 2u) << "the counterparty and the employee";
   ASSERT_EQ(Lines(world).size(), 5u) << "directory twice, employee once";
-  for (const std::string& secret : {std::string(kDatabasePassword), database,
-                                    std::string(kDirectoryPassword), directory,
-                                    directory.substr(2)})
+  for (const std::string& secret :
+       {std::string(kDatabasePassword), database, std::string(kDirectoryPassword), directory,
+        directory.substr(2)})
     EXPECT_EQ(everything.find(secret), std::string::npos) << secret;
 }
 
@@ -529,8 +550,9 @@ TEST(InstallationLibraryFolder, TheSettingNamesTheFolderTheLibrariesAreLoadedFro
   contracts::TDtmNmContr module;
   ::unsetenv(contracts::kLibraryFolderSetting);
   EXPECT_TRUE(module.gHndle.IsLoaded());
-  EXPECT_EQ(module.LibraryFolder(),
-            std::filesystem::path(contractstest::LibraryFolder()).lexically_normal().string() + "/");
+  EXPECT_EQ(
+      module.LibraryFolder(),
+      std::filesystem::path(contractstest::LibraryFolder()).lexically_normal().string() + "/");
 }
 
 }  // namespace

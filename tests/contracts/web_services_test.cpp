@@ -52,8 +52,9 @@ TEST(ExisteWebService, ReadsTheTrimmedSettingsOfTheCurrentCompanysKind) {
 TEST(ExisteWebService, AFailingReadCountsAsNotConfiguredAndIsShownAsAWarning) {
   ModuleWorld world(1);
   fixtures::TestDialogs dialogs;
-  dialogs.ExpectMessage("No se pudo leer la configuración del servicio externo \"P\": Timeout expired",
-                        ui::TMsgDlgType::Warning, ui::mbOK, ui::mrOk);
+  dialogs.ExpectMessage(
+      "No se pudo leer la configuración del servicio externo \"P\": Timeout expired",
+      ui::TMsgDlgType::Warning, ui::mbOK, ui::mrOk);
   FailingServer failing("Timeout expired");
   world.module->QryTemporal().SetRemoteServer(&failing);
   const auto [found, out] = Settings(*world.module, "P");

@@ -13,10 +13,10 @@
 #include "contracts/DtmNmContr.h"
 #include "fixtures/HttpPeer.h"
 #include "fixtures/ServerFixture.h"
+#include "fixtures/StoredPasswords.h"
 #include "fixtures/SuiteModules.h"
 #include "fixtures/ui_Dialogs.h"
 #include "module/FrmNmContr.h"
-#include "fixtures/StoredPasswords.h"
 #include "suite/SharedValues.h"
 #include "ui/Application.h"
 
@@ -43,21 +43,36 @@ class HandOversWindow : public testing::Test {
     InsertRow(*server_, "GN_EMPRE", {{"COD_EMPR", 1}, {"NOM_EMPR", "Alfa S.A."}, {"PAI_EMPR", 1}});
     InsertRow(*server_, "GN_USUAR", {{"COD_USUA", "ANA"}, {"TIP_USUA", "D"}});
     fixtures::GrantAllContractRights(*server_, "ANA");
-    InsertRow(*server_, "BI_CARGO", {{"COD_EMPR", 1}, {"COD_CARG", "DOC01"}, {"NOM_CARG", "DOCENTE"}});
+    InsertRow(*server_, "BI_CARGO",
+              {{"COD_EMPR", 1}, {"COD_CARG", "DOC01"}, {"NOM_CARG", "DOCENTE"}});
     InsertRow(*server_, "BI_EMPLE",
-              {{"COD_EMPR", 1}, {"COD_EMPL", kEmployee}, {"NOM_EMPL", "LUCIA DEL MAR"},
-               {"APE_EMPL", "ROJAS VEGA"}, {"SEX_EMPL", "F"}, {"EST_CIVI", "S"},
+              {{"COD_EMPR", 1},
+               {"COD_EMPL", kEmployee},
+               {"NOM_EMPL", "LUCIA DEL MAR"},
+               {"APE_EMPL", "ROJAS VEGA"},
+               {"SEX_EMPL", "F"},
+               {"EST_CIVI", "S"},
                {"FEC_NACI", rt::EncodeDate(1990, 5, 4)}});
     fixtures::InsertContract(*server_, 1, kEmployee, "1",
-                             {{"TIP_CONT", "C"}, {"COD_CARG", "DOC01"}, {"COD_CCOS", 10},
-                              {"REG_PENS", "T"}, {"FEC_VENC", rt::EncodeDate(2024, 12, 15)},
-                              {"COD_ARBO", 1}, {"IDE_ARBO", "BI"}, {"RMT_NIVE", 5},
+                             {{"TIP_CONT", "C"},
+                              {"COD_CARG", "DOC01"},
+                              {"COD_CCOS", 10},
+                              {"REG_PENS", "T"},
+                              {"FEC_VENC", rt::EncodeDate(2024, 12, 15)},
+                              {"COD_ARBO", 1},
+                              {"IDE_ARBO", "BI"},
+                              {"RMT_NIVE", 5},
                               {"FEC_CESA", rt::EncodeDate(2024, 2, 1)},
                               {"FEC_VACA", rt::EncodeDate(2024, 2, 1)},
                               {"FEC_ANTI", rt::EncodeDate(2024, 2, 1)}});
-    InsertRow(*server_, "GN_ANIVE", {{"COD_EMPR", 1}, {"COD_ARBO", 1}, {"IDE_ARBO", "BI"},
-                                     {"RMT_ANIV", 5}, {"NUM_NIVE", 1}, {"COD_NIVE", 1},
-                                     {"EST_ACTI", "A"}});
+    InsertRow(*server_, "GN_ANIVE",
+              {{"COD_EMPR", 1},
+               {"COD_ARBO", 1},
+               {"IDE_ARBO", "BI"},
+               {"RMT_ANIV", 5},
+               {"NUM_NIVE", 1},
+               {"COD_NIVE", 1},
+               {"EST_ACTI", "A"}});
   }
   ~HandOversWindow() override {
     window_.reset();
@@ -87,8 +102,8 @@ class HandOversWindow : public testing::Test {
   // career record, which the propagation asks about after the hand-overs to
   // the customer and the academic system).
   void SaveNewSalary(double salary) {
-    dialogs_.ExpectMessage("Está Modificando el Contrato.\r Desea Actualizar la Hoja de Vida Interna?",
-                           ui::mrNo);
+    dialogs_.ExpectMessage(
+        "Está Modificando el Contrato.\r Desea Actualizar la Hoja de Vida Interna?", ui::mrNo);
     dtm_->QryNmContr().Edit();
     dtm_->QryNmContr().FieldByName("sue_basi").SetAsFloat(salary);
     dtm_->QryNmContr().Post();
@@ -108,7 +123,8 @@ class HandOversWindow : public testing::Test {
 };
 
 TEST_F(HandOversWindow, SavingALecturersContractRecordsItsJsonForTheAcademicSystem) {
-  InsertRow(*server_, "GN_MODUL", {{"INI_MODU", "QO"}, {"NOM_MODU", "Académico"}, {"INS_MODU", "S"}});
+  InsertRow(*server_, "GN_MODUL",
+            {{"INI_MODU", "QO"}, {"NOM_MODU", "Académico"}, {"INS_MODU", "S"}});
   Open();
   dialogs_.ExpectMessageBox("Respuesta del servicio en Quorlan: ", "Definición de Contratos",
                             ui::TMsgDlgType::Information, ui::mbOK, ui::mrOk);
@@ -120,8 +136,11 @@ TEST_F(HandOversWindow, SavingALecturersContractRecordsItsJsonForTheAcademicSyst
 TEST_F(HandOversWindow, AServiceRowPointingAtThePeerMakesItReceiveTheEmployee) {
   fixtures::HttpPeer peer;
   InsertRow(*server_, "GN_WEBSE",
-            {{"COD_EMPR", 1}, {"TIP_SERV", "S"}, {"WES_URLU", peer.Url("/valtor")},
-             {"BDE_USER", "integra"}, {"BDE_PASS", fixtures::SealedPassword("ClaveBD#1")}});
+            {{"COD_EMPR", 1},
+             {"TIP_SERV", "S"},
+             {"WES_URLU", peer.Url("/valtor")},
+             {"BDE_USER", "integra"},
+             {"BDE_PASS", fixtures::SealedPassword("ClaveBD#1")}});
   Open();
   SaveNewSalary(2500);
   ASSERT_EQ(peer.Requests().size(), 1u);
