@@ -974,6 +974,44 @@ CREATE TABLE SL_PARSL (
   PRIMARY KEY (COD_EMPR)
 );
 
+-- ---------------------------------------------------------------------------
+-- Hand-overs to other systems: what the employee, contract and directory
+-- hand-overs read, and the answers the server gives for the systems outside
+-- this installation.
+-- ---------------------------------------------------------------------------
+
+-- The directory service of the installation: its domain, the account that
+-- writes the entries and that account's password, stored enciphered.
+ALTER TABLE GN_PSEGU ADD COLUMN NOM_DOMI VARCHAR(100) COLLATE ZN_CI;
+ALTER TABLE GN_PSEGU ADD COLUMN USE_APLI VARCHAR(60) COLLATE ZN_CI;
+ALTER TABLE GN_PSEGU ADD COLUMN PAS_APLI VARCHAR(255) COLLATE ZN_CI;
+
+-- The employee's mailboxes, civil status, work telephones and identity
+-- document (where and when it was issued).
+ALTER TABLE BI_EMPLE ADD COLUMN BOX_MAIL VARCHAR(100) COLLATE ZN_CI;
+ALTER TABLE BI_EMPLE ADD COLUMN EEE_MAIL VARCHAR(250) COLLATE ZN_CI;
+ALTER TABLE BI_EMPLE ADD COLUMN EST_CIVI CHAR(1) COLLATE ZN_CI;
+ALTER TABLE BI_EMPLE ADD COLUMN TEL_TRAB VARCHAR(20) COLLATE ZN_CI;
+ALTER TABLE BI_EMPLE ADD COLUMN TEL_FAXI VARCHAR(20) COLLATE ZN_CI;
+ALTER TABLE BI_EMPLE ADD COLUMN PAI_EXPE SMALLINT;
+ALTER TABLE BI_EMPLE ADD COLUMN DTO_EXPE SMALLINT;
+ALTER TABLE BI_EMPLE ADD COLUMN MPI_EXPE SMALLINT;
+ALTER TABLE BI_EMPLE ADD COLUMN FEC_EXPE DATETIME;
+
+-- A further switch of the company's salary parameters ("S" or "N").
+ALTER TABLE SL_PARSL ADD COLUMN VIS_RRCA CHAR(1) COLLATE ZN_CI;
+
+-- The answer the server gives to a hand-over method (IntegQuorlan) or remote
+-- function (IntegraTessivar) when a row names it: its status, its message
+-- and the first element of its result. Without a row the hand-over is
+-- recorded and answered as done.
+CREATE TABLE IF NOT EXISTS ZN_HANDANSWER (
+  MET_HAND VARCHAR(40) COLLATE ZN_CI NOT NULL PRIMARY KEY,
+  RES_HAND INTEGER NOT NULL,
+  MSG_HAND VARCHAR(255) COLLATE ZN_CI,
+  OUT_HAND VARCHAR(255) COLLATE ZN_CI
+);
+
 -- Contract defaults by position and cost centre.
 CREATE TABLE SL_ARXCC (
   COD_EMPR SMALLINT NOT NULL,

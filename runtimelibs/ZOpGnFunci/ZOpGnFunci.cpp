@@ -1,16 +1,17 @@
 // The suite function library: turns a stored password back into clear text.
 // A stored password is packed as hexadecimal text (FstGn_Desempaquetar makes
 // bytes of it; its first byte is the packing's version mark) and enciphered
-// with the installation's key (FStGn_DesencriptaClave), a setting read from
-// the environment variable ZOPGNFUNCI_KEY; without the setting nothing can be
-// deciphered and the result is empty. Each entry point returns a text valid
-// until the next call on the same thread. Nothing here logs or keeps a value.
-#include <cstdlib>
+// with the installation's key (FStGn_DesencriptaClave; see rt/SecretBox.h
+// for the key's setting and the cipher). Without the key, or for a text not
+// enciphered with it, the result is empty. Each entry point returns a text
+// valid until the next call on the same thread. Nothing here logs or keeps a
+// value.
 #include <string>
 
-namespace {
+#include "rt/Exception.h"
+#include "rt/SecretBox.h"
 
-constexpr const char* kKeySetting = "ZOPGNFUNCI_KEY";
+namespace {
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -45,17 +46,15 @@ const char* FstGn_Desempaquetar(const char* packed) {
   return Hand(result, std::move(bytes));
 }
 
-// Deciphers with the installation's key: each byte combined with the key's
-// byte at the same position, the key repeated as often as needed.
+// Deciphers with the installation's key.
 const char* FStGn_DesencriptaClave(const char* ciphered) {
   thread_local std::string result;
-  const char* key = std::getenv(kKeySetting);
-  if (key == nullptr || *key == '\0' || ciphered == nullptr) return Hand(result, {});
-  const std::string keyText = key;
-  std::string clear = ciphered;
-  for (size_t i = 0; i < clear.size(); ++i)
-    clear[i] = static_cast<char>(clear[i] ^ keyText[i % keyText.size()]);
-  return Hand(result, std::move(clear));
+  if (ciphered == nullptr) return Hand(result, {});
+  try {
+    return Hand(result, rt::SecretBox::FromSetting().Open(ciphered));
+  } catch (const rt::Exception&) {
+    return Hand(result, {});
+  }
 }
 
 }  // extern "C"

@@ -15,7 +15,9 @@
 //   IntegraTessivar(parameters, result, message)  -> 0
 // Mail delivery, the contract procedure, the academic system and the customer
 // integration are outside this installation: their calls are recorded in
-// ZN_HANDOVER (method, arguments as JSON, server time).
+// ZN_HANDOVER (method, arguments as JSON, server time); the academic system
+// and the customer integration answer as ZN_HANDANSWER says (status, message,
+// first result), or as done.
 #include <nlohmann/json.hpp>
 
 #include "appserver/Database.h"
@@ -191,11 +193,12 @@ rt::Variant SqliteAppServer::NotificarMail(std::vector<rt::Variant>& args) {
   EnsureArgs(args, 3);
   if (InputArray(args).size() < 4) {
     args[2] = std::string("NotificarMail expects [user, subject, body, recipients, \"\", \"\"]");
-    return rt::Variant(0);
+    return rt::Variant(false);
   }
+  // True: the mail was accepted (false or 0 is a refusal).
   RecordHandover("NotificarMail", args[0]);
   args[2] = std::string();
-  return rt::Variant(1);
+  return rt::Variant(true);
 }
 
 rt::Variant SqliteAppServer::Procedimientos(std::vector<rt::Variant>& args) {
@@ -217,9 +220,10 @@ rt::Variant SqliteAppServer::IntegQuorlan(std::vector<rt::Variant>& args) {
     return rt::Variant(1);
   }
   RecordHandover("IntegQuorlan", args[0]);
-  args[1] = rt::Variant::Array{std::string()};
-  args[2] = std::string();
-  return rt::Variant(0);
+  const HandoverAnswer answer = AnswerOf("IntegQuorlan");
+  args[1] = rt::Variant::Array{answer.Output};
+  args[2] = answer.Message;
+  return rt::Variant(answer.Status);
 }
 
 rt::Variant::Array SqliteAppServer::TableColumns(const std::string& table) {
@@ -248,8 +252,9 @@ rt::Variant SqliteAppServer::Generic(std::vector<rt::Variant>& args) {
   }
   if (rt::SameText(function, "IntegraTessivar")) {
     RecordHandover("IntegraTessivar", rt::Variant::Array(input.begin() + 1, input.end()));
-    args[1] = rt::Variant::Array{std::string()};
-    return rt::Variant(0);
+    const HandoverAnswer answer = AnswerOf("IntegraTessivar");
+    args[1] = rt::Variant::Array{answer.Message, answer.Output};
+    return rt::Variant(answer.Status);
   }
   args[1] =
       rt::Variant::Array{"Remote function '" + function + "' not found on the application server"};
@@ -259,9 +264,10 @@ rt::Variant SqliteAppServer::Generic(std::vector<rt::Variant>& args) {
 rt::Variant SqliteAppServer::IntegraTessivar(std::vector<rt::Variant>& args) {
   EnsureArgs(args, 3);
   RecordHandover("IntegraTessivar", args[0]);
-  args[1] = rt::Variant(0);
-  args[2] = std::string();
-  return rt::Variant(0);
+  const HandoverAnswer answer = AnswerOf("IntegraTessivar");
+  args[1] = rt::Variant(answer.Output);
+  args[2] = answer.Message;
+  return rt::Variant(answer.Status);
 }
 
 rt::Variant SqliteAppServer::BuscarPathProgramaArreglo(std::vector<rt::Variant>& args) {
@@ -280,6 +286,24 @@ rt::Variant SqliteAppServer::BuscarPathProgramaArreglo(std::vector<rt::Variant>&
   }
   args[4] = rt::Variant::Array{lines.CommaText()};
   return rt::Variant();
+}
+
+// --- Answers of the hand-overs ---------------------------------------------------
+// A hand-over to a system outside this installation answers as ZN_HANDANSWER
+// says for its method (status, message, first result), or as done.
+SqliteAppServer::HandoverAnswer SqliteAppServer::AnswerOf(const std::string& method) {
+  HandoverAnswer answer;
+  const StatementPtr lookup = db_->Prepare(
+      "SELECT RES_HAND, COALESCE(MSG_HAND, ''), COALESCE(OUT_HAND, '') FROM ZN_HANDANSWER "
+      "WHERE MET_HAND = ?1");
+  StatementUse use(lookup);
+  BindVariant(*use, 1, method);
+  if (db_->StepRow(*use)) {
+    answer.Status = sqlite3_column_int64(*use, 0);
+    answer.Message = reinterpret_cast<const char*>(sqlite3_column_text(*use, 1));
+    answer.Output = reinterpret_cast<const char*>(sqlite3_column_text(*use, 2));
+  }
+  return answer;
 }
 
 }  // namespace appserver

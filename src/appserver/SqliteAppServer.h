@@ -116,6 +116,13 @@ class SqliteAppServer final : public data::IAppServer {
 
   const Provider& FindProvider(const std::string& name) const;
   void RecordHandover(const std::string& method, const rt::Variant& arguments);
+  // The answer a hand-over method gives (ZN_HANDANSWER), or done.
+  struct HandoverAnswer {
+    long long Status = 0;
+    std::string Message;
+    std::string Output;
+  };
+  HandoverAnswer AnswerOf(const std::string& method);
 
   rt::Variant BuscarFechaServidor(std::vector<rt::Variant>& args);
   rt::Variant GenerarRMT(std::vector<rt::Variant>& args);

@@ -6,11 +6,13 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/AppServer.h"
 #include "data/ClientDataSet.h"
 #include "data/FieldType.h"
+#include "rt/Exception.h"
 #include "rt/Variant.h"
 #include "ui/Application.h"
 
@@ -86,6 +88,30 @@ inline void InServerTransaction(data::IAppServer* server, const std::function<vo
     throw;
   }
   server->Commit();
+}
+
+// Sends the pending rows of `set` all or none (the server undoes the apply
+// when it refuses one). Refused rows stay pending for the next try, and the
+// first refusal is raised with its message; a failure of the apply as a
+// whole reaches the caller the same way.
+inline void ApplyAllOrNone(data::TClientDataSet& set) {
+  if (set.ChangeCount() == 0) return;
+  std::string refusal;
+  auto handler = std::exchange(set.OnReconcileError, nullptr);
+  set.OnReconcileError = [&refusal](data::TDataSet&, const data::EReconcileError& error,
+                                    data::TUpdateKind, data::TReconcileAction& action) {
+    if (refusal.empty()) refusal = error.what();
+    action = data::TReconcileAction::Skip;
+  };
+  int errors = 0;
+  try {
+    errors = set.ApplyUpdates(0);
+  } catch (...) {
+    set.OnReconcileError = std::move(handler);
+    throw;
+  }
+  set.OnReconcileError = std::move(handler);
+  if (errors > 0) throw rt::Exception(set.Name() + ": " + refusal);
 }
 
 }  // namespace contracts

@@ -1,6 +1,8 @@
 // Rules around the boss of a contract.
 #include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
+#include "contracts/SaveRulesCommon.h"
+#include "rt/Exception.h"
 
 namespace contracts {
 
@@ -14,6 +16,16 @@ bool TDtmNmContr::ValidarJefe(double codJefe, double codEmpl) {
   const bool subordinate = !reports.IsEmpty();
   reports.Close();
   return subordinate;
+}
+
+// Saving a contract whose boss reports to its employee is confirmed.
+void AskAboutBossReportingToEmployee(TDtmNmContr& m, data::TDataSet& c) {
+  if (c.FieldByName("cod_frep").IsNull()) return;
+  m.gBoValidaJefe =
+      m.ValidarJefe(c.FieldByName("cod_frep").AsFloat(), c.FieldByName("cod_empl").AsFloat());
+  if (m.gBoValidaJefe &&
+      !AskYesNo("El Jefe Inmediato es subalterno del Empleado\r\n¿Desea Continuar ?"))
+    rt::Abort();
 }
 
 }  // namespace contracts

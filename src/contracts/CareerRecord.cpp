@@ -1,14 +1,19 @@
-// The closing of the current career row and the new row go together: when
-// the new row cannot be made, the closing is rolled back on the server.
+// The closing of the current career row and the new row go together: both
+// reach the server in one transaction (inside the save's own when a save rule
+// writes them), and when the new row cannot be stored the closing is rolled
+// back. A second row for the same contract in one save takes the place of
+// the first.
 #include "contracts/CareerRecord.h"
 
 #include <iterator>
 #include <string>
 
 #include "contracts/AdHocQuery.h"
+#include "contracts/CompanyConstants.h"
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
 #include "suite/SDCOMConnection.h"
+#include "ui/Application.h"
 
 namespace contracts {
 
@@ -111,38 +116,35 @@ void TCareerRecordWriter::Write() {
       // The source's columns are looked up inside the transaction, so that
       // a missing one is reported as the record's failure.
       if (employee_ == nullptr) ResolveSources();
-      // 2. The current row is closed.
-      data::TClientDataSet& current = m.DataSet("QryActHvint");
-      OpenWithParams(
-          current, {{"PSMCOD_EMPR", TFieldType::SmallInt, company},
-                    {"PFLCOD_EMPL", TFieldType::Float, rt::Variant(employee_->AsFloat())},
-                    {"PSTNRO_CONT", TFieldType::String, rt::Variant(contractNumber_->AsString())}});
-      if (!current.IsEmpty()) {
-        current.First();
-        current.Edit();
-        current.FieldByName("act_usua").SetAsString(m.Window().CodUsua());
-        current.FieldByName("act_hora").SetAsDateTime(now);
-        current.FieldByName("act_esta").SetAsString("M");
-        current.FieldByName("ind_acti").SetAsString("I");
-        current.Post();
+      // 3. A contract written earlier in this save keeps its row, now with
+      // these values; otherwise its current row is closed (2.) and a new one
+      // appended.
+      const bool replacing =
+          career.Active() && career.ChangeCount() == 0 &&
+          career.Locate("cod_empl;nro_cont",
+                        rt::Variant(rt::Variant::Array{rt::Variant(employee_->AsFloat()),
+                                                       rt::Variant(contractNumber_->AsString())}));
+      if (replacing) {
+        if (columns_.empty()) ResolveTargets(career);
+        career.Edit();
+      } else {
+        CloseCurrentRow(now);
+        if (!career.Active()) {
+          OpenWithParams(career, {{"PCODEMPR", TFieldType::SmallInt, company}});
+          columns_.clear();
+        }
+        if (columns_.empty()) ResolveTargets(career);
+        career.Append();
       }
-
-      // 3. The new row, kept with the rows of earlier calls of this save.
-      if (career.ChangeCount() == 0) {
-        OpenWithParams(career, {{"PCODEMPR", TFieldType::SmallInt, company}});
-        columns_.clear();
-      }
-      if (columns_.empty()) ResolveTargets(career);
-      career.Append();
       for (size_t i = 0; i < columns_.size(); ++i) {
         data::TField& target = *columns_[i];
         const data::TField* source = sources_[i];
         switch (kCareerColumns[i].Fill) {
           case TFill::Company:
-            target.SetValue(company);
+            if (!replacing) target.SetValue(company);
             break;
           case TFill::Zero:
-            target.SetAsInteger(0);
+            if (!replacing) target.SetAsInteger(0);
             break;
           case TFill::Text:
             target.SetAsString(source->AsString());
@@ -178,8 +180,9 @@ void TCareerRecordWriter::Write() {
             break;
         }
       }
-      // 4. The row waits for the post-save apply.
+      // 4. The row goes with the closing.
       career.Post();
+      ApplyAllOrNone(career);
     });
   } catch (const std::exception& error) {
     m.gBoHojaVida = false;
@@ -189,8 +192,42 @@ void TCareerRecordWriter::Write() {
   m.gBoHojaVida = false;
 }
 
+void TCareerRecordWriter::CloseCurrentRow(rt::TDateTime now) {
+  TDtmNmContr& m = module_;
+  data::TClientDataSet& current = m.DataSet("QryActHvint");
+  OpenWithParams(current,
+                 {{"PSMCOD_EMPR", TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())},
+                  {"PFLCOD_EMPL", TFieldType::Float, rt::Variant(employee_->AsFloat())},
+                  {"PSTNRO_CONT", TFieldType::String, rt::Variant(contractNumber_->AsString())}});
+  if (current.IsEmpty()) return;
+  current.First();
+  current.Edit();
+  current.FieldByName("act_usua").SetAsString(m.Window().CodUsua());
+  current.FieldByName("act_hora").SetAsDateTime(now);
+  current.FieldByName("act_esta").SetAsString("M");
+  current.FieldByName("ind_acti").SetAsString("I");
+  current.Post();
+}
+
+void TDtmNmContr::ForgetCareerRowsOfLastSave() {
+  data::TClientDataSet& career = DataSet("QryBiHvint");
+  if (career.ChangeCount() == 0) career.Close();
+}
+
 void TDtmNmContr::InsertaHojaVidaInterna(data::TDataSet& dataSet) {
   TCareerRecordWriter(*this, dataSet).Write();
+}
+
+// --- After a save -------------------------------------------------------------
+// A new contract, or any contract of the company that records every change,
+// gets its career row without a question; any other change is asked about,
+// when there is one to record.
+void TDtmNmContr::RecordCareerAfterSave() {
+  if (!gBoInsercion && !gBoHojaVida) return;
+  if (CurrentCompanyCode() == CompanyConstants::kEmpresaHojaVidaSinPregunta || gBoContratoNuevo ||
+      ui::MessageDlg("Está Modificando el Contrato.\r Desea Actualizar la Hoja de Vida Interna?",
+                     ui::TMsgDlgType::Confirmation, ui::mbOKNo) == ui::mrOk)
+    InsertaHojaVidaInterna(QryNmContr());
 }
 
 }  // namespace contracts

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "contracts/DtmNmContr.h"
+#include "rt/DateTime.h"
 
 namespace contracts {
 
@@ -27,6 +28,8 @@ class TCareerRecordWriter {
   // comes from elsewhere).
   void ResolveSources();
   void ResolveTargets(data::TDataSet& career);
+  // Closes the contract's current career row (QryActHvint), stamped `now`.
+  void CloseCurrentRow(rt::TDateTime now);
 
   TDtmNmContr& module_;
   data::TDataSet& source_;

@@ -16,8 +16,21 @@ inline constexpr int64_t kEmpresasFechaContinuidad[] = {422, 311};
 // contract takes one more than the highest number of all the employee's
 // records, not the number of the latest one.
 inline constexpr int64_t kEmpresaNumeroMayorHojaVida = 332;
+// Every saved change of a contract writes its internal career row without
+// asking first.
+inline constexpr int64_t kEmpresaHojaVidaSinPregunta = 332;
 // The contract's documentation button opens the document-management pages of
 // the employee.
 inline constexpr int64_t kEmpresaGestionDocumental = 402;
+
+
+// Hand-overs to other systems after a save.
+// The accounting system's counterparty code is the range value of the
+// contract's payroll class, not the company's RIF.
+inline constexpr int64_t kEmpresaTerceroPorClaseNomina = 466;
+// The employee is handed to the workflow product Tarvonix.
+inline constexpr int64_t kEmpresaEmpleadosTarvonix = 402;
+// The employee's entry in the directory of accounts is kept.
+inline constexpr int64_t kEmpresaDirectorioActivo = 107;
 
 }  // namespace contracts::CompanyConstants

@@ -138,12 +138,12 @@ bool TDtmNmContr::CambioJefeCentroCosto(int modo) {
   TBossMoveScope scope(lstjefe);
   bool moved = false;
   switch (modo) {
-    case 1:
+    case bmTakeCostCentreBoss:
       moved = TakeBossOfCostCentre();
       break;
-    case 2:
-    case 3:
-      moved = HandOverSubordinates(modo == 3);
+    case bmHandToCostCentreBosses:
+    case bmHandToOwnBoss:
+      moved = HandOverSubordinates(modo == bmHandToOwnBoss);
       break;
     default:
       moved = TakeBackCostCentres();
@@ -259,6 +259,32 @@ void TDtmNmContr::CambiarEstadoJefeCC(const std::string& estado, int64_t codCcos
   designation.Edit();
   designation.FieldByName("IND_ACTI").SetAsString(estado);
   designation.Post();
+}
+
+// Bosses kept per cost centre: a new contract or one moved to another cost
+// centre takes the centre's boss, a retiring boss hands his subordinates on,
+// a boss back from retirement takes his cost centres back. These writes reach
+// the server before the contract, inside the save's transaction.
+void TDtmNmContr::KeepBossesPerCostCentre(data::TDataSet& c) {
+  data::TClientDataSet& managed = DataSet("QryManejaJefeCCosto");
+  OpenWithParams(managed, {{"P_COD_EMPR", TFieldType::Integer, rt::Variant(CurrentCompanyCode())}});
+  if (managed.IsEmpty()) return;
+  BeginSaveTransaction();
+  const TContrato& before = RegistroContrato;
+  if (IsInserting(c)) CambioJefeCentroCosto(bmTakeCostCentreBoss);
+  if (IntegerOrZero(c.FieldByName("cod_ccos")) != before.cod_ccos && before.cod_ccos != 0 &&
+      CambioJefeCentroCosto(bmTakeCostCentreBoss))
+    InsertaHojaVidaInterna(QryNmContr());
+  const int64_t employee = static_cast<int64_t>(c.FieldByName("cod_empl").AsFloat());
+  const std::string active = c.FieldByName("ind_acti").AsString();
+  if (active == "R" && EsJefeCentroCosto(employee, 1)) {
+    const bool hasBoss = static_cast<int64_t>(c.FieldByName("cod_frep").AsFloat()) > 0;
+    if (CambioJefeCentroCosto(hasBoss ? bmHandToOwnBoss : bmHandToCostCentreBosses))
+      CambiarEstadoJefeCC("I", 0);
+  }
+  if (before.ind_acti == "R" && active == "A" &&
+      c.FieldByName("nro_cont").AsString() == before.nro_cont && EsJefeCentroCosto(employee, 0))
+    CambioJefeCentroCosto(bmTakeBackCostCentres);
 }
 
 }  // namespace contracts

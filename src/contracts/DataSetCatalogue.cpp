@@ -204,7 +204,7 @@ constexpr TDataSetEntry kCatalogue[] = {
      .Fields = "COD_CARG:s8;CON_FIJ4:f;CON_FIJ5:f;CON_FIJ6:f;CON_FIJ7:f;CON_FIJ8:f;SUE_BAS2:f;"
                "CON_FIA1:f;CON_FIA2:f;CON_FIA3:f;CON_FIA4:f;CON_FIA5:f;CON_FIA6:f;CON_FIA7:f;"
                "CON_FIA8:f"},
-    {.Name = "QryBiCargo"},
+    {.Name = "QryBiCargo", .Params = "P_COD_EMPR:h;P_COD_CARG:s"},
     {.Name = "QryUpdBiCargo", .MainTable = "BI_CARGO", .Params = "P_COD_EMPR:h;P_COD_CARG:s"},
     {.Name = "QryEStCarg",
      .Params = "PSM_COD_EMPR:h;PST_COD_ESCA:s",
@@ -293,8 +293,8 @@ constexpr TDataSetEntry kCatalogue[] = {
                   " ORDER BY FEC_CALE\r\n",
      .Params = "pcodempr:h;pcodtipc:h;pinitipc:s;pfeccale:t"},
     {.Name = "QryGnDivip"},
-    {.Name = "QryGnDivipR"},
-    {.Name = "QryGnDivipN"},
+    {.Name = "QryGnDivipR", .Params = "COD_PAIS:h;COD_DPTO:h;COD_MPIO:h"},
+    {.Name = "QryGnDivipN", .Params = "COD_PAIS:h;COD_DPTO:h;COD_MPIO:h"},
     {.Name = "CdsNomCado"},
 
     // 5. Configuration, company and user.
@@ -394,9 +394,9 @@ constexpr TDataSetEntry kCatalogue[] = {
      .Statement = "select TIP_IDES, TIP_IDEO from GN_HTTSE\r\n"
                   "where COD_EMPR = :PSMCOD_EMPR and TIP_IDEK = :PSTTIP_IDEK\r\n",
      .Params = "PSMCOD_EMPR:h;PSTTIP_IDEK:s"},
-    {.Name = "QryNmSapco"},
-    {.Name = "QryWNmCentp"},
-    {.Name = "QryNmNcrco"},
+    {.Name = "QryNmSapco", .Params = "P_COD_EMPR:h;P_COD_CCOS:h"},
+    {.Name = "QryWNmCentp", .Params = "P_COD_EMPR:h;P_COD_CENP:h"},
+    {.Name = "QryNmNcrco", .Params = "PSM_COD_EMPR:h;PSM_COD_CCOS:h"},
 
     // 10. Withholding choices.
     {.Name = "CdsTipRete", .Kind = InMemory, .Fields = "COD_TRET:s1;DES_TRET:s128"},

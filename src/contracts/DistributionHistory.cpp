@@ -3,12 +3,14 @@
 // waits in QryNmConar until the post-save apply.
 #include <string>
 
+#include <cmath>
 #include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
 #include "suite/SDCOMConnection.h"
+#include "ui/Application.h"
 
 namespace contracts {
 
@@ -57,6 +59,37 @@ void TDtmNmContr::InsertaHistoricoDistribucion(data::TDataSet& dataSet) {
     throw rt::Exception(kDistributionHistoryFailed + std::string(error.what()));
   }
   gBoHisdistr = false;
+}
+
+// --- After a save -------------------------------------------------------------
+// With the distribution module, a new novelty date or cost centre offers a
+// distribution row; a distribution changed without a new novelty date stops
+// the propagation.
+void TDtmNmContr::RecordDistributionAfterSave() {
+  const data::TDataSet& contract = QryNmContr();
+  const TContrato& before = RegistroContrato;
+  const data::TField& noveltyDate = contract.FieldByName("FEC_NOVE");
+  const bool newDate =
+      std::floor(noveltyDate.AsDateTime().Value) != std::floor(before.fec_nove.Value);
+  const bool newCentre = contract.FieldByName("cod_ccos").AsInteger() != before.cod_ccos;
+  if (gBoDistri && (newDate || newCentre)) {
+    if (ui::MessageDlg(
+            "Está Modificando el Contrato.\r Desea Actualizar Histórico de Distribución?",
+            ui::TMsgDlgType::Confirmation, ui::mbOKNo) != ui::mrOk)
+      return;
+    gBoHisdistr = true;
+    InsertaHistoricoDistribucion(QryNmContr());
+    ApplyAllOrNone(DataSet("QryNmConar"));
+    return;
+  }
+  const auto nodeChanged = [&contract](const char* field, int32_t before) {
+    return contract.FieldByName(field).AsInteger() != before;
+  };
+  if (!newDate &&
+      (nodeChanged("ARB_SUCU", before.arb_sucu) || nodeChanged("ARB_PROY", before.arb_proy) ||
+       nodeChanged("ARB_AREA", before.arb_area)))
+    throw rt::Exception(
+        "Está Modificando la Distribución pero no cambio la Fecha de la Novedad, Verifique...");
 }
 
 }  // namespace contracts

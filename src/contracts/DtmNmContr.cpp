@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 
 #include "contracts/DataSetCatalogue.h"
@@ -98,10 +99,18 @@ std::string OwnFolder() {
   return std::filesystem::path(info.dli_fname).parent_path().string();
 }
 
+// The installation's library folder: the setting kLibraryFolderSetting when
+// it names one, else the folder of this code.
+std::string InstallationLibraryFolder() {
+  const char* setting = std::getenv(kLibraryFolderSetting);
+  return setting != nullptr && *setting != '\0' ? std::string(setting) : OwnFolder();
+}
+
 }  // namespace
 
 TDtmNmContr::TDtmNmContr(std::string libraryFolder)
-    : library_folder_(libraryFolder.empty() ? OwnFolder() : std::move(libraryFolder)) {
+    : library_folder_(libraryFolder.empty() ? InstallationLibraryFolder()
+                                            : std::move(libraryFolder)) {
   CreateDataSets();
   DeclareContractFields();
   dts_nm_contr_.SetDataSet(qry_nm_contr_);

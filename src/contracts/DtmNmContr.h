@@ -88,6 +88,19 @@ struct TContrato {
   double COD_FREP = 0;
 };
 
+// The boss moves of CambioJefeCentroCosto, by their mode numbers (any other
+// number acts as bmTakeBackCostCentres).
+enum TBossMove : int {
+  bmTakeCostCentreBoss = 1,      // the contract takes its cost centre's boss
+  bmHandToCostCentreBosses = 2,  // a retiring boss's subordinates go to their centres' bosses
+  bmHandToOwnBoss = 3,           // a retiring boss's subordinates go to his own boss
+  bmTakeBackCostCentres = 4,     // a returning boss takes back the centres left without one
+};
+
+// The setting (an environment variable) that names the installation's
+// library folder.
+inline constexpr const char* kLibraryFolderSetting = "ZN_LIBRARY_DIR";
+
 // An entry point of the suite function library: one single-byte text in, one
 // out (valid until the next call on the same thread).
 using TGnFunciEntry = const char* (*)(const char*);
@@ -101,9 +114,11 @@ class TDtmNmContr {
   bool RightGrants(std::string_view column) const;
 
   // Creates the data sets and their fields and runs DataModuleCreate.
-  // `libraryFolder` is the folder the suite function library is loaded from;
-  // empty: the folder of the library this code lives in. Raises the creation's
-  // errors (see DataModuleCreate).
+  // `libraryFolder` is the installation's library folder, from which the
+  // suite function library and the run-time libraries of the hand-overs are
+  // loaded by absolute path; empty: the folder the setting
+  // kLibraryFolderSetting names, or without it the folder of the library
+  // this code lives in. Raises the creation's errors (see DataModuleCreate).
   explicit TDtmNmContr(std::string libraryFolder = {});
   ~TDtmNmContr();
   TDtmNmContr(const TDtmNmContr&) = delete;
@@ -218,10 +233,6 @@ class TDtmNmContr {
   bool VerificarPermisosPlanta(const std::string& user);
   void ActualizarPlanta(const std::string& user);
   void SepararPrimeraPalabra(const std::string& text, std::string& first, std::string& rest);
-  void HomologarTipoDocumento(const std::string& tipoDocumento, std::string& codigo);
-  void HomologarEstadoCivil(const std::string& estadoCivil, std::string& codigo);
-  void HomologarGenero(const std::string& sexo, std::string& codigo);
-  void HomologarTipoSangre(std::string& codigo);
   int16_t ObtMaxNivelArbol();
   std::string TipoCalendario(int16_t codGpro);
   void ActualizaFechaVencimiento(const std::string& campo);
@@ -255,7 +266,6 @@ class TDtmNmContr {
   void InsertaHojaVidaInterna(data::TDataSet& dataSet);
   double BuscaValorRango(int64_t value);
   void ConsultarDistFacturacion();
-  std::string ArmarJsonQuorlan();
   std::unique_ptr<rt::TStringList> ListaDireccionesIp();
   void QryExpDetalContr();
   void NovedadN03();
@@ -452,6 +462,76 @@ class TDtmNmContr {
   // workflow request when `conSolicitud`.
   void GenerarPazYSalvo(data::TDataSet& source, bool conSolicitud);
 
+  // --- Hand-overs to other systems ---------------------------------------------
+  // The academic system's codes of the suite's codes. Comparisons are exact.
+  // The employee's document type: TIP_IDEO of the company's equivalence in
+  // GN_HTTSE (Cdshttse, left open), empty when there is none.
+  std::string HomologarTipoIdentificacion(const std::string& tipoIdentificacion);
+  std::string HomologarTipoDocumento(const std::string& tipoDocumento) {
+    return HomologarTipoIdentificacion(tipoDocumento);
+  }
+  // By the first letter: "S" "1", "C" "2", "D" "3", "U" "4", "V" "5", any
+  // other "6"; an empty status gives an empty code.
+  std::string HomologarEstadoCivil(const std::string& estadoCivil);
+  // "A" "1", "I" "2", "R" "3"; anything else empty.
+  std::string HomologarEstadoContrato(const std::string& estado);
+  // "O", "M", "D" "3"; "T", "G" "7"; "B", "S" "6"; "R" "2"; anything else empty.
+  std::string HomologarFormacionAcademica(const std::string& nivel);
+  // "M" "1"; anything else "2".
+  std::string HomologarSexo(const std::string& sexo);
+  std::string HomologarGenero(const std::string& sexo) { return HomologarSexo(sexo); }
+  // The blood type of the contract's employee (QryBi_datad, reopened): "A"
+  // "1", "B" "3", "AB" "5", "O" "7", one more with factor "RH-"; empty for
+  // an employee without blood group or of another group.
+  std::string HomologarTipoSangre();
+  // The city code of a department, municipality and locality: "%.2d%.3d%.3d"
+  // (without the locality when it is negative) read as a number, 0 when it
+  // is not one; a municipality of more than three figures keeps its last
+  // three.
+  int32_t CodigoCiudad(int32_t departamento, int32_t municipio, int32_t localidad);
+  // The messages that say why a political division is not in GN_DIVIP
+  // (QryGnDivip, left open); empty when it is. Codes beyond a small integer
+  // are refused without querying; a locality of 0 or less is no locality.
+  std::vector<std::string> ValidarDivisionPolitica(int32_t pais, int32_t departamento,
+                                                   int32_t ciudad, int32_t localidad);
+  // The contract's JSON text for the academic system: 28 string members of
+  // the current contract and the current row of QryBiEmple; the server's
+  // date is read three times. Raises the data sets' and the server's errors.
+  std::string ArmarJsonQuorlan();
+
+  // The saved contract's hand-overs after a save, each with its own guards
+  // (a new contract is one gBoContratoNuevo marks). The post-save
+  // propagation calls the first three, in this order, right after it has
+  // checked that the record was modified or inserted, and the fourth after
+  // the leaving reason and change mails.
+  // Customer integration: when gStPelmZ257 is "S", IntegracionTessivar with
+  // gSmTipNove.
+  void HandOverToCustomerIntegration();
+  // Academic system: for a contract of type "C", EnviarContratoQuorlan.
+  void HandOverToAcademicSystem();
+  // Counterparties (kind "X"): for a new contract or a changed boss, post,
+  // cost centre or related post, the accounting system's CrearTerceros.
+  // Raises "Problemas Creando Terceros MRV: " + the cause.
+  void HandOverCounterparties();
+  // The employee to the external system (kind "S"), to the workflow product
+  // (kind "P", company 402) and to the directory (company 107), in this
+  // order.
+  void HandOverEmployeeAndDirectory();
+
+  // The employee as a flat JSON object through the server function
+  // "IntegraTessivar" (the window's ExecRemoteFunction); a failure the server
+  // reports is shown as a warning with its message.
+  void IntegracionTessivar(int16_t pSmTipNove);
+  // The employee object IntegracionTessivar sends.
+  std::string JsonEmpleadoTessivar(int16_t pSmTipNove);
+  // The contract's JSON to the academic system when its module "QO" is
+  // installed; a failure the server reports raises its message, a success
+  // shows the service's answer.
+  void EnviarContratoQuorlan();
+
+  // The folder the run-time libraries are loaded from (absolute).
+  std::string LibraryFolder() const;
+
   // --- State of the rules ----------------------------------------------------------
   // The fixed contract statement, QryNmContr's statement after creation.
   std::string gStQuery;
@@ -512,8 +592,40 @@ class TDtmNmContr {
   bool gBoIdPlan = false;
   bool gBoFecant = false;
   bool gBoValidaJefe = false;
+  // The save posts a new contract (insert state when the save began); every
+  // "new contract" test after the save reads this, while gBoInsercion stays
+  // the career record's own flag, which boss moves raise.
+  bool gBoContratoNuevo = false;
+
+  // --- After a save ----------------------------------------------------------------
+  // Sends the history rows a failed post-save apply left pending for a stored
+  // contract; when the server still refuses them they stay pending and a
+  // warning says so. The company change calls it before it leaves the company.
+  void ApplyLeftoverHistories();
 
  private:
+  // --- Post-save propagation (private) ---
+  // Binds QryNmContr's AfterApplyUpdates.
+  void BindPostSavePropagation();
+  // The frame: true when the server stored the contract's own row, after
+  // committing the save's transaction; false (the transaction rolled back)
+  // when it refused it.
+  bool ContractStoredBySave();
+  // The saved record was modified or inserted (not unchanged, not deleted).
+  bool SavedChangeNeedsPropagation(const data::TDataSet& contract) const;
+  // The steps, in the order QryNmContrAfterApplyUpdates runs them.
+  void RecordPositionHistory();        // PositionHistory.cpp
+  void RecordCareerAfterSave();        // CareerRecord.cpp
+  void RecordDistributionAfterSave();  // DistributionHistory.cpp
+  // Sends the pending rows of the salary, distribution, position and career
+  // histories, each set all or none.
+  void ApplyPendingHistories();
+  void RunContractProcedure();  // SeniorityDates.cpp
+  void RecordJobProtection();   // JobProtectionPeriods.cpp
+  // A save starts from an empty career set: rows a stopped save stored in
+  // its rolled-back transaction are not this save's.
+  void ForgetCareerRowsOfLastSave();
+
   // Date and trial-period rules (private)
   // Binds the field events of the contract dates and the contract days.
   void BindDateFields();
@@ -589,22 +701,18 @@ class TDtmNmContr {
   // Save rules (private)
   // Binds QryNmContr's BeforePost and AfterPost.
   void BindSaveRules();
-  // The save rules from the organisation level on.
-  void CheckOrganisationToPensionData(data::TDataSet& contract);
   // The bosses per cost centre of a company that manages them.
   void KeepBossesPerCostCentre(data::TDataSet& contract);
   // The save's transaction: begun before the first write of a save (unless
-  // one is open), committed after the post when the contract was stored,
-  // rolled back otherwise and when a rule stops the save.
+  // one is open), committed as soon as the server stored the contract (before
+  // the post-save steps), rolled back when it refused it, when the apply
+  // failed as a whole and when a rule stops the save.
   void BeginSaveTransaction();
+  void CommitSaveTransaction();
   void RollBackSaveTransaction();
   void EndSaveTransaction();
   void CloseSaveTransaction(bool commit);
   data::IAppServer* save_transaction_ = nullptr;
-  // The server refused the contract during the save's transaction; the
-  // reconcile handler that was bound before the save.
-  bool save_refused_ = false;
-  data::TClientDataSet::TReconcileErrorEvent saved_reconcile_;
   // The boss moves of CambioJefeCentroCosto: mode 1, modes 2 and 3, mode 4.
   bool TakeBossOfCostCentre();
   bool HandOverSubordinates(bool toOwnBoss);
@@ -618,6 +726,19 @@ class TDtmNmContr {
   // Shows the seniority-bonus label and editor of the company's bonus
   // concept when the contract has a bonus percentage; never raises.
   void MostrarPrimaAntiguedad();
+
+  // Hand-overs to other systems (private)
+  // The three hand-overs of the employee after a save.
+  void HandOverToValtor();
+  void HandOverToTarvonix();
+  void HandOverToDirectory();
+  // The counterparty code of the accounting system for the contract.
+  std::string CodigoTercero();
+  // Whether the contract is new or any of boss, post, cost centre and
+  // related post differs from the snapshot.
+  bool CounterpartyFieldsChanged();
+  // Reopens QryBiEmple on `company` and `employee`.
+  void ReopenEmployee(int64_t company, double employee);
 
   // Export detail query (private)
 

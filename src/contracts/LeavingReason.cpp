@@ -7,6 +7,7 @@
 
 #include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
+#include "contracts/SaveRulesCommon.h"
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
 #include "suite/DtmGnLibre.h"
@@ -93,7 +94,7 @@ void TDtmNmContr::LeavingReasonAndChangeMails() {
     Reopen(reasons, {{"PSM_COD_EMPR", company}, {"PST_COD_MDEJ", reason}});
     const std::string type = FirstRowText(reasons, "TIP_MDEJ");
 
-    if (type == "I" && gBoInsercion && OpenMailTemplates("IG")) {
+    if (type == "I" && gBoContratoNuevo && OpenMailTemplates("IG")) {
       data::TClientDataSet& salary = DataSet("QrySlParsl");
       suite::DtmGnLibre->ReConsultar(salary, {company});
       std::string recipients;
@@ -107,18 +108,18 @@ void TDtmNmContr::LeavingReasonAndChangeMails() {
     }
 
     const data::TDataSet& companyParameters = DataSet("QryNmPadef");
-    if (!gBoInsercion && type == "R" && contract.FieldByName("ind_acti").AsString() == "R" &&
+    if (!gBoContratoNuevo && type == "R" && contract.FieldByName("ind_acti").AsString() == "R" &&
         companyParameters.Active() && FirstRowText(companyParameters, "GEN_PASA") == "S")
       approvers = RetirementApprovers();
 
     if (type == "R" && FirstRowText(reasons, "ENT_RETI") == "S") RewriteExitRecord();
 
-    if (type != "I" && !type.empty() && !gBoInsercion && MovementChanged() &&
+    if (type != "I" && !type.empty() && !gBoContratoNuevo && MovementChanged() &&
         OpenMailTemplates(MovementKind(type)))
       NotificarCambioContrato(approvers);
   }
 
-  if (gBoInsercion) return;
+  if (gBoContratoNuevo) return;
   if (contract.FieldByName("sue_basi").AsFloat() !=
           static_cast<double>(RegistroContrato.sue_basi) &&
       OpenMailTemplates("CS"))
@@ -200,6 +201,23 @@ void TDtmNmContr::RewriteExitRecord() {
     exits.Post();
     exits.Close();
   });
+}
+
+// --- Saving a contract with a leaving reason ---------------------------------
+// A new retirement reason offers to make the contract inactive.
+void OfferInactivationForRetirementReason(TDtmNmContr& m, data::TDataSet& c) {
+  const std::string reason = c.FieldByName("cod_mdej").AsString();
+  if (reason == m.lStCodMDejanterior || c.FieldByName("ind_acti").AsString() == "I") return;
+  suite::SClientDataSet& temporal = m.QryTemporal();
+  TCloseAtExit closeTemporal(temporal);
+  OpenAdHoc(temporal,
+            "SELECT COD_MDEJ FROM NM_MDEJA WHERE COD_EMPR = :PSM_COD_EMPR "
+            "AND COD_MDEJ = :PST_COD_MDEJ AND TIP_MDEJ = 'R' ",
+            {{"PSM_COD_EMPR", data::TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())},
+             {"PST_COD_MDEJ", data::TFieldType::String, rt::Variant(reason)}});
+  if (temporal.IsEmpty()) return;
+  if (AskYesNo("Contrato Tiene Un Motivo de Retiro / Movimiento. Desea Inactivarlo ?"))
+    c.FieldByName("ind_acti").SetAsString("I");
 }
 
 }  // namespace contracts

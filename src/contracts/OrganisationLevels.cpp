@@ -6,6 +6,7 @@
 
 #include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
+#include "contracts/SaveRulesCommon.h"
 #include "rt/Exception.h"
 #include "suite/DtmGnArbol.h"
 
@@ -81,6 +82,43 @@ bool TDtmNmContr::ValidarArbolActivo(const rt::Variant& tree) {
 rt::Variant TDtmNmContr::BuscarArbolActivo() {
   if (!LocateTree("CAP_FIJA", rt::Variant("S"))) return rt::Variant(0);
   return rt::Variant(suite::DtmGnArbol->QryGnArbol().FieldByName("COD_ARBO").AsInteger());
+}
+
+// --- Saving a contract: its level and the pay centre kept for it ------------
+void CheckOrganisationLevel(TDtmNmContr& m, data::TDataSet& c) {
+  if (c.FieldByName("cod_arbo").IsNull() || c.FieldByName("rmt_nive").IsNull()) {
+    ShowPage(m.Window(), "PageControl1", "TbSNiveles");
+    throw rt::Exception("Debe seleccionar una Clasificación Válida.");
+  }
+  data::TClientDataSet& level = m.DataSet("QryGnAnive");
+  OpenWithParams(level,
+                 {{"PSM_COD_EMPR", data::TFieldType::SmallInt, c.FieldByName("cod_empr").Value()},
+                  {"PSM_COD_ARBO", data::TFieldType::SmallInt, c.FieldByName("cod_arbo").Value()},
+                  {"PST_IDE_ARBO", data::TFieldType::String, c.FieldByName("ide_arbo").Value()},
+                  {"PIN_RMT_ANIV", data::TFieldType::Integer, c.FieldByName("rmt_nive").Value()}});
+  if (!level.IsEmpty() && level.FieldByName("EST_ACTI").AsString() == "S")
+    throw rt::Exception(
+        "El nivel de la clasificación seleccionado se encuentra inactivo, verifique...");
+}
+
+// A new place in the tree or a new position takes the pay centre kept for
+// them (always of the "BI" tree kind).
+void TakePayCentreOfLevelAndPosition(TDtmNmContr& m, data::TDataSet& c) {
+  const TContrato& before = m.RegistroContrato;
+  const bool moved = IntegerOrZero(c.FieldByName("rmt_nive")) != before.rmt_nive ||
+                     IntegerOrZero(c.FieldByName("cod_arbo")) != before.cod_arbo ||
+                     c.FieldByName("ide_arbo").AsString() != before.ide_arbo ||
+                     c.FieldByName("cod_carg").AsString() != before.cod_carg;
+  if (!moved) return;
+  data::TClientDataSet& payCentre = m.DataSet("QryNmDcpar");
+  OpenWithParams(payCentre,
+                 {{"PCODEMPR", data::TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())},
+                  {"PRMTNIVE", data::TFieldType::Integer, c.FieldByName("rmt_nive").Value()},
+                  {"PCODARBO", data::TFieldType::SmallInt, c.FieldByName("cod_arbo").Value()},
+                  {"PIDEARBO", data::TFieldType::String, rt::Variant("BI")},
+                  {"PCODCARG", data::TFieldType::String, c.FieldByName("cod_carg").Value()}});
+  if (!payCentre.IsEmpty() && !payCentre.FieldByName("COD_CENP").IsNull())
+    c.FieldByName("cod_cenp").SetValue(payCentre.FieldByName("COD_CENP").Value());
 }
 
 }  // namespace contracts

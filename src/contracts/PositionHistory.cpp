@@ -8,6 +8,7 @@
 #include "contracts/ServerMethods.h"
 #include "rt/Clock.h"
 #include "rt/Exception.h"
+#include "rt/Text.h"
 #include "suite/SDCOMConnection.h"
 
 namespace contracts {
@@ -18,8 +19,6 @@ using data::TFieldType;
 
 constexpr const char* kPositionHistoryFailed =
     "Problemas Insertando Registro en Historico de Cargos!!!!";
-constexpr const char* kPendingPositionRowsDropped =
-    "No se pudieron enviar los registros pendientes del Historico de Cargos; se descartan: ";
 
 // A date that is missing or the zero date.
 bool NoDate(const data::TField& date) {
@@ -32,16 +31,14 @@ void TDtmNmContr::InsertaHistoricoCargos(data::TDataSet& dataSet) {
   data::TClientDataSet& history = DataSet("QryNmHiCar");
   const rt::Variant company(CurrentCompanyCode());
 
-  // 2. Rows an earlier save left pending go first, all or none.
+  // 2. Rows an earlier save left pending go first, all or none; when the
+  // server still refuses them they stay pending and this save stops here.
   auto reopen = [&] { OpenWithParams(history, {{"PSMCODEMPR", TFieldType::SmallInt, company}}); };
   try {
-    if (history.ChangeCount() > 0 && history.ApplyUpdates(0) > 0)
-      throw rt::Exception("QryNmHiCar: el servidor rechazó registros pendientes");
+    ApplyAllOrNone(history);
     reopen();
   } catch (const std::exception& error) {
-    history.CancelUpdates();
-    ui::MessageDlg(kPendingPositionRowsDropped + std::string(error.what()),
-                   ui::TMsgDlgType::Warning, ui::mbOK);
+    throw rt::Exception(kPositionHistoryFailed + std::string(error.what()));
   }
 
   try {
@@ -96,6 +93,17 @@ void TDtmNmContr::InsertaHistoricoCargos(data::TDataSet& dataSet) {
     history.CancelUpdates();
     throw rt::Exception(kPositionHistoryFailed + std::string(error.what()));
   }
+}
+
+// --- After a save -------------------------------------------------------------
+// A new contract, or one whose position changed (blanks aside), gets its
+// position row.
+void TDtmNmContr::RecordPositionHistory() {
+  const data::TField& position = QryNmContr().FieldByName("cod_carg");
+  const std::string before =
+      position.OldValue().IsNullOrEmpty() ? std::string() : position.OldValue().AsString();
+  if (gBoContratoNuevo || rt::Trim(before) != rt::Trim(position.AsString()))
+    InsertaHistoricoCargos(QryNmContr());
 }
 
 }  // namespace contracts

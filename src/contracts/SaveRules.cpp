@@ -1,12 +1,11 @@
-// The contract's save rules, first half: before a contract is posted its
-// required data, the user's right to post it, the staffing-plan seat and the
-// employee's other contracts, the number, invalidity, cost centre and pension
-// regime, the novelty, distribution and expiry dates, the disqualification
-// register of a new employee and the salary amounts are checked or completed.
-// A failed check stops the save with its message; a question answered No
-// stops it silently. The second half (SaveRulesSecondHalf.cpp) follows in the
-// same call.
-#include <cmath>
+// The contract's save rules: before a contract is posted, QryNmContrBeforePost
+// runs its steps in a fixed order, each a named call to the file of the
+// feature it checks. A failed check stops the save with its message; a
+// question answered No stops it silently. This file holds the sequence and the
+// steps about the record as a whole: its required data, the user's right to
+// post it, its number, invalidity, cost centre and pension regime, its kind,
+// the values the post-save steps read, the disqualification register of a new
+// employee, its amounts and the customer edition's data.
 #include <string>
 
 #include "contracts/AdHocQuery.h"
@@ -51,7 +50,15 @@ constexpr TRequiredField kRequiredFields[] = {
 constexpr const char* kAmountsDefaultingToZero[] = {"sue_ante", "con_fij1", "ant_fij1", "con_fij2",
                                                     "ant_fij2", "con_fij3", "ant_fij3"};
 
-constexpr const char* kNoNoveltyDate = "No existe Fecha de Novedad de Transacción!!!";
+// The item chosen in radio group `name`: 0 the first, 1 a later one, -1 none
+// (or no such group).
+int ChosenItem(IContractWindow& window, const char* name) {
+  auto* group = dynamic_cast<ui::TRadioGroup*>(window.Form().FindComponent(name));
+  if (group == nullptr || group->ItemIndex() < 0) return -1;
+  return group->ItemIndex() == 0 ? 0 : 1;
+}
+
+}  // namespace
 
 void CheckRequiredFields(TDtmNmContr& m, data::TDataSet& c) {
   if (m.VerPelmFlags("Z0000230").AsString() != "S") return;
@@ -68,92 +75,25 @@ void CheckOwnContract(const TDtmNmContr& m, data::TDataSet& c) {
     throw rt::Exception("Usuario no tiene permiso para realizar este movimiento");
 }
 
-// The record touches the staffing plan: a new record, or an edit that
-// activates it or changes its position, seat or cost centre.
-bool ConcernsStaffingPlan(const TDtmNmContr& m, data::TDataSet& c) {
-  if (IsInserting(c)) return true;
-  if (c.State() != data::TDataSetState::Edit) return false;
-  const TContrato& before = m.RegistroContrato;
-  const std::string active = c.FieldByName("ind_acti").AsString();
-  return (active != before.ind_acti && active == "A") ||
-         c.FieldByName("cod_carg").AsString() != before.cod_carg ||
-         IntegerOrZero(c.FieldByName("RMT_PLAN")) != before.rmt_plan ||
-         IntegerOrZero(c.FieldByName("cod_ccos")) != before.cod_ccos;
-}
-
-void CheckStaffingPlan(TDtmNmContr& m, data::TDataSet& c) {
-  m.gBoIdPlan = false;
-  if (!ConcernsStaffingPlan(m, c)) return;
-  if (c.FieldByName("ind_acti").AsString() == "A" && c.FieldByName("tip_cont").AsString() != "S")
-    m.ValidaPlantaEmpleado(c.FieldByName("cod_empl").AsFloat());
-  if (m.Window().gStPelmf036() == "S" && m.gStPelmfQDV == "S")
-    m.ValidarLicenciaNoRemuQdv(IsInserting(c), c.FieldByName("fec_ingr").AsDateTime());
-}
-
-// Asks before the employee gets one more active contract; the stored row of
-// the contract being edited counts too.
-void AskAboutOtherActiveContracts(TDtmNmContr& m, data::TDataSet& c) {
-  suite::SClientDataSet& temporal = m.QryTemporal();
-  TCloseAtExit closeTemporal(temporal);
-  OpenAdHoc(temporal,
-            "SELECT COUNT(COD_EMPL) FROM NM_CONTR WHERE COD_EMPR = :PSM_COD_EMPR "
-            "AND COD_EMPL = :PFL_COD_EMPL AND IND_ACTI = 'A' ",
-            {{"PSM_COD_EMPR", TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())},
-             {"PFL_COD_EMPL", TFieldType::Float, c.FieldByName("cod_empl").Value()}});
-  const int64_t count = temporal.Fields(0).AsInteger();
-  if (count <= 0) return;
-  const std::string question = "El Empleado posee " + std::to_string(count) +
-                               " Contrato(s) activo(s)" + "\r\n" + "¿Desea continuar? ";
-  if (m.Window().ZMessageDlg(question, 0, {"Aceptar", "Cancelar"}) == 1) rt::Abort();
-}
-
-// A new contract takes position, cost centre, tree node and seat from the
-// employee's staffing-plan seat.
-void TakeSeatOfNewContract(TDtmNmContr& m, data::TDataSet& c) {
-  data::TClientDataSet& seats = m.DataSet("QryAcplant1");
-  OpenWithParams(seats, {{"PCODEMPR", TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())},
-                         {"PCODEMPL", TFieldType::Float, c.FieldByName("cod_empl").Value()}});
-  if (seats.IsEmpty()) throw rt::Exception("Identificación No Existe En Planta!!!");
-  if (seats.RecordCount() > 1) {
-    const int64_t wanted = IntegerOrZero(c.FieldByName("RMT_PLAN"));
-    if (!seats.Locate("RMT_PLAN", rt::Variant(wanted))) seats.First();
-  }
-  c.FieldByName("cod_carg").SetValue(seats.FieldByName("COD_CARG").Value());
-  c.FieldByName("cod_ccos").SetValue(seats.FieldByName("COD_CCOS").Value());
-  if (m.ValidarArbolActivo(seats.FieldByName("COD_ARBO").Value())) {
-    c.FieldByName("cod_arbo").SetValue(seats.FieldByName("COD_ARBO").Value());
-    c.FieldByName("rmt_nive").SetValue(seats.FieldByName("RMT_NIVE").Value());
-    try {
-      m.Window().LocalizaNodoAct();
-    } catch (const std::exception&) {
-      // A node the window's tree cannot show is no node for the contract.
-      c.FieldByName("rmt_nive").Clear();
-    }
-  }
-  c.FieldByName("RMT_PLAN").SetValue(seats.FieldByName("RMT_PLAN").Value());
-  if (m.VerPelmFlags("Z0000017").AsString() == "S")
-    c.FieldByName("cod_esca").SetValue(seats.FieldByName("TIP_VINC").Value());
-}
-
-void CheckPlanAndOtherContracts(TDtmNmContr& m, data::TDataSet& c) {
-  if (c.FieldByName("TIP_CNFJ").AsString() == "U" || c.FieldByName("cod_empl").IsNull()) return;
-  const bool planned = m.Window().gStZ0000006() == "S" && CompanyPlanMode(m) != "N";
-  if (planned) CheckStaffingPlan(m, c);
-  if (m.Window().gStPelmf036() == "N") AskAboutOtherActiveContracts(m, c);
-  if (planned && c.FieldByName("tip_cont").AsString() != "S" && IsInserting(c))
-    TakeSeatOfNewContract(m, c);
-}
-
-void CheckNumberInvalidityAndCostCentre(TDtmNmContr& m, data::TDataSet& c) {
+void CheckContractNumber(TDtmNmContr& m, data::TDataSet& c) {
   if (rt::Trim(c.FieldByName("nro_cont").AsString()).empty()) {
     FocusEditor(m.Window(), "DBEnro_cont");
     throw rt::Exception("El Número de Contrato No es válido.");
   }
+}
+
+void CheckInvalidityPercentage(data::TDataSet& c) {
   const double invalidity = c.FieldByName("POR_RUAF").AsFloat();
   if (invalidity < 0 || invalidity > 100)
     throw rt::Exception("El Porcentaje de Invalidez no es un Valor Correcto");
+}
+
+void CheckCostCentre(data::TDataSet& c) {
   if (c.FieldByName("cod_ccos").IsNull())
     throw rt::Exception("No Existe Centro de Costo En Esta Transacción!!!");
+}
+
+void CheckPensionRegime(TDtmNmContr& m, data::TDataSet& c) {
   const data::TField& regime = c.FieldByName("REG_PENS");
   const std::string value = regime.AsString();
   if (m.Window().gSmPaisEmpresa() == 1 && value != "T" && value != "L" && value != "N")
@@ -173,75 +113,9 @@ void CheckPositionDemandedBySalaryParameters(TDtmNmContr& m, data::TDataSet& c) 
   }
 }
 
-// The novelty date of an edit: asked once per edit whether it should change;
-// without one in the window the save stops.
-void CheckNoveltyDate(TDtmNmContr& m, data::TDataSet& c) {
-  data::TField& leaving = c.FieldByName("fec_deja");
-  if (!leaving.IsNull() && c.State() != data::TDataSetState::Edit) return;
-  const data::TField& group = c.FieldByName("cod_gpro");
-  const bool groupChanged = group.IsNull() || group.AsInteger() != m.pInCodGrpo;
-  if (groupChanged && m.pInCodGrpo != -1 && leaving.IsNull()) throw rt::Exception(kNoNoveltyDate);
-  IContractWindow& window = m.Window();
-  const bool unchanged =
-      !leaving.IsNull() && std::floor(leaving.AsDateTime()) == m.RegistroContrato.fec_deja;
-  if (unchanged && !m.gBoCamFecNov) {
-    if (AskYesNo("Desea Cambiar la Fecha de Novedad?")) {
-      leaving.Clear();
-      ShowPage(window, "PageControl1", "TbSFechas");
-      FocusEditor(window, "DBEfec_deja");
-      m.gBoCamFecNov = true;
-      rt::Abort();
-    }
-    ShowRecordView(window);
-    ShowPage(window, "PageControl1", "TbSFechas");
-    FocusEditor(window, "DBEfec_deja");
-    m.gBoCamFecNov = true;
-  }
-  if (!(window.GetDtFecNove() > 0)) throw rt::Exception(kNoNoveltyDate);
-}
-
-void CheckDistributionNoveltyDate(const TDtmNmContr& m, data::TDataSet& c) {
-  if (m.gBoDistri && m.gBoHisdistr && c.FieldByName("FEC_NOVE").IsNull())
-    throw rt::Exception("No existe Fecha de Novedad en Distribución!!!");
-}
-
-// A new retirement reason offers to make the contract inactive.
-void OfferInactivationForRetirementReason(TDtmNmContr& m, data::TDataSet& c) {
-  const std::string reason = c.FieldByName("cod_mdej").AsString();
-  if (reason == m.lStCodMDejanterior || c.FieldByName("ind_acti").AsString() == "I") return;
-  suite::SClientDataSet& temporal = m.QryTemporal();
-  TCloseAtExit closeTemporal(temporal);
-  OpenAdHoc(temporal,
-            "SELECT COD_MDEJ FROM NM_MDEJA WHERE COD_EMPR = :PSM_COD_EMPR "
-            "AND COD_MDEJ = :PST_COD_MDEJ AND TIP_MDEJ = 'R' ",
-            {{"PSM_COD_EMPR", TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())},
-             {"PST_COD_MDEJ", TFieldType::String, rt::Variant(reason)}});
-  if (temporal.IsEmpty()) return;
-  if (AskYesNo("Contrato Tiene Un Motivo de Retiro / Movimiento. Desea Inactivarlo ?"))
-    c.FieldByName("ind_acti").SetAsString("I");
-}
-
 void ContractKindFromFixedKind(data::TDataSet& c) {
   if (c.FieldByName("TIP_CNFJ").AsString() == "G") c.FieldByName("tip_cont").SetAsString("I");
   if (c.FieldByName("TIP_CNFJ").AsString() == "T") c.FieldByName("tip_cont").SetAsString("F");
-}
-
-// Offers Cancel or Ignore; anything but Ignore stops the save silently.
-void GoOnOnlyIfIgnored(const std::string& text) {
-  if (ui::MessageDlg(text, ui::TMsgDlgType::Information, ui::mbCancelIgnore) != ui::mrIgnore)
-    rt::Abort();
-}
-
-void CheckExpiryDate(TDtmNmContr& m, data::TDataSet& c) {
-  const std::string type = c.FieldByName("tip_cont").AsString();
-  if (!c.FieldByName("fec_venc").IsNull()) return;
-  if (type == "F") {
-    if (m.Window().gStPelmf036() == "S")
-      throw rt::Exception("Contrato Fijo Requiere Fecha de vencimiento.");
-    GoOnOnlyIfIgnored("Contrato Fijo Requiere Fecha de vencimiento.\rQue Acción Desea Tomar?");
-  } else if (type == "S") {
-    GoOnOnlyIfIgnored("Contrato Sena Requiere Fecha de vencimiento.\rQue Acción Desea Tomar?");
-  }
 }
 
 void RememberForPostSave(TDtmNmContr& m, data::TDataSet& c) {
@@ -249,6 +123,7 @@ void RememberForPostSave(TDtmNmContr& m, data::TDataSet& c) {
   m.gExCodEmpl = c.FieldByName("cod_empl").AsFloat();
   m.gDtFecIngr = rt::Variant(c.FieldByName("fec_ingr").AsDateTime());
   m.gBoInsercion = IsInserting(c);
+  m.gBoContratoNuevo = m.gBoInsercion;
 }
 
 // A new employee with a disqualification in force on the start date is let in
@@ -270,12 +145,6 @@ void AskAboutDisqualification(TDtmNmContr& m, data::TDataSet& c) {
     rt::Abort();
 }
 
-void CheckLecturerExpiryDate(data::TDataSet& c) {
-  if (c.FieldByName("tip_cont").AsString() == "C" && c.FieldByName("fec_venc").IsNull())
-    GoOnOnlyIfIgnored(
-        "Contrato Catedrático Requiere Fecha de vencimiento.\rQue Acción Desea Tomar?");
-}
-
 void CompleteSalaryAmounts(TDtmNmContr& m, data::TDataSet& c) {
   data::TField& salary = c.FieldByName("sue_basi");
   if (salary.IsNull()) {
@@ -292,7 +161,48 @@ void CompleteSalaryAmounts(TDtmNmContr& m, data::TDataSet& c) {
     if (c.FieldByName(amount).IsNull()) c.FieldByName(amount).SetAsFloat(0);
 }
 
-}  // namespace
+void ResetWorkflowSequence(data::TDataSet& c) {
+  if (IsInserting(c)) c.FieldByName("CAS_CONT").SetAsInteger(0);
+}
+
+void TrimNewContractNumber(const TDtmNmContr& m, data::TDataSet& c) {
+  if (m.gBoInsercion)
+    c.FieldByName("nro_cont").SetAsString(rt::Trim(c.FieldByName("nro_cont").AsString()));
+}
+
+void TakeAnnualOrMonthlyPayments(TDtmNmContr& m, data::TDataSet& c) {
+  if (m.QryGnEmpre().FieldByName("PAI_EMPR").AsInteger() != 2) return;
+  IContractWindow& window = m.Window();
+  const int thirteenth = ChosenItem(window, "rgDecTercero");
+  if (thirteenth >= 0) c.FieldByName("tip_coti").SetAsString(thirteenth == 0 ? "1" : "2");
+  const int fourteenth = ChosenItem(window, "rgDecCuarto");
+  if (fourteenth >= 0) c.FieldByName("cod_pens").SetAsInteger(fourteenth == 0 ? 1 : 2);
+}
+
+// Retiring an employee with special protection is confirmed when the contract
+// becomes retired in this edit.
+void AskAboutSpecialProtection(TDtmNmContr& m, data::TDataSet& c) {
+  data::TClientDataSet& employee = m.DataSet("QryBiEmple");
+  OpenWithParams(employee,
+                 {{"PSM_COD_EMPR", TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())},
+                  {"PFL_COD_EMPL", TFieldType::Float, c.FieldByName("cod_empl").Value()}});
+  const data::TField& active = c.FieldByName("ind_acti");
+  const bool becomesRetired =
+      IsInserting(c) || active.OldValue().IsNullOrEmpty() || active.OldValue().AsString() != "R";
+  if (active.AsString() == "R" && employee.FieldByName("PRO_ESPE").AsString() == "S" &&
+      becomesRetired &&
+      !AskYesNo("Tiene protección especial,\rdesea cambiar el indicador a Retirado sin "
+                "liquidación?"))
+    rt::Abort();
+}
+
+void CheckCustomerEditionData(TDtmNmContr& m, data::TDataSet& c) {
+  if (m.gStPelmfQDV != "S") return;
+  if (c.FieldByName("cod_esca").IsNull())
+    throw rt::Exception("No existe información para el Estado del Funcionario !!!");
+  if (IsInserting(c) && c.FieldByName("FEC_REVI").IsNull())
+    c.FieldByName("FEC_REVI").SetValue(c.FieldByName("fec_ingr").Value());
+}
 
 void TDtmNmContr::BindSaveRules() {
   QryNmContr().BeforePost = [this](data::TDataSet& d) { QryNmContrBeforePost(d); };
@@ -300,17 +210,22 @@ void TDtmNmContr::BindSaveRules() {
   // A post that fails after the rules (the server failing as a whole) takes
   // the save's writes with it.
   QryNmContr().OnPostError = [this](data::TDataSet&) { RollBackSaveTransaction(); };
+  BindPostSavePropagation();
 }
 
 void TDtmNmContr::QryNmContrBeforePost(data::TDataSet& dataSet) {
   // A save whose apply failed left its writes open: they go with it.
   RollBackSaveTransaction();
+  ForgetCareerRowsOfLastSave();
   data::TDataSet& c = QryNmContr();
   try {
     CheckRequiredFields(*this, c);
     CheckOwnContract(*this, c);
     CheckPlanAndOtherContracts(*this, c);
-    CheckNumberInvalidityAndCostCentre(*this, c);
+    CheckContractNumber(*this, c);
+    CheckInvalidityPercentage(c);
+    CheckCostCentre(c);
+    CheckPensionRegime(*this, c);
     CheckPositionDemandedBySalaryParameters(*this, c);
     CheckNoveltyDate(*this, c);
     CheckDistributionNoveltyDate(*this, c);
@@ -321,7 +236,25 @@ void TDtmNmContr::QryNmContrBeforePost(data::TDataSet& dataSet) {
     AskAboutDisqualification(*this, c);
     CheckLecturerExpiryDate(c);
     CompleteSalaryAmounts(*this, c);
-    CheckOrganisationToPensionData(c);
+    CheckOrganisationLevel(*this, c);
+    ResetWorkflowSequence(c);
+    CheckContractAndNoveltyDates(c);
+    CheckWithholdingChangeWithinYear(*this, c);
+    CheckSeatRequired(*this, c);
+    KeepBossesPerCostCentre(c);
+    CheckRetiredFixedTermExpiry(c);
+    TakePayCentreOfLevelAndPosition(*this, c);
+    ShowAppointmentDatePage(*this, c);
+    AskAboutBossReportingToEmployee(*this, c);
+    TrimNewContractNumber(*this, c);
+    TakeAnnualOrMonthlyPayments(*this, c);
+    ValidaPeriodoPrueba();
+    AskAboutSpecialProtection(*this, c);
+    CheckCustomerEditionData(*this, c);
+    CambiarCentrodePago();
+    ValidaCargoRelacionado();
+    CheckPensionAndSeveranceDates(*this, c);
+    WriteBackStartDate(*this, c);
   } catch (...) {
     RollBackSaveTransaction();
     throw;

@@ -1,5 +1,7 @@
-// What both halves of the contract's save rules share: the state tests, the
-// questions and the window's pages and editors they show.
+// What the steps of the contract's save rules share: the state tests, the
+// questions and the window's pages and editors they show, and the steps
+// themselves, each defined in the file of the feature it checks and run in
+// order by QryNmContrBeforePost (SaveRules.cpp).
 #pragma once
 
 #include <cstdint>
@@ -64,5 +66,53 @@ inline std::string CompanyPlanMode(TDtmNmContr& m) {
   data::TClientDataSet& parameters = m.DataSet("QryNmParam");
   return parameters.Active() ? parameters.FieldByName("TIP_PLAN").AsString() : std::string();
 }
+
+// --- The steps of a save, in the order QryNmContrBeforePost runs them --------
+// Each takes the data module and the contract being posted; a failed check
+// raises its message, a question answered No raises rt::EAbort.
+
+// SaveRules.cpp: the record as a whole.
+void CheckRequiredFields(TDtmNmContr& m, data::TDataSet& c);
+void CheckOwnContract(const TDtmNmContr& m, data::TDataSet& c);
+void CheckContractNumber(TDtmNmContr& m, data::TDataSet& c);
+void CheckInvalidityPercentage(data::TDataSet& c);
+void CheckCostCentre(data::TDataSet& c);
+void CheckPensionRegime(TDtmNmContr& m, data::TDataSet& c);
+void CheckPositionDemandedBySalaryParameters(TDtmNmContr& m, data::TDataSet& c);
+void ContractKindFromFixedKind(data::TDataSet& c);
+void RememberForPostSave(TDtmNmContr& m, data::TDataSet& c);
+void AskAboutDisqualification(TDtmNmContr& m, data::TDataSet& c);
+void CompleteSalaryAmounts(TDtmNmContr& m, data::TDataSet& c);
+void ResetWorkflowSequence(data::TDataSet& c);
+void TrimNewContractNumber(const TDtmNmContr& m, data::TDataSet& c);
+void TakeAnnualOrMonthlyPayments(TDtmNmContr& m, data::TDataSet& c);
+void AskAboutSpecialProtection(TDtmNmContr& m, data::TDataSet& c);
+void CheckCustomerEditionData(TDtmNmContr& m, data::TDataSet& c);
+
+// StaffingPlanChecks.cpp: the seat and the employee's other contracts.
+void CheckPlanAndOtherContracts(TDtmNmContr& m, data::TDataSet& c);
+void CheckSeatRequired(TDtmNmContr& m, data::TDataSet& c);
+
+// SaveDateChecks.cpp: the novelty, expiry, contract and start dates.
+void CheckNoveltyDate(TDtmNmContr& m, data::TDataSet& c);
+void CheckDistributionNoveltyDate(const TDtmNmContr& m, data::TDataSet& c);
+void CheckExpiryDate(TDtmNmContr& m, data::TDataSet& c);
+void CheckLecturerExpiryDate(data::TDataSet& c);
+void CheckContractAndNoveltyDates(data::TDataSet& c);
+void CheckRetiredFixedTermExpiry(data::TDataSet& c);
+void ShowAppointmentDatePage(TDtmNmContr& m, data::TDataSet& c);
+void WriteBackStartDate(TDtmNmContr& m, data::TDataSet& c);
+
+// LeavingReason.cpp
+void OfferInactivationForRetirementReason(TDtmNmContr& m, data::TDataSet& c);
+// OrganisationLevels.cpp
+void CheckOrganisationLevel(TDtmNmContr& m, data::TDataSet& c);
+void TakePayCentreOfLevelAndPosition(TDtmNmContr& m, data::TDataSet& c);
+// WithholdingChoices.cpp
+void CheckWithholdingChangeWithinYear(TDtmNmContr& m, data::TDataSet& c);
+// BossRules.cpp
+void AskAboutBossReportingToEmployee(TDtmNmContr& m, data::TDataSet& c);
+// PensionerContracts.cpp
+void CheckPensionAndSeveranceDates(TDtmNmContr& m, data::TDataSet& c);
 
 }  // namespace contracts

@@ -8,9 +8,11 @@
 
 #include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
+#include "contracts/ServerMethods.h"
 #include "rt/Clock.h"
 #include "rt/Exception.h"
 #include "suite/DtmGnLibre.h"
+#include "suite/SDCOMConnection.h"
 
 namespace contracts {
 
@@ -261,6 +263,21 @@ void TDtmNmContr::FechasContratosAnteriores(rt::TDateTime& fecAnti, rt::TDateTim
                 : fecIngr;
   fecVaca = vacationDays > 0 ? Utilities().SumaAFechaComerc(-vacationDays, 'D', fecIngr, true, kind)
                              : fecIngr;
+}
+
+// --- After a save -------------------------------------------------------------
+// A contract that continued an earlier seniority is handed to the server's
+// contract procedure (on the Oracle driver).
+void TDtmNmContr::RunContractProcedure() {
+  IContractWindow& window = Window();
+  if (!gBoFecant || window.gStCalculaFecAnti() != "S" || window.GetDriver() != "ORA") return;
+  std::string message;
+  // gDtFecIngr is the saved contract's own hiring date, as the save kept it.
+  const rt::TDateTime hiring =
+      gDtFecIngr.IsNullOrEmpty() ? rt::TDateTime() : gDtFecIngr.AsDateTime();
+  if (Procedimientos(window.DCOMCnction(), static_cast<int>(CurrentCompanyCode()), gExCodEmpl,
+                     gStNroCont, hiring, message) == 1)
+    throw rt::Exception("Definición de Contratos: " + message);
 }
 
 }  // namespace contracts

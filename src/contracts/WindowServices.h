@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "rt/DateTime.h"
+#include "rt/Variant.h"
 
 namespace data {
 class TClientDataSet;
@@ -129,6 +130,14 @@ class IContractWindow {
   // the contract has no node or the tree lacks it. The tree module's errors
   // reach the caller.
   virtual bool LocalizaNodoAct() = 0;
+
+  // --- Hand-overs to other systems ----------------------------------------------
+  // Calls the server function `name` with `params` through the server's
+  // generic entry (the master form's ExecRemoteFunction): `result` receives
+  // its results, `message` its error text. Returns the server's status (0
+  // done). A failed call raises the connection's error.
+  virtual int ExecRemoteFunction(const std::string& name, const rt::Variant::Array& params,
+                                 rt::Variant& result, std::string& message) = 0;
 };
 
 }  // namespace contracts

@@ -219,6 +219,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
     return 0;
   }
   TApplyResult result = remote_server_->ApplyUpdates(provider_name_, delta, maxErrors);
+  apply_errors_ = result.ErrorCount();
   const bool undone = maxErrors >= 0 && result.ErrorCount() > maxErrors;
   if (!undone)
     for (const TApplyResult::Assigned& assigned : result.AssignedValues)

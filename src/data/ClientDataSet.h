@@ -159,6 +159,10 @@ class TClientDataSet : public TDataSet {
   // delete raises the server's error (the change stays in the change log).
   bool AutoApply() const { return auto_apply_; }
   void SetAutoApply(bool autoApply) { auto_apply_ = autoApply; }
+  // The number of records the server refused in the apply under way, as
+  // AfterApplyUpdates and OnReconcileError read it (after the apply: in the
+  // last one).
+  int ApplyErrorCount() const { return apply_errors_; }
 
   // --- Events -------------------------------------------------------------
   TDataSetNotifyEvent BeforeApplyUpdates;
@@ -188,6 +192,7 @@ class TClientDataSet : public TDataSet {
   std::string main_table_;
   bool auto_apply_ = false;
   bool applying_ = false;
+  int apply_errors_ = 0;
   // The first refusal of the last apply, for AutoApply without a handler.
   std::string last_error_;
   // Storage column of each column of the last delta sent.

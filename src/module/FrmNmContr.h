@@ -263,6 +263,11 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   rt::TDateTime GetDtFecNove() const override { return DtFecNove; }
   bool LocalizaNodoAct() override;
 
+  // --- Hand-overs to other systems (window services) ----------------------------
+  // The master form's server-function call.
+  int ExecRemoteFunction(const std::string& name, const rt::Variant::Array& params,
+                         rt::Variant& result, std::string& message) override;
+
   // --- Lookup buttons --------------------------------------------------------
   // Each lookup button's click: the button's statement for the current
   // company (the code as an integer literal), the checks of its field, then

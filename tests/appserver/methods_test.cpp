@@ -95,7 +95,7 @@ TEST_F(MethodsTest, HandOversAreRecordedAndAnswerSuccess) {
     const char* Json;
   };
   const Case cases[] = {
-      {"NotificarMail", Array{"ADMIN", "Asunto", "Cuerpo", "a@x.co,b@x.co", "", ""}, 1,
+      {"NotificarMail", Array{"ADMIN", "Asunto", "Cuerpo", "a@x.co,b@x.co", "", ""}, true,
        R"(["ADMIN","Asunto","Cuerpo","a@x.co,b@x.co","",""])"},
       {"Procedimientos", Array{1, 1234.0, "7", rt::EncodeDate(2020, 1, 31), 0}, 0,
        R"([1,1234.0,"7","2020-01-31 00:00:00",0])"},

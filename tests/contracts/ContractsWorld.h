@@ -11,6 +11,7 @@
 #include <string>
 
 #include "contracts/DtmNmContr.h"
+#include "contracts/ServerMethods.h"
 #include "contracts/WindowServices.h"
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
@@ -72,6 +73,17 @@ class TestWindow : public contracts::IContractWindow {
   void AppException(const std::exception& error) override { shownErrors.push_back(error.what()); }
   rt::TDateTime GetDtFecNove() const override { return dtFecNove; }
   bool LocalizaNodoAct() override { return true; }
+  // The server's generic entry, as the master form calls it.
+  int ExecRemoteFunction(const std::string& name, const rt::Variant::Array& params,
+                         rt::Variant& result, std::string& message) override {
+    rt::Variant output;
+    const int status = static_cast<int>(contracts::Generic(
+        connection_, name, std::vector<rt::Variant>(params.begin(), params.end()), output));
+    const rt::Variant::Array answer = output.IsArray() ? output.AsArray() : rt::Variant::Array{};
+    message = answer.empty() ? std::string() : answer[0].AsString();
+    result = answer.size() > 1 ? answer[1] : rt::Variant();
+    return status;
+  }
 
   int16_t country = 1;
   std::string z0000402 = "unset";

@@ -88,14 +88,32 @@ TEST_F(CareerRecordTest, AnObservationOfBlanksIsCopied) {
   EXPECT_EQ(Stored().At(1, 5).AsString(), "   ");
 }
 
-TEST_F(CareerRecordTest, TwoCallsOfOneSaveLeaveTwoPendingRows) {
-  SavedContract({});
+TEST_F(CareerRecordTest, TheClosingAndTheNewRowLandTogetherAndASecondCallReplacesTheFirstRow) {
+  SavedContract({{"COD_CARG", "C01"}});
   module.gBoInsercion = true;
   module.InsertaHojaVidaInterna(module.QryNmContr());
+  EXPECT_EQ(module.DataSet("QryBiHvint").ChangeCount(), 0) << "nothing left pending";
+  module.QryNmContr().Edit();
+  module.QryNmContr().FieldByName("cod_carg").SetAsString("C02");
   module.InsertaHojaVidaInterna(module.QryNmContr());
-  EXPECT_EQ(module.DataSet("QryBiHvint").ChangeCount(), 2);
-  module.DataSet("QryBiHvint").ApplyUpdates(-1);
-  EXPECT_EQ(Stored().RowCount(), 3u);
+  const data::TDataPacket rows = Stored();
+  ASSERT_EQ(rows.RowCount(), 2u) << "the second call replaces the row of the first";
+  EXPECT_EQ(rows.At(0, 1).AsString(), "I");
+  EXPECT_EQ(rows.At(1, 1).AsString(), "A");
+  EXPECT_EQ(rows.At(1, 4).AsString(), "C02");
+}
+
+TEST_F(CareerRecordTest, ANewRowTheServerRefusesLeavesTheCurrentRowOpen) {
+  SavedContract({});
+  world.server->Execute(
+      "CREATE TRIGGER NO_HVINT BEFORE INSERT ON BI_HVINT "
+      "BEGIN SELECT RAISE(ABORT, 'tabla bloqueada'); END");
+  module.gBoInsercion = true;
+  EXPECT_THROW(module.InsertaHojaVidaInterna(module.QryNmContr()), rt::Exception);
+  const data::TDataPacket rows = Stored();
+  ASSERT_EQ(rows.RowCount(), 1u);
+  EXPECT_EQ(rows.At(0, 1).AsString(), "A") << "the closing went back with the new row";
+  EXPECT_EQ(module.DataSet("QryBiHvint").ChangeCount(), 0);
 }
 
 TEST_F(CareerRecordTest, ABossMoveWritesTheSavedContractsLeavingDateAndTheNewBoss) {

@@ -11,6 +11,7 @@
 
 #include "contracts/ContractsWorld.h"
 #include "contracts/DataSetCatalogue.h"
+#include "fixtures/StoredPasswords.h"
 #include "rt/FormatSettings.h"
 #include "rt/Text.h"
 
@@ -211,21 +212,15 @@ TEST(FunctionLibrary, UnpacksAndDeciphersAStoredPasswordWithTheKeySetting) {
   ASSERT_NE(module.FstGn_Desempaquetar, nullptr);
   ASSERT_NE(module.FStGn_DesencriptaClave, nullptr);
 
-  // "clave" enciphered with the key "k", behind the version mark "1".
-  std::string ciphered = "1";
-  for (char c : std::string("clave")) ciphered += static_cast<char>(c ^ 'k');
-  std::string packed;
-  for (unsigned char c : ciphered) {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    packed += kHex[c >> 4];
-    packed += kHex[c & 15];
-  }
-
+  ::setenv(rt::SecretBox::kKeySetting, "clave de la instalación", 1);
+  const std::string packed = fixtures::PackedPassword("clave");
   const std::string unpacked = module.FstGn_Desempaquetar(packed.c_str());
-  ASSERT_EQ(unpacked, ciphered);
-  ::setenv("ZOPGNFUNCI_KEY", "k", 1);
+  ASSERT_EQ(unpacked.substr(0, 1), "1") << "the packing's version mark";
   EXPECT_STREQ(module.FStGn_DesencriptaClave(unpacked.substr(1).c_str()), "clave");
-  ::unsetenv("ZOPGNFUNCI_KEY");
+  // Another key, or none, deciphers nothing.
+  ::setenv(rt::SecretBox::kKeySetting, "otra", 1);
+  EXPECT_STREQ(module.FStGn_DesencriptaClave(unpacked.substr(1).c_str()), "");
+  ::unsetenv(rt::SecretBox::kKeySetting);
   EXPECT_STREQ(module.FStGn_DesencriptaClave(unpacked.substr(1).c_str()), "");
   EXPECT_STREQ(module.FstGn_Desempaquetar("1G"), "");
 }

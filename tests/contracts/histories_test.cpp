@@ -108,19 +108,25 @@ TEST_F(HistoriesTest, TheAlternativeAmountsAreTakenForTheOtherRegime) {
   EXPECT_EQ(rows.At(0, 7).AsFloat(), 0.0);
 }
 
-TEST_F(HistoriesTest, PendingPositionRowsTheServerRefusesAreDroppedWithAWarning) {
+TEST_F(HistoriesTest, PendingPositionRowsTheServerRefusesStopTheNextRowAndStayForTheRetry) {
   SavedContract({{"COD_CARG", "C01"}});
   module.InsertaHistoricoCargos(module.QryNmContr());
   // The pending row now fails on the server: the table refuses new rows.
   world.server->Execute(
       "CREATE TRIGGER NO_HICAR BEFORE INSERT ON NM_HICAR "
       "BEGIN SELECT RAISE(ABORT, 'tabla bloqueada'); END");
-  world.dialogs.ExpectMessage(
-      "No se pudieron enviar los registros pendientes del Historico de Cargos; se descartan: "
-      "QryNmHiCar: el servidor rechazó registros pendientes",
-      ui::mrOk);
-  module.InsertaHistoricoCargos(module.QryNmContr());
-  EXPECT_EQ(module.DataSet("QryNmHiCar").ChangeCount(), 1) << "only the new row waits";
+  try {
+    module.InsertaHistoricoCargos(module.QryNmContr());
+    FAIL() << "no error";
+  } catch (const rt::Exception& error) {
+    EXPECT_EQ(std::string(error.what())
+                  .rfind("Problemas Insertando Registro en Historico de Cargos!!!!QryNmHiCar: ", 0),
+              0u)
+        << error.what();
+  }
+  EXPECT_EQ(module.DataSet("QryNmHiCar").ChangeCount(), 1) << "the old row waits for the retry";
+  world.server->Execute("DROP TRIGGER NO_HICAR");
+  EXPECT_EQ(PositionHistory().RowCount(), 2u) << "the old row and the new one";
 }
 
 TEST_F(HistoriesTest, APositionHistoryFailureCarriesItsText) {

@@ -43,12 +43,12 @@ struct LeavingWorld : MailWorld {
     snapshot.sue_basi = contract.FieldByName("sue_basi").AsFloat();
     snapshot.cod_ferp = contract.FieldByName("cod_frep").AsFloat();
     if (before) before(snapshot);
-    module->gBoInsercion = inserted;
+    module->gBoContratoNuevo = inserted;
     module->LeavingReasonAndChangeMails();
   }
   // The step again on the contract already stored and open.
   void SaveAgain() {
-    module->gBoInsercion = false;
+    module->gBoContratoNuevo = false;
     module->LeavingReasonAndChangeMails();
   }
 

@@ -442,6 +442,9 @@ TEST(SaveRules, BossMovesLandOnlyWithTheContract) {
       };
     }
     world.dialogs.ExpectMessageBox("Se actualizó el jefe a 2Empleados.");
+    if (outcome == Outcome::Saved)
+      world.dialogs.ExpectMessage(
+          "Está Modificando el Contrato.\r Desea Actualizar la Hoja de Vida Interna?", ui::mrNo);
 
     const std::string result = PostResult(world);
     if (outcome == Outcome::StoppedByARule)
@@ -460,16 +463,16 @@ TEST(SaveRules, BossMovesLandOnlyWithTheContract) {
     EXPECT_EQ(world.saveWindow->shownErrors.size(),
               outcome == Outcome::RefusedByTheServer ? 1u : 0u);
     if (saved) {
-      // Each moved subordinate has a career row of its own, waiting for the
-      // post-save apply.
-      data::TClientDataSet& career = world.module->DataSet("QryBiHvint");
-      std::string rows;
-      for (career.First(); !career.Eof(); career.Next()) {
-        rows += std::to_string(static_cast<int>(career.FieldByName("cod_empl").AsFloat())) + ":" +
-                std::to_string(static_cast<int>(career.FieldByName("COD_FREP").AsFloat())) + " ";
-      }
-      EXPECT_EQ(rows, "4004:5005 4005:5005 ");
+      // Each moved subordinate has a career row of its own, stored with the
+      // contract.
+      EXPECT_EQ(
+          world.Stored("SELECT GROUP_CONCAT(ROW, ' ') FROM (SELECT CAST(COD_EMPL AS "
+                       "INTEGER) || ':' || CAST(COD_FREP AS INTEGER) AS ROW FROM BI_HVINT "
+                       "WHERE IND_ACTI = 'A' AND COD_EMPL IN (4004, 4005) ORDER BY COD_EMPL)"),
+          "4004:5005 4005:5005");
     }
+    if (!saved)
+      EXPECT_EQ(world.Stored("SELECT COUNT(*) FROM BI_HVINT"), "0") << "no career row without it";
   }
 }
 

@@ -387,8 +387,7 @@ TEST(IndefiniteContractRule, AnEditedContractDoesNotCountItself) {
           ui::mrOk);
     world.EditContract("C-1");
     world.module->VerificaContrIndefinido();
-    EXPECT_EQ(world.module->QryNmContr().FieldByName("tip_cont").AsString(),
-              another ? "F" : "I");
+    EXPECT_EQ(world.module->QryNmContr().FieldByName("tip_cont").AsString(), another ? "F" : "I");
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "contracts/ContractsWorld.h"
+#include "fixtures/ui_Dialogs.h"
 
 namespace {
 
@@ -48,8 +49,12 @@ TEST(ExisteWebService, ReadsTheTrimmedSettingsOfTheCurrentCompanysKind) {
   }
 }
 
-TEST(ExisteWebService, AFailingReadCountsAsNotConfigured) {
+TEST(ExisteWebService, AFailingReadCountsAsNotConfiguredAndIsShownAsAWarning) {
   ModuleWorld world(1);
+  fixtures::TestDialogs dialogs;
+  dialogs.ExpectMessage(
+      "No se pudo leer la configuración del servicio externo \"P\": Timeout expired",
+      ui::TMsgDlgType::Warning, ui::mbOK, ui::mrOk);
   FailingServer failing("Timeout expired");
   world.module->QryTemporal().SetRemoteServer(&failing);
   const auto [found, out] = Settings(*world.module, "P");
