@@ -136,7 +136,7 @@ constexpr TDataSetEntry kCatalogue[] = {
      .MainTable = "NM_HSUEL",
      .Statement = "SELECT  * FROM NM_HSUEL \r\nWHERE  COD_EMPR = :PCODEMPR\r\n AND      1 = 0\r\n",
      .Params = "PCODEMPR:h",
-     .Fields = "cod_empr:hk;rmt_hsue:ik;cod_empl:f;nro_cont:s10;sue_basi:f;con_fij1:f;con_fij2:f;"
+     .Fields = "cod_empr:hk;rmt_hsue:ik;cod_empl:f;nro_cont:s12;sue_basi:f;con_fij1:f;con_fij2:f;"
                "con_fij3:f;fec_nove:t;fec_repo:t;obs_erva:s40;act_usua:s8;act_hora:t;act_esta:s1;"
                "FEC_FIJ1:t;FEC_FIJ2:t;FEC_FIJ3:t"},
     {.Name = "QryNmDisrf", .Params = "PCODEMPR:h"},

@@ -551,6 +551,10 @@ class TDtmNmContr {
   void ApplyPendingHistories();
   void RunContractProcedure();  // SeniorityDates.cpp
   void RecordJobProtection();   // JobProtectionPeriods.cpp
+  // The change counts of the history sets a cancel discards from, taken
+  // when an edit or insert begins (EditRights.cpp).
+  void MarkHistoriesAtEditStart();
+  int history_marks_[5] = {};
   // A save starts from an empty career set: rows a stopped save stored in
   // its rolled-back transaction are not this save's.
   void ForgetCareerRowsOfLastSave();
