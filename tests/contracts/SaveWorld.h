@@ -92,6 +92,16 @@ struct SaveWorld : ContractRuleWorld {
                         {"EST_ACTI", state}});
   }
   void Post() { module->QryNmContr().Post(); }
+  // Edits the stored contract of `employee`, with the novelty date already
+  // settled for this edit.
+  void EditEmployee(double employee) {
+    module->QryNmContr().Open();
+    if (!module->QryNmContr().Locate("cod_empl", rt::Variant(employee)))
+      throw rt::Exception("no contract");
+    module->QryNmContr().Edit();
+    module->gBoCamFecNov = true;
+    saveWindow->dtFecNove = kStart;
+  }
   // The first column of the first row of `sql` on the server, as text.
   std::string Stored(const std::string& sql) {
     const data::TDataPacket packet = server->GetRecords("DtsPTemporal", sql, data::TParams());

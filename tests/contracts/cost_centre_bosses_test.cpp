@@ -46,14 +46,6 @@ struct BossWorld : SaveWorld {
                               {"FEC_VACA", kStart},
                               {"COD_FREP", boss}});
   }
-  void Edit(double employee) {
-    module->QryNmContr().Open();
-    if (!module->QryNmContr().Locate("cod_empl", rt::Variant(employee)))
-      throw rt::Exception("no contract");
-    module->QryNmContr().Edit();
-    module->gBoCamFecNov = true;
-    saveWindow->dtFecNove = kStart;
-  }
   // Each employee's stored boss, "employee:boss" separated by blanks.
   std::string Bosses() {
     return Stored(
@@ -98,7 +90,7 @@ TEST(CostCentreBosses, EveryBossMoveThroughASave) {
          w.Contract(1001, 10, kTyped);
        },
        [](BossWorld& w) {
-         w.Edit(1001);
+         w.EditEmployee(1001);
          w.Field("cod_ccos").SetAsInteger(20);
        },
        "1001:6006 6006:0", "20:6006:A", "0"},
@@ -109,7 +101,7 @@ TEST(CostCentreBosses, EveryBossMoveThroughASave) {
          w.Contract(1001, 10, kBoss);
        },
        [](BossWorld& w) {
-         w.Edit(1001);
+         w.EditEmployee(1001);
          w.Field("cod_frep").SetAsFloat(kTyped);
        },
        "1001:7007 3003:0", "10:3003:A", "0"},
@@ -124,7 +116,7 @@ TEST(CostCentreBosses, EveryBossMoveThroughASave) {
          w.dialogs.ExpectMessage(kCareerQuestion, ui::mrNo);
        },
        [](BossWorld& w) {
-         w.Edit(kBoss);
+         w.EditEmployee(kBoss);
          w.Field("ind_acti").SetAsString("R");
        },
        "3003:0 4004:6006 4005:3003 6006:0", "10:3003:I 20:6006:A", "1"},
@@ -138,7 +130,7 @@ TEST(CostCentreBosses, EveryBossMoveThroughASave) {
          w.dialogs.ExpectMessage(kCareerQuestion, ui::mrNo);
        },
        [](BossWorld& w) {
-         w.Edit(kBoss);
+         w.EditEmployee(kBoss);
          w.Field("ind_acti").SetAsString("R");
        },
        "3003:5005 4004:5005 4005:5005", "10:3003:I", "2"},
@@ -154,7 +146,7 @@ TEST(CostCentreBosses, EveryBossMoveThroughASave) {
          w.dialogs.ExpectMessage(kCareerQuestion, ui::mrNo);
        },
        [](BossWorld& w) {
-         w.Edit(kBoss);
+         w.EditEmployee(kBoss);
          w.Field("ind_acti").SetAsString("A");
        },
        "3003:0 4004:3003 4005:6006", "10:3003:A 30:3003:I 30:6006:A", "0"},

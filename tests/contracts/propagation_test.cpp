@@ -28,14 +28,6 @@ struct PropagationWorld : SaveWorld {
     row.insert(row.end(), values.begin(), values.end());
     fixtures::InsertContract(*server, 1, employee, "1", row);
   }
-  void Edit(double employee) {
-    module->QryNmContr().Open();
-    if (!module->QryNmContr().Locate("cod_empl", rt::Variant(employee)))
-      throw rt::Exception("no contract");
-    module->QryNmContr().Edit();
-    module->gBoCamFecNov = true;
-    saveWindow->dtFecNove = kStart;
-  }
   void Template(const std::string& kind) {
     Insert("GN_INFNO", {{"COD_EMPR", 1},
                         {"COD_PROG", "ZNmContr"},
@@ -76,7 +68,7 @@ TEST(Propagation, ANewContractGetsItsPositionSalaryAndCareerRows) {
   EXPECT_FALSE(world.server->InTransaction());
 
   // Saving it again with no change sends nothing more.
-  world.Edit(kEmployee);
+  world.EditEmployee(kEmployee);
   EXPECT_EQ(PostResult(world), "");
   EXPECT_EQ(world.Rows(), "HSUEL 1 HOCOF 0 HICAR 1 HVINT 1 VENRE 0 MAIL 0");
 }
@@ -87,7 +79,7 @@ TEST(Propagation, ARaisedSalaryWritesTheSalaryHistoryItsConceptRowsAndTheSalaryM
   world.Insert("NM_POCOF", {{"COD_EMPR", 1}, {"CON_FIJ4", 41}});
   world.Insert("BI_ACARG", {{"COD_EMPR", 1}, {"COD_CARG", "GER01"}, {"CON_FIJ4", 400.0}});
   world.Template("CS");
-  world.Edit(kEmployee);
+  world.EditEmployee(kEmployee);
   world.Field("sue_basi").SetAsFloat(2500);
   world.Field("fec_suel").SetAsDateTime(kStart);
   world.module->gBoCambioSueldo = true;
@@ -113,7 +105,7 @@ TEST(Propagation, ANewPositionWritesThePositionRowAndTheCareerRowWhenAskedFor) {
                               {"NRO_CONT", "1"},
                               {"COD_CARG", "GER01"},
                               {"IND_ACTI", "A"}});
-    world.Edit(kEmployee);
+    world.EditEmployee(kEmployee);
     world.Field("cod_carg").SetAsString("AUX02");
     world.module->gBoHojaVida = true;  // a field the career record carries changed
     world.dialogs.ExpectMessage(kCareerQuestion, career ? ui::mrOk : ui::mrNo);
@@ -136,7 +128,7 @@ TEST(Propagation, ARetirementWritesTheExitRecordAndTheMovementMail) {
                             {"TIP_MDEJ", "R"},
                             {"ENT_RETI", "S"}});
   world.Template("RT");
-  world.Edit(kEmployee);
+  world.EditEmployee(kEmployee);
   world.Field("cod_mdej").SetAsString("RET");
   world.Field("ind_acti").SetAsString("R");
   world.dialogs.ExpectMessage(
@@ -163,7 +155,7 @@ TEST(Propagation, ARetiringBossHandsHisSubordinatesOnWithTheirCareerRows) {
   world.StoredContract(3003, {{"COD_FREP", 5005}});
   world.StoredContract(4004, {{"COD_FREP", 3003}});
   world.StoredContract(4005, {{"COD_FREP", 3003}});
-  world.Edit(3003);
+  world.EditEmployee(3003);
   world.Field("ind_acti").SetAsString("R");
   world.dialogs.ExpectMessageBox("Se actualizó el jefe a 2Empleados.");
   world.dialogs.ExpectMessage(kCareerQuestion, ui::mrNo);
@@ -183,7 +175,7 @@ TEST(Propagation, ADeletionAndAnUnchangedRecordSetOffNothing) {
   world.StoredContract(kEmployee);
   world.StoredContract(kEmployee + 1);
   world.Template("CS");
-  world.Edit(kEmployee);
+  world.EditEmployee(kEmployee);
   EXPECT_EQ(PostResult(world), "");
   world.module->QryNmContr().Delete();
   EXPECT_EQ(world.Stored("SELECT COUNT(*) FROM NM_CONTR"), "1");
@@ -196,7 +188,7 @@ TEST(Propagation, AFailingStepShowsItsTextAndItsRowsGoWithTheNextSave) {
   world.server->Execute(
       "CREATE TRIGGER NO_HICAR BEFORE INSERT ON NM_HICAR "
       "BEGIN SELECT RAISE(ABORT, 'tabla bloqueada'); END");
-  world.Edit(kEmployee);
+  world.EditEmployee(kEmployee);
   world.Field("cod_carg").SetAsString("AUX02");
 
   EXPECT_EQ(PostResult(world).rfind("QryNmHiCar: ", 0), 0u);
@@ -208,12 +200,12 @@ TEST(Propagation, AFailingStepShowsItsTextAndItsRowsGoWithTheNextSave) {
   EXPECT_FALSE(world.server->InTransaction());
 
   // A cancel of the next edit keeps the row for the stored contract.
-  world.Edit(kEmployee);
+  world.EditEmployee(kEmployee);
   world.module->QryNmContr().Cancel();
   EXPECT_EQ(world.module->DataSet("QryNmHiCar").ChangeCount(), 1);
 
   world.server->Execute("DROP TRIGGER NO_HICAR");
-  world.Edit(kEmployee);
+  world.EditEmployee(kEmployee);
   world.Field("sue_ante").SetAsFloat(5);
   EXPECT_EQ(PostResult(world), "");
   EXPECT_EQ(world.Stored("SELECT GROUP_CONCAT(TRIM(COD_CARG)) FROM NM_HICAR"), "AUX02");
@@ -224,7 +216,7 @@ TEST(Propagation, AFailingStepShowsItsTextAndItsRowsGoWithTheNextSave) {
 TEST(Propagation, ARefusedContractSetsOffNothing) {
   PropagationWorld world;
   world.StoredContract(kEmployee);
-  world.Edit(kEmployee);
+  world.EditEmployee(kEmployee);
   world.Field("cod_carg").SetAsString("AUX02");
   world.server->Execute("UPDATE NM_CONTR SET NRO_CONT = '9'");
 
