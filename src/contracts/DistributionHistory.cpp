@@ -1,6 +1,7 @@
 // The distribution history of a saved contract: one NM_CONAR row with the
 // contract's three tree nodes and cost centre for its novelty date. The row
-// waits in QryNmConar until the post-save apply.
+// waits in QryNmConar until the post-save apply; a row that cannot be built
+// leaves the pending ones as they were.
 #include <string>
 
 #include "contracts/AdHocQuery.h"
@@ -53,7 +54,9 @@ void TDtmNmContr::InsertaHistoricoDistribucion(data::TDataSet& dataSet) {
     }
   } catch (const std::exception& error) {
     gBoHisdistr = false;
-    history.CancelUpdates();
+    // Rows earlier saves left pending keep their retry; only this call's row
+    // goes.
+    if (history.State() == data::TDataSetState::Insert) history.Cancel();
     throw rt::Exception(kDistributionHistoryFailed + std::string(error.what()));
   }
   gBoHisdistr = false;

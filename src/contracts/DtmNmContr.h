@@ -339,7 +339,8 @@ class TDtmNmContr {
   // when a new contract is saved or gBoHisdistr is set, and clears
   // gBoHisdistr. The row stays pending until the caller applies it. Raises
   // "Problemas Insertando Registro en Historico Distribución !!!!" followed by
-  // the cause, after dropping every pending row of QryNmConar.
+  // the cause, after dropping the row it was appending (rows pending from
+  // before stay for their apply).
   void InsertaHistoricoDistribucion(data::TDataSet& dataSet);
 
   // --- Field handlers of the date and trial-period rules -----------------------
