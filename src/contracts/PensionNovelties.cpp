@@ -1,6 +1,8 @@
 // The pension novelties of a saved pensioner's contract: one PN_NORUA row per
 // reportable change, which the pension module later reports to the national
 // affiliates register. Rows reach the server as soon as they are posted.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -43,6 +45,17 @@ bool SituationChangedTo(const data::TDataSet& contract, int16_t before, const ch
   const int64_t situation = contract.FieldByName("csr_pamp").AsInteger();
   return situation != before && contract.FieldByName("est_pens").AsString() == state &&
          situation >= low && situation <= high;
+}
+
+// The company's tax number as the register takes it, a number: its leading
+// digits, without the check digit written after a dash ("900123456-1" gives
+// 900123456); null when it starts with none.
+rt::Variant TaxNumber(const data::TField& nit) {
+  const std::string text = rt::Trim(nit.AsString());
+  const auto end =
+      std::find_if(text.begin(), text.end(), [](unsigned char c) { return !std::isdigit(c); });
+  if (end == text.begin()) return rt::Variant::Null();
+  return rt::Variant(std::stod(std::string(text.begin(), end)));
 }
 
 }  // namespace
@@ -166,8 +179,9 @@ void TDtmNmContr::AsignarPrincipalesRuaf() {
   copy("MOD_PENS", contract, "MOD_PENS");
   copy("CSR_PAMP", contract, "csr_pamp");
   if (HasDate(person.FieldByName("FEC_FALL"))) copy("FEC_FALL", person, "FEC_FALL");
-  copy("NRO_ADRE", QryGnEmpre(), "NIT_EMPR");
-  copy("NRO_PAPE", QryGnEmpre(), "NIT_EMPR");
+  const rt::Variant taxNumber = TaxNumber(QryGnEmpre().FieldByName("NIT_EMPR"));
+  fill("NRO_ADRE", taxNumber);
+  fill("NRO_PAPE", taxNumber);
 
   data::TClientDataSet& pension = DataSet("QryPnMapen");
   suite::DtmGnLibre->ReConsultar(pension, {rt::Variant(company), employee, rt::Variant(number)});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -257,6 +258,37 @@ TEST(PensionNovelties, ResidenceAbroadAndTheNoveltyDateFollowTheirRules) {
   }
 }
 
+// The register takes the company's tax number as a number: a check digit
+// after a dash does not stop the novelty.
+TEST(PensionNovelties, TheTaxNumberIsTheNumberBeforeTheCheckDigit) {
+  struct Case {
+    const char* Nit;
+    rt::Variant Number;
+  };
+  const Case cases[] = {{"900123", 900123.0},
+                        {"900123456-1", 900123456.0},
+                        {" 1790012345001 ", 1790012345001.0},
+                        {"", rt::Variant::Null()},
+                        {"NIT-9", rt::Variant::Null()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Nit);
+    NoveltyWorld w;
+    w.world.server->Execute("UPDATE GN_EMPRE SET NIT_EMPR = ?", {c.Nit});
+    w.module.QryGnEmpre().Close();
+    w.module.QryGnEmpre().Open();
+    w.SavedContract({{"COD_PENS", 5}});
+    w.module.NovedadN03();
+    const data::TDataPacket rows = w.Stored("NRO_ADRE, NRO_PAPE");
+    ASSERT_EQ(rows.RowCount(), 1u);
+    for (size_t column : {0u, 1u}) {
+      if (c.Number.IsNull())
+        EXPECT_TRUE(rows.At(0, column).IsNullOrEmpty());
+      else
+        EXPECT_EQ(rows.At(0, column).AsFloat(), c.Number.AsFloat());
+    }
+  }
+}
+
 TEST(PensionNovelties, ARetiredPensionerWhoDiedIsReportedWithCause8) {
   NoveltyWorld w;
   w.Employee({{"FEC_FALL", rt::EncodeDate(2024, 6, 1)}});
@@ -321,6 +353,38 @@ TEST(PensionNovelties, ARefusedRowStopsTheSaveExceptTheRetirementWhichWarns) {
       "No se pudo registrar la novedad de retiro N07 del pensionado: novedades cerradas", ui::mrOk);
   EXPECT_NO_THROW(w.module.NovedadN07());
   EXPECT_TRUE(w.StoredCodes().empty());
+}
+
+// The demonstration database's pensioner is ready to report: a change of her
+// pension fund while she is being edited yields its novelty with her record.
+TEST(PensionNovelties, TheDemoPensionerReportsAChangeOfFund) {
+  ContractRuleWorld world;
+  std::ifstream demo(fixtures::SourceFile("db/demo.sql"));
+  world.server->Execute(std::string(std::istreambuf_iterator<char>(demo), {}));
+  fixtures::GrantAllContractRights(*world.server, "ADMIN");
+  contracts::TDtmNmContr& module = *world.module;
+  module.QryGnEmpre().Params().ParamByName("PCODEMPR").Value = kCompany;
+  module.QryGnEmpre().Open();
+  data::TClientDataSet& rights = module.DataSet("QryNmPectr");
+  rights.Params().ParamByName("P_COD_USUA").Value = "ADMIN";
+  rights.Open();
+  module.QryNmContr().Open();
+  ASSERT_TRUE(module.QryNmContr().Locate("cod_empl", rt::Variant(1004.0)));
+  module.QryNmContr().Edit();
+  module.QryNmContr().FieldByName("cod_pens").SetAsInteger(2);
+
+  module.NovedadN03();
+  module.QryNmContr().Cancel();
+
+  const data::TDataPacket rows = world.server->GetRecords(
+      "DtsPTemporal", "SELECT COD_NOVE, COD_PENS, IDE_RUAF, NRO_ADRE, APE_EMPL FROM PN_NORUA",
+      data::TParams());
+  ASSERT_EQ(rows.RowCount(), 1u);
+  EXPECT_EQ(rows.At(0, 0).AsString(), "N03");
+  EXPECT_EQ(rows.At(0, 1).AsInteger(), 2);
+  EXPECT_EQ(rows.At(0, 2).AsString(), "RU1004");
+  EXPECT_EQ(rows.At(0, 3).AsFloat(), 900123456.0);
+  EXPECT_EQ(rows.At(0, 4).AsString(), "Castro Díaz");
 }
 
 }  // namespace
