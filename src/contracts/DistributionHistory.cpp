@@ -1,7 +1,6 @@
 // The distribution history of a saved contract: one NM_CONAR row with the
 // contract's three tree nodes and cost centre for its novelty date. The row
-// waits in QryNmConar until the post-save apply; a row that cannot be built
-// leaves the pending ones as they were.
+// waits in QryNmConar until the post-save apply.
 #include <string>
 
 #include "contracts/AdHocQuery.h"
