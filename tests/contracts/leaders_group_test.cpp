@@ -163,6 +163,27 @@ TEST(LeadersGroup, AChangeOfBossMovesTheMembershipsAsTheSubordinatesStand) {
   }
 }
 
+// Two saves of one contract of company 1, as the propagation runs them: its
+// boss's membership (when module "PE" is installed), then the change of boss.
+// The boss who works in company 2 joins company 2's group once, and leaves it
+// when the contract passes to a boss of company 1.
+TEST(LeadersGroup, ABossIsAMemberInOneCompanyOnlyAcrossChangesOfBoss) {
+  LeadersWorld w;
+  w.SavedContract(2002);
+  w.module.LeadersGroupForBoss();
+  w.module.ProcesoLiderWgrup(0, 2002);
+  EXPECT_EQ(w.Members(), (std::vector<std::string>{"2/9/2002"}));
+
+  w.world.server->Execute("UPDATE NM_CONTR SET COD_FREP = 1001 WHERE COD_EMPL = 100");
+  w.module.QryNmContr().Close();
+  w.module.QryNmContr().Open();
+  ASSERT_TRUE(w.module.QryNmContr().Locate("cod_empl", rt::Variant(kEmployee)));
+  w.module.LeadersGroupForBoss();
+  w.module.ProcesoLiderWgrup(2002, 1001);
+
+  EXPECT_EQ(w.Members(), (std::vector<std::string>{"1/7/1001"}));
+}
+
 TEST(LeadersGroup, AMemberAddedOnAChangeOfBossIsStampedWithTheSavingUser) {
   LeadersWorld w;
   w.SavedContract(2002, "JEFA");
