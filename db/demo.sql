@@ -144,3 +144,25 @@ UPDATE NM_CONTR SET COD_FREP = 2001 WHERE COD_EMPR = 2 AND COD_EMPL = 2002;
 INSERT INTO GN_WUGRU (COD_EMPR, COD_GUSW, COD_USUA, TIP_EMPL, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
   (1, 1, '1001', 'E', 'DEMO', '2024-01-02 08:00:00', 'A'),
   (2, 1, '2001', 'E', 'DEMO', '2024-01-02 08:00:00', 'A');
+
+-- What a save sets off: company 1 keeps fixed concept 4 with the salary
+-- history, the positions carry their concept amounts, a voluntary retirement
+-- writes the exit record, and a retirement or a salary change sends its mail
+-- to human resources.
+INSERT INTO NM_POCOF (COD_EMPR, CON_FIJ4) VALUES (1, 41);
+INSERT INTO BI_ACARG (COD_EMPR, COD_CARG, CON_FIJ4, CON_FIJ5, SUE_BAS2) VALUES
+  (1, 'GER01', 450000, 0, 12500000),
+  (1, 'ANA02', 180000, 0, 3800000),
+  (1, 'AUX03', 120000, 0, 2600000);
+INSERT INTO NM_MDEJA (COD_EMPR, COD_MDEJ, NOM_MDEJ, TIP_MDEJ, ENT_RETI) VALUES
+  (1, 'RV', 'Retiro voluntario', 'R', 'S'),
+  (1, 'IN', 'Ingreso', 'I', 'N');
+INSERT INTO GN_INFNO (COD_EMPR, COD_PROG, TIP_MAIL, ASU_NTOM, CUE_RPOM, IND_ACTI, COR_EMPL,
+                      COR_JEIN, COR_JEES) VALUES
+  (1, 'ZNmContr', 'RT', 'Retiro de <<nomempl>> <<apeempl>>',
+   'El contrato <<nrocont>> de <<nomempl>> <<apeempl>> se retira.', 'S', 'N', 'S', 'N'),
+  (1, 'ZNmContr', 'CS', 'Cambio de sueldo de <<nomempl>> <<apeempl>>',
+   'El sueldo del contrato <<nrocont>> cambió.', 'S', 'N', 'N', 'N');
+INSERT INTO GN_CORNO (COD_EMPR, COD_PROG, TIP_MAIL, COD_EMPL, DIR_MAIL) VALUES
+  (1, 'ZNMCONTR', 'RT', 9001, 'rrhh@empresa-demo.co'),
+  (1, 'ZNMCONTR', 'CS', 9001, 'rrhh@empresa-demo.co');

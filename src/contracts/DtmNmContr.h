@@ -617,7 +617,17 @@ class TDtmNmContr {
   // Sends the pending rows of the salary, distribution, position and career
   // histories, each set all or none.
   void ApplyPendingHistories();
+  // The pension novelties, guarded by the reopen of QryPnNorua and the
+  // state before the edit.
+  void WritePensionNovelties();
+  // The boss's leaders' group, when module "PE" is installed.
+  void UpdateLeadersGroup();
   void RunContractProcedure();  // SeniorityDates.cpp
+  // A boss other than the snapshot's moves the leaders' group.
+  void FollowBossChange();
+  // The boss history when "Z0000017" is "S"; a failure carries "Error
+  // Histórico de Jefes \r" in front.
+  void RecordBossHistory();
   void RecordJobProtection();   // JobProtectionPeriods.cpp
   // The change counts of the history sets a cancel discards from, taken
   // when an edit or insert begins (EditRights.cpp).
