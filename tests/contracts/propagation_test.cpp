@@ -227,4 +227,25 @@ TEST(Propagation, ARefusedContractSetsOffNothing) {
   EXPECT_EQ(world.module->DataSet("QryNmHiCar").ChangeCount(), 0);
 }
 
+// The steps the personnel module and the pension register add: a saved boss
+// change puts the new boss in the leaders' group of his company, and a
+// pensioner's contract that becomes inactive writes its novelty.
+TEST(Propagation, ABossChangeJoinsTheLeadersGroupAndAPensionerLeavingWritesItsNovelty) {
+  PropagationWorld world;
+  world.Insert("GN_MODUL", {{"INI_MODU", "PE"}, {"NOM_MODU", "Personal"}, {"INS_MODU", "S"}});
+  world.Insert("GN_WGRUP", {{"COD_EMPR", 1}, {"COD_GUSW", 7}, {"TIP_GUSW", 2}});
+  world.StoredContract(3003);
+  world.StoredContract(kEmployee, {{"IND_ACTI", "P"}, {"TIP_CONT", "P"}, {"COD_FREP", 0}});
+  world.EditEmployee(kEmployee);
+  world.Field("cod_frep").SetAsFloat(3003);
+  world.Field("ind_acti").SetAsString("I");
+
+  EXPECT_EQ(PostResult(world), "");
+
+  EXPECT_EQ(world.Stored("SELECT COD_EMPR || '|' || CAST(COD_GUSW AS INTEGER) || '|' || "
+                         "TRIM(COD_USUA) FROM GN_WUGRU"),
+            "1|7|3003");
+  EXPECT_EQ(world.Stored("SELECT GROUP_CONCAT(TRIM(COD_NOVE)) FROM PN_NORUA"), "N07");
+}
+
 }  // namespace
