@@ -617,6 +617,9 @@ class TDtmNmContr {
   // Sends the pending rows of the salary, distribution, position and career
   // histories, each set all or none.
   void ApplyPendingHistories();
+  // Ends the open fixed-concept novelty `novelty` holds the day before
+  // `fecNove` (FixedConcepts.cpp).
+  void CloseOpenNovelty(const data::TDataSet& novelty, rt::TDateTime fecNove);
   // The pension novelties, guarded by the reopen of QryPnNorua and the
   // state before the edit.
   void WritePensionNovelties();
