@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -617,6 +618,11 @@ class TDtmNmContr {
   // Sends the pending rows of the salary, distribution, position and career
   // histories, each set all or none.
   void ApplyPendingHistories();
+  // A salary history that could not be written keeps gBoCambioSueldo raised
+  // for its own contract only: an edit or insert of another contract clears
+  // it with a warning naming the contract (SalaryHistory.cpp).
+  void ForgetSalaryChangeOfOtherContract(const data::TDataSet& contract);
+  std::pair<double, std::string> unwritten_salary_of_;
   // Ends the open fixed-concept novelty `novelty` holds the day before
   // `fecNove` (FixedConcepts.cpp).
   void CloseOpenNovelty(const data::TDataSet& novelty, rt::TDateTime fecNove);

@@ -93,6 +93,7 @@ void TDtmNmContr::QryNmContrAfterEdit(data::TDataSet& dataSet) {
 }
 
 void TDtmNmContr::MarkHistoriesAtEditStart() {
+  ForgetSalaryChangeOfOtherContract(QryNmContr());
   for (size_t i = 0; i < std::size(kHistorySets); ++i)
     history_marks_[i] = DataSet(kHistorySets[i]).ChangeCount();
 }

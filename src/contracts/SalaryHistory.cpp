@@ -13,6 +13,7 @@
 #include "rt/Exception.h"
 #include "rt/Text.h"
 #include "suite/SDCOMConnection.h"
+#include "ui/Application.h"
 
 namespace contracts {
 
@@ -44,11 +45,30 @@ void TDtmNmContr::ActualizaHistSueldos() {
   try {
     ActualizaSueldos();
     gBoCambioSueldo = false;
+    unwritten_salary_of_ = {};
   } catch (const std::exception& error) {
+    // The flag stays raised for this contract only (see
+    // ForgetSalaryChangeOfOtherContract).
+    unwritten_salary_of_ = {gExCodEmpl, gStNroCont};
     DataSet("QryNmHSuel").CancelUpdates();
     ui::Screen().SetCursor(ui::TCursor::Default);
     throw rt::Exception(std::string(kSalaryHistoryFailed) + "\r" + error.what());
   }
+}
+
+void TDtmNmContr::ForgetSalaryChangeOfOtherContract(const data::TDataSet& contract) {
+  if (!gBoCambioSueldo || unwritten_salary_of_.second.empty()) return;
+  const bool same = contract.State() != data::TDataSetState::Insert &&
+                    contract.FieldByName("cod_empl").AsFloat() == unwritten_salary_of_.first &&
+                    contract.FieldByName("nro_cont").AsString() == unwritten_salary_of_.second;
+  if (same) return;
+  ui::MessageDlg("No se escribió el Histórico de Sueldos del contrato " +
+                     unwritten_salary_of_.second + " del empleado " +
+                     rt::FloatToStr(unwritten_salary_of_.first) +
+                     "; el cambio de sueldo se descarta.",
+                 ui::TMsgDlgType::Warning, ui::mbOK);
+  gBoCambioSueldo = false;
+  unwritten_salary_of_ = {};
 }
 
 void TDtmNmContr::ActualizaSueldos() {

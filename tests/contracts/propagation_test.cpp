@@ -248,4 +248,32 @@ TEST(Propagation, ABossChangeJoinsTheLeadersGroupAndAPensionerLeavingWritesItsNo
   EXPECT_EQ(world.Stored("SELECT GROUP_CONCAT(TRIM(COD_NOVE)) FROM PN_NORUA"), "N07");
 }
 
+// A salary history the server refused keeps the salary change for its own
+// contract only: editing another contract drops it with a warning.
+TEST(Propagation, AnUnwrittenSalaryChangeStaysWithItsContractOnly) {
+  PropagationWorld world;
+  world.StoredContract(kEmployee);
+  world.StoredContract(kEmployee + 1);
+  world.server->Execute(
+      "CREATE TRIGGER NO_HSUEL BEFORE INSERT ON NM_HSUEL "
+      "BEGIN SELECT RAISE(ABORT, 'tabla bloqueada'); END");
+  world.EditEmployee(kEmployee);
+  world.Field("sue_basi").SetAsFloat(2500);
+  world.module->gBoCambioSueldo = true;
+
+  EXPECT_EQ(PostResult(world).rfind("Problemas Actualizando Historico de Sueldos!!!\r", 0), 0u);
+  EXPECT_TRUE(world.module->gBoCambioSueldo);
+
+  world.EditEmployee(kEmployee);
+  EXPECT_TRUE(world.module->gBoCambioSueldo) << "the same contract keeps it";
+  world.module->QryNmContr().Post();
+
+  world.dialogs.ExpectMessage(
+      "No se escribió el Histórico de Sueldos del contrato 1 del empleado 1001; el cambio de "
+      "sueldo se descarta.",
+      ui::mrOk);
+  world.EditEmployee(kEmployee + 1);
+  EXPECT_FALSE(world.module->gBoCambioSueldo);
+}
+
 }  // namespace
