@@ -3,6 +3,7 @@
 // save rule accepts, and readers of what the server stored.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,26 @@ using rt::EncodeDate;
 
 inline constexpr double kEmployee = 1001;
 inline const rt::TDateTime kStart = EncodeDate(2025, 3, 1);
+
+// The columns of a stored contract every save rule accepts (with `values`
+// replacing or adding columns): active, indefinite, cost centre 10, position
+// GER01, a tree node, the pension regime and the severance, vacation and
+// novelty dates.
+inline fixtures::Row SaveReadyContract(const fixtures::Row& values = {}) {
+  fixtures::Row row = {{"IND_ACTI", "A"},     {"TIP_CONT", "I"},    {"COD_CCOS", 10},
+                       {"COD_CARG", "GER01"}, {"REG_PENS", "T"},    {"COD_ARBO", 1},
+                       {"IDE_ARBO", "BI"},    {"RMT_NIVE", 5},      {"SUE_BASI", 1000},
+                       {"FEC_CESA", kStart},  {"FEC_VACA", kStart}, {"FEC_DEJA", kStart}};
+  for (const auto& value : values) {
+    const auto same = [&value](const auto& column) { return column.first == value.first; };
+    const auto found = std::find_if(row.begin(), row.end(), same);
+    if (found == row.end())
+      row.push_back(value);
+    else
+      found->second = value.second;
+  }
+  return row;
+}
 
 // A window whose company values and suite dialog answers a test sets.
 class SaveWindow : public contractstest::RuleWindow {

@@ -34,17 +34,8 @@ struct BossWorld : SaveWorld {
   }
   void Contract(double employee, int centre, double boss, const char* state = "A") {
     fixtures::InsertContract(*server, 1, employee, "1",
-                             {{"IND_ACTI", state},
-                              {"TIP_CONT", "I"},
-                              {"COD_CCOS", centre},
-                              {"REG_PENS", "T"},
-                              {"COD_ARBO", 1},
-                              {"IDE_ARBO", "BI"},
-                              {"RMT_NIVE", 5},
-                              {"SUE_BASI", 1000},
-                              {"FEC_CESA", kStart},
-                              {"FEC_VACA", kStart},
-                              {"COD_FREP", boss}});
+                             contractstest::SaveReadyContract(
+                                 {{"IND_ACTI", state}, {"COD_CCOS", centre}, {"COD_FREP", boss}}));
   }
   // Each employee's stored boss, "employee:boss" separated by blanks.
   std::string Bosses() {

@@ -21,12 +21,7 @@ const std::string kCareerQuestion =
 struct PropagationWorld : SaveWorld {
   // A contract of `employee` every save rule accepts, stored as "1".
   void StoredContract(double employee, const fixtures::Row& values = {}) {
-    fixtures::Row row = {{"IND_ACTI", "A"},     {"TIP_CONT", "I"},    {"COD_CCOS", 10},
-                         {"COD_CARG", "GER01"}, {"REG_PENS", "T"},    {"COD_ARBO", 1},
-                         {"IDE_ARBO", "BI"},    {"RMT_NIVE", 5},      {"SUE_BASI", 1000},
-                         {"FEC_CESA", kStart},  {"FEC_VACA", kStart}, {"FEC_DEJA", kStart}};
-    row.insert(row.end(), values.begin(), values.end());
-    fixtures::InsertContract(*server, 1, employee, "1", row);
+    fixtures::InsertContract(*server, 1, employee, "1", contractstest::SaveReadyContract(values));
   }
   void Template(const std::string& kind) {
     Insert("GN_INFNO", {{"COD_EMPR", 1},

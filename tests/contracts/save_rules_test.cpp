@@ -377,8 +377,9 @@ TEST(SaveRules, BossMovesLandOnlyWithTheContract) {
                        "WHERE IND_ACTI = 'A' AND COD_EMPL IN (4004, 4005) ORDER BY COD_EMPL)"),
           "4004:5005 4005:5005");
     }
-    if (!saved)
+    if (!saved) {
       EXPECT_EQ(world.Stored("SELECT COUNT(*) FROM BI_HVINT"), "0") << "no career row without it";
+    }
   }
 }
 

@@ -62,21 +62,6 @@ class CountingServer : public data::IAppServer {
   data::IAppServer& server_;
 };
 
-fixtures::Row StoredContract() {
-  return {{"IND_ACTI", "A"},
-          {"TIP_CONT", "I"},
-          {"COD_CCOS", 10},
-          {"COD_CARG", "GER01"},
-          {"REG_PENS", "T"},
-          {"COD_ARBO", 1},
-          {"IDE_ARBO", "BI"},
-          {"RMT_NIVE", 5},
-          {"SUE_BASI", 1000},
-          {"FEC_CESA", contractstest::kStart},
-          {"FEC_VACA", contractstest::kStart},
-          {"FEC_DEJA", contractstest::kStart}};
-}
-
 // The module: every contract saved once with a raised salary.
 double SaveThroughTheModule(long& roundTrips) {
   fixtures::SuiteModules suiteModules;
@@ -95,7 +80,7 @@ double SaveThroughTheModule(long& roundTrips) {
   fixtures::InsertRow(*server, "BI_ACARG",
                       {{"COD_EMPR", kCompany}, {"COD_CARG", "GER01"}, {"CON_FIJ4", 400.0}});
   for (int i = 0; i < kContracts; ++i)
-    fixtures::InsertContract(*server, kCompany, 1 + i, "1", StoredContract());
+    fixtures::InsertContract(*server, kCompany, 1 + i, "1", contractstest::SaveReadyContract());
   contracts::TDtmNmContr module(ZN_LIB_DIR);
   contractstest::SaveWindow window(counting);
   window.CdsTemporal().SetRemoteServer(&window.DCOMCnction());
