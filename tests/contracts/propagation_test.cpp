@@ -271,4 +271,32 @@ TEST(Propagation, AnUnwrittenSalaryChangeStaysWithItsContractOnly) {
   EXPECT_FALSE(world.module->gBoCambioSueldo);
 }
 
+// Before the window leaves a company, the history rows a failed save left
+// for a stored contract go to the server; when it still refuses them a
+// warning says they wait for the next save.
+TEST(Propagation, LeftoverHistoryRowsGoBeforeTheCompanyChanges) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "still refused" : "accepted");
+    PropagationWorld world;
+    world.StoredContract(kEmployee);
+    world.server->Execute(
+        "CREATE TRIGGER NO_HICAR BEFORE INSERT ON NM_HICAR "
+        "BEGIN SELECT RAISE(ABORT, 'tabla bloqueada'); END");
+    world.EditEmployee(kEmployee);
+    world.Field("cod_carg").SetAsString("AUX02");
+    ASSERT_NE(PostResult(world), "");
+    if (!refused) world.server->Execute("DROP TRIGGER NO_HICAR");
+    if (refused)
+      world.dialogs.ExpectMessage(
+          "Quedan registros de históricos pendientes de un contrato ya guardado; se enviarán en "
+          "el próximo guardado: QryNmHiCar: tabla bloqueada",
+          ui::mrOk);
+
+    world.module->ApplyLeftoverHistories();
+
+    EXPECT_EQ(world.module->DataSet("QryNmHiCar").ChangeCount(), refused ? 1 : 0);
+    EXPECT_EQ(world.Stored("SELECT COUNT(*) FROM NM_HICAR"), refused ? "0" : "1");
+  }
+}
+
 }  // namespace
