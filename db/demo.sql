@@ -106,3 +106,63 @@ INSERT INTO NM_PECTR (COD_USUA, PER_VIES, PER_VIE1, PER_VIE2, PER_VIE3, PER_VIFC
 INSERT INTO ZH_USUAR (COD_USUA, SAL_USUA, ITE_USUA, HAS_USUA) VALUES
   ('DEMO', '5a1c9e37b2d04f8a6e13c7d9a24b80f1', 210000,
    'e512c47b0d6a1c071cf3841de5491eaa38bb4be5f096028c9b49b42362675099');
+
+-- ---------------------------------------------------------------------------
+-- Pension novelties, the leaders' group and the bosses
+-- ---------------------------------------------------------------------------
+
+-- Elena (1004) draws a retirement pension from company 1 (state "P", in
+-- payroll): changing her pension data or her situation, or retiring her,
+-- writes the novelty the pension module reports.
+INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL, COD_INTE, SEX_EMPL, TIP_DOCU,
+                      FEC_NACI, PAI_NACI, DTO_NACI, MPI_NACI, PAI_RESI, DTO_RESI, MPI_RESI,
+                      PAG_EXTE) VALUES
+  (1, 1004, 'Elena', 'Castro Díaz', 'E1004', 'F', 'C', '1958-04-12 00:00:00', 169, 11, 1,
+   169, 11, 1, 'N');
+INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, TIP_CONT, TIP_SALA, FEC_CONT, FEC_INGR,
+                      FEC_VENC, FEC_DEJA, IND_SIND, COD_CARG, COD_CCOS, FOR_PAGO, IND_ACTI,
+                      COD_TNOM, SUE_BASI, FEC_SUEL, PEN_TIPO, COD_PENS, RES_DEJA, FEC_RESO,
+                      PEN_COMP, MOD_PENS, CSR_PAMP, EST_PENS, ACT_USUA, ACT_HORA, ACT_ESTA,
+                      CAS_CONT) VALUES
+  (1, 1004, '1', 'I', 'F', '2018-05-01 00:00:00', '2018-05-01 00:00:00', NULL,
+   '2018-05-01 00:00:00', 'N', 'AUX03', 10, 'G', 'P', 1, 1800000, '2024-01-01 00:00:00',
+   1, 1, 'RES-0418', '2018-04-20 00:00:00', 'N', 1, 1, 'S', 'DEMO', '2024-01-02 08:00:00',
+   'A', 6);
+INSERT INTO PN_MAPEN (COD_EMPR, COD_EMPL, NRO_CONT, RMT_MAPE, IDE_RUAF, ACT_USUA, ACT_HORA,
+                      ACT_ESTA) VALUES
+  (1, 1004, '1', 1, 'RU1004', 'DEMO', '2024-01-02 08:00:00', 'A');
+
+-- The personnel module is installed: the boss of a saved contract joins the
+-- leaders' group of the company where he works. María (1001) leads Andrés and
+-- Lucía, Jorge (2001) leads Carla; both are members already.
+INSERT INTO GN_MODUL (INI_MODU, NOM_MODU, INS_MODU) VALUES ('PE', 'Personal', 'S');
+INSERT INTO GN_WGRUP (COD_EMPR, COD_GUSW, TIP_GUSW, NOM_GUSW) VALUES
+  (1, 1, 2, 'Líderes'),
+  (2, 1, 2, 'Líderes');
+UPDATE NM_CONTR SET COD_FREP = 1001 WHERE COD_EMPR = 1 AND COD_EMPL IN (1002, 1003);
+UPDATE NM_CONTR SET COD_FREP = 2001 WHERE COD_EMPR = 2 AND COD_EMPL = 2002;
+INSERT INTO GN_WUGRU (COD_EMPR, COD_GUSW, COD_USUA, TIP_EMPL, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 1, '1001', 'E', 'DEMO', '2024-01-02 08:00:00', 'A'),
+  (2, 1, '2001', 'E', 'DEMO', '2024-01-02 08:00:00', 'A');
+
+-- What a save sets off: company 1 keeps fixed concept 4 with the salary
+-- history, the positions carry their concept amounts, a voluntary retirement
+-- writes the exit record, and a retirement or a salary change sends its mail
+-- to human resources.
+INSERT INTO NM_POCOF (COD_EMPR, CON_FIJ4) VALUES (1, 41);
+INSERT INTO BI_ACARG (COD_EMPR, COD_CARG, CON_FIJ4, CON_FIJ5, SUE_BAS2) VALUES
+  (1, 'GER01', 450000, 0, 12500000),
+  (1, 'ANA02', 180000, 0, 3800000),
+  (1, 'AUX03', 120000, 0, 2600000);
+INSERT INTO NM_MDEJA (COD_EMPR, COD_MDEJ, NOM_MDEJ, TIP_MDEJ, ENT_RETI) VALUES
+  (1, 'RV', 'Retiro voluntario', 'R', 'S'),
+  (1, 'IN', 'Ingreso', 'I', 'N');
+INSERT INTO GN_INFNO (COD_EMPR, COD_PROG, TIP_MAIL, ASU_NTOM, CUE_RPOM, IND_ACTI, COR_EMPL,
+                      COR_JEIN, COR_JEES) VALUES
+  (1, 'ZNmContr', 'RT', 'Retiro de <<nomempl>> <<apeempl>>',
+   'El contrato <<nrocont>> de <<nomempl>> <<apeempl>> se retira.', 'S', 'N', 'S', 'N'),
+  (1, 'ZNmContr', 'CS', 'Cambio de sueldo de <<nomempl>> <<apeempl>>',
+   'El sueldo del contrato <<nrocont>> cambió.', 'S', 'N', 'N', 'N');
+INSERT INTO GN_CORNO (COD_EMPR, COD_PROG, TIP_MAIL, COD_EMPL, DIR_MAIL) VALUES
+  (1, 'ZNMCONTR', 'RT', 9001, 'rrhh@empresa-demo.co'),
+  (1, 'ZNMCONTR', 'CS', 9001, 'rrhh@empresa-demo.co');

@@ -122,11 +122,14 @@ void ShowMovedCount(int count) {
       ui::TMsgDlgType::Information, ui::mbOK);
 }
 
-// Sets lstjefe back to "N" when a mode returns normally.
+// lstjefe is "S" while a boss move runs and "N" once it ends, also by an
+// exception.
 class TBossMoveScope {
  public:
   explicit TBossMoveScope(std::string& marker) : marker_(marker) { marker_ = "S"; }
-  void Done() { marker_ = "N"; }
+  ~TBossMoveScope() { marker_ = "N"; }
+  TBossMoveScope(const TBossMoveScope&) = delete;
+  TBossMoveScope& operator=(const TBossMoveScope&) = delete;
 
  private:
   std::string& marker_;
@@ -149,7 +152,6 @@ bool TDtmNmContr::CambioJefeCentroCosto(int modo) {
       moved = TakeBackCostCentres();
       break;
   }
-  scope.Done();
   return moved;
 }
 
@@ -190,6 +192,9 @@ bool TDtmNmContr::HandOverSubordinates(bool toOwnBoss) {
     if (!toOwnBoss) {
       if (!FindBossOfCostCentre(*this, costCentre.Value())) continue;
       boss = DataSet("QryNmJefeCCosto").FieldByName("COD_EMPL").AsFloat();
+      // The leaving boss still heads his own cost centres: he is no boss
+      // to hand them to.
+      if (boss == leaving.AsFloat()) continue;
     }
     GiveBoss(subordinates, subordinate.boss, boss, &mark, "MODIFICA CAMBIO JEFE");
     lStCodjefe = boss;

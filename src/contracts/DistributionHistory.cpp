@@ -55,7 +55,9 @@ void TDtmNmContr::InsertaHistoricoDistribucion(data::TDataSet& dataSet) {
     }
   } catch (const std::exception& error) {
     gBoHisdistr = false;
-    history.CancelUpdates();
+    // Rows earlier saves left pending keep their retry; only this call's row
+    // goes.
+    if (history.State() == data::TDataSetState::Insert) history.Cancel();
     throw rt::Exception(kDistributionHistoryFailed + std::string(error.what()));
   }
   gBoHisdistr = false;

@@ -16,9 +16,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "contracts/WindowServices.h"
@@ -268,21 +271,87 @@ class TDtmNmContr {
   void ConsultarDistFacturacion();
   std::unique_ptr<rt::TStringList> ListaDireccionesIp();
   void QryExpDetalContr();
+
+  // --- Pension novelties -------------------------------------------------------
+  // The novelties a saved change of a pensioner's contract reports to the
+  // affiliates register. Each writer compares the contract QryNmContr with
+  // RegistroContrato and, when its kind of change happened, reopens
+  // QryPnNorua and posts one row there (applied to the server at once) with
+  // the common columns of AsignarPrincipalesRuaf and its own code:
+  //   N03 pen_tipo, cod_pens, res_deja, fec_reso, pen_comp or MOD_PENS changed;
+  //   N06 csr_pamp changed to 1..7 while est_pens is "S";
+  //   N07 the contract went from "P", "B" or "J" to "I" (CRE_PENS "8" when the
+  //       employee has a death date);
+  //   N08 csr_pamp changed to 8..12 while est_pens is "A";
+  //   N04 fec_suel, sue_basi or POR_RUAF changed (SUE_BASI whole); no rule
+  //       calls it.
+  // The post-save propagation calls N03, N06, N07 and N08 in this order when
+  // the contract's state before the edit was "P", "B" or "J". N03, N04, N06
+  // and N08 raise any failure; N07 shows its failure as a warning and returns.
+  // REQUIRES: a window is attached, QryGnEmpre is open on the company.
   void NovedadN03();
+  void NovedadN04();
   void NovedadN06();
   void NovedadN07();
   void NovedadN08();
+  // Fills the common columns of the novelty row QryPnNorua is inserting from
+  // the contract, the employee's personal data (QryDatEmpl; none when he has
+  // no row), the company's tax number, his latest pension record's IDE_RUAF
+  // (QryPnMapen), the server's date and the user's code.
   void AsignarPrincipalesRuaf();
 
-  // --- Pension novelties and distribution history ------------------------------
-  // The salary novelty N04 (fec_suel, sue_basi or POR_RUAF changed); no rule
-  // calls it.
-  void NovedadN04();
+  // --- Leaders' group and boss history ------------------------------------------
+  // Every boss is a member of his company's leaders' group (the GN_WGRUP group
+  // of type 2) in GN_WUGRU, with his employee code as the user code. That
+  // company is always the one EmpresaEmpleadoActivo gives for the boss, so a
+  // boss never lands in two companies' groups. A boss code of 0 or less is no
+  // boss: it is never added nor removed.
+  //
+  // The COD_EMPR of the employee's first active contract ("A") in any company;
+  // the current company when he has none.
+  int EmpresaEmpleadoActivo(double pCodEmpl);
+  // The boss's membership after a save (the frame calls it when module "PE" is
+  // installed): for the company of the contract's boss cod_frep, shows "No se
+  // puede actualizar el lider ya que no existe parametrizado grupo de lideres
+  // en zgnwgrup" when that company has no leaders' group, else adds the boss
+  // to it when he is not a member. Nothing for a contract without boss.
+  void LeadersGroupForBoss();
+  // A change of boss from `pOldCodFrep` to `pNewCodFrep`: the new boss joins
+  // the group when he is not a member; the old one stays (or joins) while a
+  // contract that is not retired ("I") in any company still reports to him,
+  // else he leaves it. Raises "Problemas eliminando en GN_WUGRU " + the
+  // server's message when the removal fails.
+  void ProcesoLiderWgrup(double pOldCodFrep, double pNewCodFrep);
+  // The boss history of the saved contract of QryNmContr (the boss
+  // contract): for each employee in charge of it (CargueEmpleadosACargo), the
+  // NM_HJEFE row of this program and start date fec_cont is replaced by one
+  // that says he reports to this contract from that date. All rows or none:
+  // one server transaction. Raises "Error Borrando de NM_HJEFE: " + message,
+  // or the server's message for a refused row.
+  void InsertaJefesContr();
+  // Fills CdsEmpCarg with the employees in charge of the boss contract (one
+  // row each, with the contract that first brought him): the active
+  // contracts of the node the boss heads and the heads of the nodes under it;
+  // when he heads none, his own contract on his node.
+  void CargueEmpleadosACargo();
+  // The organisation-tree node the employee heads, or 0: his own node
+  // `pRmtNive` for a position from 50000 of level "5", else the node of his
+  // pending designation (NM_PDJEF "P") or of his active assignment (NM_EASIG
+  // "A") dated from `pFecContr`. A position code that is not a whole number
+  // counts as below 50000.
+  int EsJefeTQ(rt::TDateTime pFecContr, const std::string& pCodCarg, int pCodEmpr,
+               int pRmtNive, double pCodEmpl);
+  // The level COD_NIVE of the company's active position, as text; "0" when
+  // there is none.
+  std::string NivelCargo(int pCodEmpr, const std::string& pCodCarg);
+
+  // --- Distribution history -------------------------------------------------------
   // Appends the distribution row of the contract in `dataSet` to QryNmConar
   // when a new contract is saved or gBoHisdistr is set, and clears
   // gBoHisdistr. The row stays pending until the caller applies it. Raises
   // "Problemas Insertando Registro en Historico Distribución !!!!" followed by
-  // the cause, after dropping every pending row of QryNmConar.
+  // the cause, after dropping the row it was appending (rows pending from
+  // before stay for their apply).
   void InsertaHistoricoDistribucion(data::TDataSet& dataSet);
 
   // --- Field handlers of the date and trial-period rules -----------------------
@@ -620,8 +689,30 @@ class TDtmNmContr {
   // Sends the pending rows of the salary, distribution, position and career
   // histories, each set all or none.
   void ApplyPendingHistories();
+  // A salary history that could not be written keeps gBoCambioSueldo raised
+  // for its own contract only: an edit or insert of another contract clears
+  // it with a warning naming the contract (SalaryHistory.cpp).
+  void ForgetSalaryChangeOfOtherContract(const data::TDataSet& contract);
+  std::pair<double, std::string> unwritten_salary_of_;
+  // Ends the open fixed-concept novelty `novelty` holds the day before
+  // `fecNove` (FixedConcepts.cpp).
+  void CloseOpenNovelty(const data::TDataSet& novelty, rt::TDateTime fecNove);
+  // The pension novelties, guarded by the reopen of QryPnNorua and the
+  // state before the edit.
+  void WritePensionNovelties();
+  // The boss's leaders' group, when module "PE" is installed.
+  void UpdateLeadersGroup();
   void RunContractProcedure();  // SeniorityDates.cpp
+  // A boss other than the snapshot's moves the leaders' group.
+  void FollowBossChange();
+  // The boss history when "Z0000017" is "S"; a failure carries "Error
+  // Histórico de Jefes \r" in front.
+  void RecordBossHistory();
   void RecordJobProtection();   // JobProtectionPeriods.cpp
+  // The change counts of the history sets a cancel discards from, taken
+  // when an edit or insert begins (EditRights.cpp).
+  void MarkHistoriesAtEditStart();
+  int history_marks_[5] = {};
   // A save starts from an empty career set: rows a stopped save stored in
   // its rolled-back transaction are not this save's.
   void ForgetCareerRowsOfLastSave();
@@ -762,6 +853,31 @@ class TDtmNmContr {
   // per line; empty when that state does not ask for them (AUT_NIVE "S").
   std::string ApproversOf(const rt::Variant& company, const rt::Variant& flow,
                           const rt::Variant& employee, const rt::Variant& number);
+
+  // Pension novelties (private)
+  // Reopens QryPnNorua, inserts a row, fills its common columns, lets `own`
+  // set the writer's columns, sets the code `code` and posts the row.
+  void AppendPensionNovelty(const char* code, const std::function<void(data::TDataSet&)>& own);
+
+  // Leaders' group and boss history (private)
+  // The company's leaders' group COD_GUSW (the first GN_WGRUP group of type
+  // 2), or nullopt when it has none.
+  std::optional<int64_t> LeadersGroupOf(int company);
+  // Whether `code` is a member of the company's leaders' group.
+  bool EsMiembroGrupoLider(int company, double code);
+  // Whether a contract that is not retired ("I") reports to `code`.
+  bool TieneSubalternos(double code);
+  // Adds `code` to the company's leaders' group `group` with the audit user
+  // `user` and the server's time.
+  void AppendLeader(int company, int64_t group, double code, const std::string& user);
+  void AgregaMiembroGrupoLider(int company, double code);
+  void EliminaMiembroGrupoLider(int company, double code);
+  // Appends to CdsEmpCarg the employees of `source` not there yet (only the
+  // employee `only` when given), each with the contract of his first row.
+  void AgregaEmpleados(data::TDataSet& source, std::optional<double> only = std::nullopt);
+  // The rows of the heads of node `node` under the boss contract's tree.
+  void AddHeadsOfNode(int company, const rt::Variant& tree, const rt::Variant& treeId, int node);
+  std::unordered_set<double> employees_in_charge_;
 
   void CreateDataSets();
   void DeclareContractFields();

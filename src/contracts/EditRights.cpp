@@ -2,6 +2,8 @@
 // the confirmation before an inactive contract changes, the snapshot of the
 // contract as it was, the audit stamp of the edit, what a cancel discards and
 // how the server's refusals of the contract are resolved.
+#include <iterator>
+
 #include "contracts/DtmNmContr.h"
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
@@ -22,9 +24,28 @@ constexpr const char* kRetiredForbidden =
 constexpr const char* kInactiveQuestion =
     " Está Modificando un Contrato Inactivo.\r Desea Continuar ?";
 
-// The history data sets whose pending rows belong to the contract being
-// edited, in the order a cancel discards them.
-constexpr const char* kHistorySets[] = {"QryNmHSuel", "QryNmDisrf", "QryNmHiCar", "QryBiHvint"};
+// The history data sets whose pending rows a cancel discards, in its order;
+// the distribution rows follow when the distribution module is installed.
+constexpr const char* kHistorySets[] = {"QryNmHSuel", "QryNmDisrf", "QryNmHiCar", "QryBiHvint",
+                                        "QryNmConar"};
+
+// Drops the rows of `set` that entered its change log after the first
+// `kept` (the rows it held when the edit began), newest first. The rows
+// before them, left by a failed post-save apply of a stored contract, stay
+// for the retry.
+void DiscardChangesSince(data::TClientDataSet& set, int kept) {
+  if (!set.Active() || set.ChangeCount() <= kept) return;
+  const bool autoApply = set.AutoApply();
+  set.SetAutoApply(false);
+  set.Cancel();
+  for (set.Last(); set.ChangeCount() > kept && !set.IsEmpty();) {
+    if (set.UpdateStatus() != data::TUpdateStatus::Inserted) break;
+    set.Delete();
+    set.Last();
+  }
+  set.SetAutoApply(autoApply);
+  if (set.ChangeCount() > kept) set.CancelUpdates();
+}
 
 // Server texts of a contract row that is no longer where the client read it.
 constexpr const char* kRowNotFound[] = {"RECORD NOT FOUND", "REGISTRO NO ENCONTRADO"};
@@ -51,6 +72,7 @@ void TDtmNmContr::QryNmContrBeforeEdit(data::TDataSet& dataSet) {
     }
   }
   LlenarRegistroContrato();
+  MarkHistoriesAtEditStart();
   gStTipReteAnt = dataSet.FieldByName("tip_rete").AsString();
   gBoActFecVenc = false;
   gSmTipNove = 1;
@@ -70,10 +92,21 @@ void TDtmNmContr::QryNmContrAfterEdit(data::TDataSet& dataSet) {
   QryNmContrAfterInsert(dataSet);
 }
 
+void TDtmNmContr::MarkHistoriesAtEditStart() {
+  ForgetSalaryChangeOfOtherContract(QryNmContr());
+  for (size_t i = 0; i < std::size(kHistorySets); ++i)
+    history_marks_[i] = DataSet(kHistorySets[i]).ChangeCount();
+}
+
+// A cancel discards what the edit it cancels posted to the histories, and
+// the salary change it raised.
 void TDtmNmContr::QryNmContrBeforeCancel(data::TDataSet&) {
-  for (const char* name : kHistorySets) DataSet(name).CancelUpdates();
-  data::TClientDataSet& distribution = DataSet("QryNmConar");
-  if (gBoDistri && distribution.Active()) distribution.CancelUpdates();
+  for (size_t i = 0; i < std::size(kHistorySets); ++i) {
+    const bool distribution = i + 1 == std::size(kHistorySets);
+    if (distribution && !gBoDistri) continue;
+    DiscardChangesSince(DataSet(kHistorySets[i]), history_marks_[i]);
+  }
+  gBoCambioSueldo = false;
 }
 
 void TDtmNmContr::QryNmContrReconcileError(data::TDataSet&, const data::EReconcileError& error,

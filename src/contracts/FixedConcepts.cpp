@@ -50,6 +50,12 @@ void TDtmNmContr::ValorConceptoFijo(const std::string& nroCont, const std::strin
     fecReso = rt::Variant::Null();
     numReso = rt::Variant::Null();
     tipNove = kDirectNovelty;
+    // The position's amount replaces an open novelty, which ends as when its
+    // own values are taken.
+    if (!novelty.IsEmpty() && (valor > 0 || cantidad > 0)) {
+      novelty.First();
+      CloseOpenNovelty(novelty, fecNove);
+    }
     return;
   }
 
@@ -62,9 +68,15 @@ void TDtmNmContr::ValorConceptoFijo(const std::string& nroCont, const std::strin
   const data::TField& type = novelty.FieldByName("TIP_NOVE");
   tipNove = type.IsNull() ? kDirectNovelty : type.AsString();
 
+  CloseOpenNovelty(novelty, fecNove);
+}
+
+// The open novelty `novelty` holds ends the day before `fecNove`, inactive:
+// the row the salary update writes next takes its place.
+void TDtmNmContr::CloseOpenNovelty(const data::TDataSet& novelty, rt::TDateTime fecNove) {
   data::TClientDataSet& closing = DataSet("QryUpdNmHocof");
   OpenWithParams(closing,
-                 {{"PSM_COD_EMPR", TFieldType::SmallInt, company},
+                 {{"PSM_COD_EMPR", TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())},
                   {"PIN_RMT_HOCO", TFieldType::Integer, novelty.FieldByName("RMT_HOCO").Value()},
                   {"PFL_COD_EMPL", TFieldType::Float, novelty.FieldByName("COD_EMPL").Value()},
                   {"PST_NRO_CONT", TFieldType::String, novelty.FieldByName("NRO_CONT").Value()},

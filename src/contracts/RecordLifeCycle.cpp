@@ -93,6 +93,7 @@ void TDtmNmContr::QryNmContrBeforeOpen(data::TDataSet&) {
 void TDtmNmContr::QryNmContrBeforeInsert(data::TDataSet&) {
   RegistroContrato = TContrato{};
   gBoActFecVenc = false;
+  MarkHistoriesAtEditStart();
 }
 
 // The data set is back on a stored contract: the window's contract-type

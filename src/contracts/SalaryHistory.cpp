@@ -3,6 +3,7 @@
 // company's configured fixed concepts 4 to 8 that carries a value. The
 // rows, and the novelties the update closes, land on the server together or
 // not at all.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -10,7 +11,9 @@
 #include "contracts/DtmNmContr.h"
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
+#include "rt/Text.h"
 #include "suite/SDCOMConnection.h"
+#include "ui/Application.h"
 
 namespace contracts {
 
@@ -24,6 +27,17 @@ constexpr const char* kUpdateObservation = "ACTUALIZACION EN CONTRATOS";
 constexpr std::array<const char*, 5> kConfiguredConcepts = {"CON_FIJ4", "CON_FIJ5", "CON_FIJ6",
                                                             "CON_FIJ7", "CON_FIJ8"};
 
+// A whole-number position code as its decimal text ("000123" is "123"); any
+// other code as its trimmed text.
+std::string PositionCode(const std::string& code) {
+  const std::string trimmed = rt::Trim(code);
+  if (trimmed.empty() ||
+      !std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return trimmed;
+  const size_t first = trimmed.find_first_not_of('0');
+  return first == std::string::npos ? std::string("0") : trimmed.substr(first);
+}
+
 }  // namespace
 
 void TDtmNmContr::ActualizaHistSueldos() {
@@ -31,11 +45,30 @@ void TDtmNmContr::ActualizaHistSueldos() {
   try {
     ActualizaSueldos();
     gBoCambioSueldo = false;
+    unwritten_salary_of_ = {};
   } catch (const std::exception& error) {
+    // The flag stays raised for this contract only (see
+    // ForgetSalaryChangeOfOtherContract).
+    unwritten_salary_of_ = {gExCodEmpl, gStNroCont};
     DataSet("QryNmHSuel").CancelUpdates();
     ui::Screen().SetCursor(ui::TCursor::Default);
     throw rt::Exception(std::string(kSalaryHistoryFailed) + "\r" + error.what());
   }
+}
+
+void TDtmNmContr::ForgetSalaryChangeOfOtherContract(const data::TDataSet& contract) {
+  if (!gBoCambioSueldo || unwritten_salary_of_.second.empty()) return;
+  const bool same = contract.State() != data::TDataSetState::Insert &&
+                    contract.FieldByName("cod_empl").AsFloat() == unwritten_salary_of_.first &&
+                    contract.FieldByName("nro_cont").AsString() == unwritten_salary_of_.second;
+  if (same) return;
+  ui::MessageDlg("No se escribió el Histórico de Sueldos del contrato " +
+                     unwritten_salary_of_.second + " del empleado " +
+                     rt::FloatToStr(unwritten_salary_of_.first) +
+                     "; el cambio de sueldo se descarta.",
+                 ui::TMsgDlgType::Warning, ui::mbOK);
+  gBoCambioSueldo = false;
+  unwritten_salary_of_ = {};
 }
 
 void TDtmNmContr::ActualizaSueldos() {
@@ -120,7 +153,7 @@ void TDtmNmContr::WriteSalaryHistory() {
     novelties.FieldByName("CAN_CONC").SetAsFloat(quantity);
     novelties.FieldByName("SUE_BASI").SetValue(contract.FieldByName("sue_basi").Value());
     novelties.FieldByName("OBS_ERVA").SetAsString(kUpdateObservation);
-    novelties.FieldByName("COD_CARG").SetAsString(std::to_string(rt::StrToInt(codCarg)));
+    novelties.FieldByName("COD_CARG").SetAsString(PositionCode(codCarg));
     if (!resolutionDate.IsNullOrEmpty()) novelties.FieldByName("FEC_RESO").SetValue(resolutionDate);
     if (!resolutionNumber.IsNullOrEmpty())
       novelties.FieldByName("NUM_RESO").SetAsString(resolutionNumber.AsString());

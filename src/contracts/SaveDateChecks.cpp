@@ -94,12 +94,18 @@ void ShowAppointmentDatePage(TDtmNmContr& m, data::TDataSet& c) {
 }
 
 // The start date as it was when the save began, when the seniority was
-// continued from earlier contracts.
+// continued from earlier contracts and a later step changed it. Assigning it
+// runs the hiring-date rules, so it is assigned only when it differs, and
+// never as an empty or zero date.
 void WriteBackStartDate(TDtmNmContr& m, data::TDataSet& c) {
   IContractWindow& window = m.Window();
-  if (window.gBoZ0000017() && m.gBoFecant && window.gStFlagZ0000018() == "S" &&
-      !m.gDtFecIngr.IsNullOrEmpty())
-    c.FieldByName("fec_ingr").SetAsDateTime(m.gDtFecIngr.AsDateTime());
+  if (!window.gBoZ0000017() || !m.gBoFecant || window.gStFlagZ0000018() != "S" ||
+      m.gDtFecIngr.IsNullOrEmpty())
+    return;
+  const rt::TDateTime hiring = m.gDtFecIngr.AsDateTime();
+  data::TField& field = c.FieldByName("fec_ingr");
+  if (hiring.Value == 0 || (!field.IsNull() && field.AsDateTime().Value == hiring.Value)) return;
+  field.SetAsDateTime(hiring);
 }
 
 }  // namespace contracts

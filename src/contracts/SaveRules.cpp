@@ -6,6 +6,7 @@
 // post it, its number, invalidity, cost centre and pension regime, its kind,
 // the values the post-save steps read, the disqualification register of a new
 // employee, its amounts and the customer edition's data.
+#include <algorithm>
 #include <string>
 
 #include "contracts/AdHocQuery.h"
@@ -76,9 +77,17 @@ void CheckOwnContract(const TDtmNmContr& m, data::TDataSet& c) {
 }
 
 void CheckContractNumber(TDtmNmContr& m, data::TDataSet& c) {
-  if (rt::Trim(c.FieldByName("nro_cont").AsString()).empty()) {
+  const std::string number = rt::Trim(c.FieldByName("nro_cont").AsString());
+  if (number.empty()) {
     FocusEditor(m.Window(), "DBEnro_cont");
     throw rt::Exception("El Número de Contrato No es válido.");
+  }
+  const auto letterOrDigit = [](char ch) {
+    return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+  };
+  if (!std::all_of(number.begin(), number.end(), letterOrDigit)) {
+    FocusEditor(m.Window(), "DBEnro_cont");
+    throw rt::Exception("Solo esta permitido letras o números en el contrato");
   }
 }
 
@@ -121,7 +130,8 @@ void ContractKindFromFixedKind(data::TDataSet& c) {
 void RememberForPostSave(TDtmNmContr& m, data::TDataSet& c) {
   m.gStNroCont = c.FieldByName("nro_cont").AsString();
   m.gExCodEmpl = c.FieldByName("cod_empl").AsFloat();
-  m.gDtFecIngr = rt::Variant(c.FieldByName("fec_ingr").AsDateTime());
+  const data::TField& hiring = c.FieldByName("fec_ingr");
+  m.gDtFecIngr = hiring.IsNull() ? rt::Variant::Null() : rt::Variant(hiring.AsDateTime());
   m.gBoInsercion = IsInserting(c);
   m.gBoContratoNuevo = m.gBoInsercion;
 }

@@ -3,6 +3,7 @@
 // question before one more active contract, the seat a new contract takes
 // its position from, and the seat an active contract must have.
 #include <string>
+#include <vector>
 
 #include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
@@ -37,16 +38,25 @@ void CheckStaffingPlan(TDtmNmContr& m, data::TDataSet& c) {
     m.ValidarLicenciaNoRemuQdv(IsInserting(c), c.FieldByName("fec_ingr").AsDateTime());
 }
 
-// Asks before the employee gets one more active contract; the stored row of
-// the contract being edited counts too.
+// Asks before the employee gets one more active contract; the contract being
+// edited is not one of the others.
 void AskAboutOtherActiveContracts(TDtmNmContr& m, data::TDataSet& c) {
   suite::SClientDataSet& temporal = m.QryTemporal();
   TCloseAtExit closeTemporal(temporal);
-  OpenAdHoc(temporal,
-            "SELECT COUNT(COD_EMPL) FROM NM_CONTR WHERE COD_EMPR = :PSM_COD_EMPR "
-            "AND COD_EMPL = :PFL_COD_EMPL AND IND_ACTI = 'A' ",
-            {{"PSM_COD_EMPR", TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())},
-             {"PFL_COD_EMPL", TFieldType::Float, c.FieldByName("cod_empl").Value()}});
+  std::string statement =
+      "SELECT COUNT(COD_EMPL) FROM NM_CONTR WHERE COD_EMPR = :PSM_COD_EMPR "
+      "AND COD_EMPL = :PFL_COD_EMPL AND IND_ACTI = 'A' ";
+  std::vector<TBoundValue> values = {
+      {"PSM_COD_EMPR", TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())},
+      {"PFL_COD_EMPL", TFieldType::Float, c.FieldByName("cod_empl").Value()}};
+  if (c.State() == data::TDataSetState::Edit) {
+    const data::TField& number = c.FieldByName("nro_cont");
+    const rt::Variant stored = number.OldValue();
+    statement += "AND NRO_CONT <> :PST_NRO_CONT ";
+    values.push_back({"PST_NRO_CONT", TFieldType::String,
+                      rt::Variant(stored.IsNullOrEmpty() ? number.AsString() : stored.AsString())});
+  }
+  OpenAdHoc(temporal, statement, values);
   const int64_t count = temporal.Fields(0).AsInteger();
   if (count <= 0) return;
   const std::string question = "El Empleado posee " + std::to_string(count) +

@@ -97,6 +97,9 @@ const suite::TDtmGnLibre& GeneralUtilities() {
 }  // namespace
 
 void TFrmNmContr::cmbEmpresaChange(ui::TComponent* sender) {
+  // History rows a failed post-save apply left for a stored contract of the
+  // company being left go first (or a warning says they wait).
+  dtm_.ApplyLeftoverHistories();
   // 1. The master form's own change: the application's tag holds the company.
   TfrmFormaMaestro::cmbEmpresaChange(sender);
   // 2. The company row.

@@ -1,5 +1,5 @@
 // The distribution history a saved contract writes: the row with its node
-// codes, the flags that decide it, and a failure that drops the pending rows.
+// codes, the flags that decide it, and a failure that drops only its own row.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -102,7 +102,8 @@ TEST_F(DistributionHistoryTest, OnlyANewContractOrTheConfirmedFlagWritesARow) {
   }
 }
 
-TEST_F(DistributionHistoryTest, AServerDateFailureDropsEveryPendingRowAndSaysWhy) {
+// A failed row leaves the row an earlier save left pending for its apply.
+TEST_F(DistributionHistoryTest, AServerDateFailureDropsOnlyItsOwnRowAndSaysWhy) {
   SavedContract("7", {});
   module.gBoHisdistr = true;
   module.InsertaHistoricoDistribucion(module.QryNmContr());
@@ -120,7 +121,13 @@ TEST_F(DistributionHistoryTest, AServerDateFailureDropsEveryPendingRowAndSaysWhy
               "BuscarFechaServidor: Conexión perdida");
   }
   EXPECT_FALSE(module.gBoHisdistr);
-  EXPECT_EQ(module.DataSet("QryNmConar").ChangeCount(), 0);
+  EXPECT_EQ(module.DataSet("QryNmConar").ChangeCount(), 1);
+
+  world.window->DCOMCnction().Attach(*world.server);
+  module.DataSet("QryNmConar").ApplyUpdates(-1);
+  const data::TDataPacket rows = Stored();
+  ASSERT_EQ(rows.RowCount(), 1u);
+  EXPECT_EQ(rows.At(0, 1).AsString(), "7");
 }
 
 }  // namespace

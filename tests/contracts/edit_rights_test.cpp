@@ -158,36 +158,44 @@ TEST(EditRights, TheSnapshotKeepsTheObservationsNotTheDetail) {
 // Appends a pending row of the contract to the history set `name`.
 void PendingHistoryRow(NewContractWorld& world, const char* name, const char* idColumn) {
   data::TClientDataSet& set = world.module->DataSet(name);
-  set.Close();
-  set.Params()[0].Value = NewContractWorld::kCompany;
-  set.Open();
+  const int pending = set.ChangeCount();
+  if (!set.Active()) {
+    set.Params()[0].Value = NewContractWorld::kCompany;
+    set.Open();
+  }
   set.Append();
   set.FieldByName("COD_EMPR").SetAsInteger(NewContractWorld::kCompany);
   set.FieldByName(idColumn).SetAsInteger(0);
   set.FieldByName("COD_EMPL").SetAsFloat(kEmployee);
   set.FieldByName("NRO_CONT").SetAsString("1");
   set.Post();
-  ASSERT_EQ(set.ChangeCount(), 1) << name;
+  ASSERT_EQ(set.ChangeCount(), pending + 1) << name;
 }
 
-TEST(CancelEdit, DiscardsThePendingHistoryRows) {
+// A cancel discards the history rows posted during the edit it cancels; the
+// rows a failed post-save apply left for the stored contract wait for the
+// retry.
+TEST(CancelEdit, DiscardsTheHistoryRowsOfTheEditOnly) {
   for (const bool distribution : {false, true}) {
     SCOPED_TRACE(distribution ? "distribution installed" : "no distribution");
     NewContractWorld world;
     StoreContract(world, "1", "A");
     world.module->gBoDistri = distribution;
-    PendingHistoryRow(world, "QryNmHiCar", "RMT_HICA");
-    PendingHistoryRow(world, "QryBiHvint", "RMT_HVIN");
-    PendingHistoryRow(world, "QryNmConar", "RMT_CONA");
+    const char* histories[][2] = {
+        {"QryNmHiCar", "RMT_HICA"}, {"QryBiHvint", "RMT_HVIN"}, {"QryNmConar", "RMT_CONA"}};
+    for (const auto& history : histories) PendingHistoryRow(world, history[0], history[1]);
     world.EditContract("1");
+    for (const auto& history : histories) PendingHistoryRow(world, history[0], history[1]);
     world.Field("sue_basi").SetAsFloat(2500);
+    world.module->gBoCambioSueldo = true;
 
     world.module->QryNmContr().Cancel();
 
-    EXPECT_EQ(world.module->DataSet("QryNmHiCar").ChangeCount(), 0);
-    EXPECT_EQ(world.module->DataSet("QryBiHvint").ChangeCount(), 0);
-    EXPECT_EQ(world.module->DataSet("QryNmConar").ChangeCount(), distribution ? 0 : 1);
+    EXPECT_EQ(world.module->DataSet("QryNmHiCar").ChangeCount(), 1);
+    EXPECT_EQ(world.module->DataSet("QryBiHvint").ChangeCount(), 1);
+    EXPECT_EQ(world.module->DataSet("QryNmConar").ChangeCount(), distribution ? 1 : 2);
     EXPECT_TRUE(world.Field("sue_basi").IsNull());
+    EXPECT_FALSE(world.module->gBoCambioSueldo) << "the cancelled salary change is forgotten";
   }
 }
 

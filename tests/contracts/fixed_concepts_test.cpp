@@ -114,7 +114,9 @@ TEST(FixedConcept, ThePositionsValueWhenTakenFromThePositionOrWithoutNovelty) {
     EXPECT_TRUE(result.NumReso.IsNull());
     EXPECT_EQ(result.TipNove, "D");
     if (c.Novelty) {
-      EXPECT_EQ(world.StoredNovelty().second, "A") << "the novelty stays open";
+      // The position's amount takes the open novelty's place: it ends as
+      // when its own values are taken, unless the amount is none.
+      EXPECT_EQ(world.StoredNovelty().second, c.Expected > 0 ? "I" : "A");
     }
   }
 }

@@ -3,6 +3,8 @@
 // the failures with their texts.
 #include <gtest/gtest.h>
 
+#include "rt/Text.h"
+
 #include <string>
 
 #include "contracts/ContractRuleWorld.h"
@@ -235,23 +237,37 @@ TEST_F(SalaryHistoryTest, ACompanyWithoutItsFirstConceptWritesOnlyTheSalaryRow) 
   }
 }
 
+TEST_F(SalaryHistoryTest, APositionCodeThatIsNoNumberIsWrittenTrimmed) {
+  SavedContract({{"COD_CARG", "ABC"}, {"FEC_SUEL", kSalaryDate}});
+  Configure({{"CON_FIJ4", 41}});
+  PositionSalary("ABC", {{"CON_FIJ4", 400.0}});
+  module.gBoCambioSueldo = true;
+  module.ActualizaHistSueldos();
+  const data::TDataPacket rows = Stored("SELECT TRIM(COD_CARG) FROM NM_HOCOF");
+  ASSERT_EQ(rows.RowCount(), 1u);
+  EXPECT_EQ(rows.At(0, 0).AsString(), "ABC");
+}
+
 TEST_F(SalaryHistoryTest, AFailureUndoesEveryRowAndKeepsTheFlagRaised) {
   SavedContract({{"COD_CARG", "ABC"}, {"FEC_SUEL", kSalaryDate}});
   Configure({{"CON_FIJ4", 41}, {"CON_FIJ5", 51}});
   PositionSalary("ABC", {{"CON_FIJ4", 400.0}});
+  world.server->Execute(
+      "CREATE TRIGGER NO_HOCOF BEFORE INSERT ON NM_HOCOF "
+      "BEGIN SELECT RAISE(ABORT, 'tabla bloqueada'); END");
   module.gBoCambioSueldo = true;
   module.gBoActualizaSueldoCargo = true;
   try {
     module.ActualizaHistSueldos();
     FAIL() << "no error";
   } catch (const rt::Exception& error) {
-    EXPECT_STREQ(error.what(),
-                 "Problemas Actualizando Historico de Sueldos!!!\r'ABC' is not a valid integer "
-                 "value");
+    EXPECT_EQ(
+        std::string(error.what()).rfind("Problemas Actualizando Historico de Sueldos!!!\r", 0), 0u)
+        << error.what();
   }
   EXPECT_TRUE(module.gBoCambioSueldo);
   EXPECT_TRUE(module.gBoActualizaSueldoCargo);
-  EXPECT_EQ(Salaries().RowCount(), 0u);
+  EXPECT_EQ(Salaries().RowCount(), 0u) << "the salary row goes with its concept rows";
   EXPECT_EQ(Novelties().RowCount(), 0u);
 }
 

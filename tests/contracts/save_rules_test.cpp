@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "contracts/ContractRuleWorld.h"
+#include "contracts/SaveWorld.h"
 #include "contracts/ServerMethods.h"
 #include "rt/DateTime.h"
 #include "rt/Exception.h"
@@ -16,105 +16,11 @@
 namespace {
 
 using contractstest::ContractRuleWorld;
+using contractstest::kEmployee;
+using contractstest::kStart;
+using contractstest::PostResult;
+using contractstest::SaveWorld;
 using rt::EncodeDate;
-
-constexpr double kEmployee = 1001;
-const rt::TDateTime kStart = EncodeDate(2025, 3, 1);
-
-// A window whose company values and suite dialog answers a test sets.
-class SaveWindow : public contractstest::RuleWindow {
- public:
-  using RuleWindow::RuleWindow;
-  uint16_t ZMessageDlg(const std::string& message, int32_t,
-                       const std::vector<std::string>&) override {
-    asked.push_back(message);
-    return suiteAnswer;
-  }
-  std::string gStZ0000006() const override { return "N"; }
-  std::string gStPelmf036() const override { return z0000036; }
-
-  std::string z0000036 = "N";
-  uint16_t suiteAnswer = 0;
-  std::vector<std::string> asked;
-};
-
-struct SaveWorld : ContractRuleWorld {
-  SaveWorld() {
-    saveWindow = std::make_unique<SaveWindow>(*server);
-    saveWindow->CdsTemporal().SetRemoteServer(&saveWindow->DCOMCnction());
-    saveWindow->CdsTemporal().SetProviderName("DtsPTemporal");
-    module->AttachWindow(*saveWindow);
-    OpenCompany(kCompany, 1, 0);
-  }
-  data::TField& Field(const std::string& name) const {
-    return module->QryNmContr().FieldByName(name);
-  }
-  void Variable(const std::string& code, const std::string& value) {
-    Insert("GN_PELMF", {{"COD_VARI", code}, {"PAI_VARI", 0}, {"EMP_VARI", 0}, {"VAL_VARI", value}});
-  }
-  // A new fixed-term contract that every rule accepts.
-  void CompleteNewContract(double employee = kEmployee) {
-    NewContract(employee, "1");
-    Field("fec_ingr").SetAsDateTime(kStart);
-    Field("fec_cont").SetAsDateTime(kStart);
-    Field("fec_deja").SetAsDateTime(kStart);
-    Field("fec_cesa").SetAsDateTime(kStart);
-    Field("fec_vaca").SetAsDateTime(kStart);
-    Field("fec_anti").SetAsDateTime(kStart);
-    Field("fec_venc").SetAsDateTime(EncodeDate(2025, 12, 31));
-    Field("TIP_CNFJ").SetAsString("L");
-    Field("tip_cont").SetAsString("F");
-    Field("ind_acti").SetAsString("A");
-    Field("cod_carg").SetAsString("GER01");
-    Field("cod_ccos").SetAsInteger(10);
-    Field("cod_area").SetAsInteger(1);
-    for (int level = 1; level <= 7; ++level)
-      Field("cod_niv" + std::to_string(level)).SetAsInteger(level);
-    Field("REG_PENS").SetAsString("T");
-    Field("cod_arbo").SetAsInteger(1);
-    Field("ide_arbo").SetAsString("BI");
-    Field("rmt_nive").SetAsInteger(5);
-    Field("sue_basi").SetAsFloat(1500);
-    Field("cod_tnom").SetAsInteger(1);
-    Field("act_usua").SetAsString("ADMIN");
-    Field("act_hora").SetAsDateTime(kStart);
-    Field("act_esta").SetAsString("A");
-  }
-  // The contract's tree node 5, flagged `state`.
-  void Level(const char* state) {
-    Insert("GN_ANIVE", {{"COD_EMPR", 1},
-                        {"COD_ARBO", 1},
-                        {"IDE_ARBO", "BI"},
-                        {"RMT_ANIV", 5},
-                        {"NUM_NIVE", 1},
-                        {"COD_NIVE", 1},
-                        {"EST_ACTI", state}});
-  }
-  void Post() { module->QryNmContr().Post(); }
-  // The first column of the first row of `sql` on the server, as text.
-  std::string Stored(const std::string& sql) {
-    const data::TDataPacket packet = server->GetRecords("DtsPTemporal", sql, data::TParams());
-    return packet.RowCount() == 0 ? std::string("<none>") : packet.At(0, 0).AsString();
-  }
-  int StoredContracts() {
-    return std::stoi(Stored("SELECT COUNT(*) FROM NM_CONTR WHERE COD_EMPL = 1001"));
-  }
-
-  std::unique_ptr<SaveWindow> saveWindow;
-};
-
-// The message a save stops with; "" when it went through, "<silent>" for the
-// silent stop.
-std::string PostResult(SaveWorld& world) {
-  try {
-    world.Post();
-  } catch (const rt::EAbort&) {
-    return "<silent>";
-  } catch (const rt::Exception& error) {
-    return error.what();
-  }
-  return "";
-}
 
 TEST(SaveRules, RefusedSavesStopWithTheirTextAndStoreNothing) {
   struct Case {
@@ -471,9 +377,53 @@ TEST(SaveRules, BossMovesLandOnlyWithTheContract) {
                        "WHERE IND_ACTI = 'A' AND COD_EMPL IN (4004, 4005) ORDER BY COD_EMPL)"),
           "4004:5005 4005:5005");
     }
-    if (!saved)
+    if (!saved) {
       EXPECT_EQ(world.Stored("SELECT COUNT(*) FROM BI_HVINT"), "0") << "no career row without it";
+    }
   }
+}
+
+// Editing the employee's only active contract is no "other active contract";
+// a second one is.
+TEST(SaveRules, TheContractBeingEditedIsNotCountedAsAnotherActiveContract) {
+  for (const bool another : {false, true}) {
+    SCOPED_TRACE(another ? "another active contract" : "the only active contract");
+    SaveWorld world;
+    world.CompleteNewContract();
+    ASSERT_EQ(PostResult(world), "");
+    if (another) fixtures::InsertContract(*world.server, 1, kEmployee, "9", {{"IND_ACTI", "A"}});
+    world.saveWindow->asked.clear();
+    world.saveWindow->suiteAnswer = 1;  // Cancelar
+    world.EditContract("1");
+    world.module->gBoCamFecNov = true;
+    world.saveWindow->dtFecNove = kStart;
+    world.Field("sue_ante").SetAsFloat(10);
+    EXPECT_EQ(PostResult(world), another ? "<silent>" : "");
+    EXPECT_EQ(world.saveWindow->asked,
+              another ? std::vector<std::string>{"El Empleado posee 1 Contrato(s) activo(s)\r\n"
+                                                 "¿Desea continuar? "}
+                      : std::vector<std::string>{});
+  }
+}
+
+// A new fixed-term contract that continues an earlier seniority keeps the
+// expiry, vacation and severance dates it was saved with: the start date is
+// not assigned again when it did not change.
+TEST(SaveRules, AContinuedSeniorityKeepsTheDatesOfTheNewContract) {
+  SaveWorld world;
+  world.saveWindow->z0000017 = true;
+  world.saveWindow->flagZ0000018 = "S";
+  world.CompleteNewContract();
+  const rt::TDateTime vacation = EncodeDate(2025, 4, 1);
+  world.Field("fec_vaca").SetAsDateTime(vacation);
+  world.Field("fec_cesa").SetAsDateTime(vacation);
+  world.module->gBoFecant = true;
+
+  EXPECT_EQ(PostResult(world), "");
+
+  EXPECT_EQ(world.Stored("SELECT DATE(FEC_VENC) || '|' || DATE(FEC_VACA) || '|' || "
+                         "DATE(FEC_CESA) || '|' || DATE(FEC_INGR) FROM NM_CONTR"),
+            "2025-12-31|2025-04-01|2025-04-01|2025-03-01");
 }
 
 }  // namespace

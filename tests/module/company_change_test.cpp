@@ -502,7 +502,7 @@ TEST_F(CompanyChange, EachDemoCompanyCanBeChosen) {
   EXPECT_EQ(Control<ui::TTabSheet>("TbSFijo1").Caption(), "Aux.Transp");
   EXPECT_TRUE(window.gBoConFijo2);
   window.DBQbe1.Zquery("");
-  EXPECT_EQ(dtm_->QryNmContr().RecordCount(), 3);
+  EXPECT_EQ(dtm_->QryNmContr().RecordCount(), 4);
   Choose(2);
   EXPECT_EQ(ui::Application().Tag(), 2);
   EXPECT_EQ(Control<ui::TTabSheet>("TbSFijo1").Caption(), "Bono Alim.");

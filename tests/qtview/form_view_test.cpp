@@ -26,6 +26,7 @@
 #include "data/DataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "fixtures/QtEnvironment.h"
 #include "fixtures/ui_Dialogs.h"
 #include "qtview/FormView.h"
 #include "qtview/QtDialogs.h"
@@ -37,31 +38,8 @@ namespace {
 
 using namespace ui;
 
-// One Qt application for the whole run, made on first use and destroyed
-// when the tests end (before Qt's own statics go).
-class QtEnvironment : public ::testing::Environment {
- public:
-  QApplication& App() {
-    if (!app_) {
-      if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-      app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    return *app_;
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[12] = "test_qtview";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-
-QtEnvironment* const environment =
-    static_cast<QtEnvironment*>(::testing::AddGlobalTestEnvironment(new QtEnvironment));
-
 QApplication& App() {
-  return environment->App();
+  return fixtures::QtApp();
 }
 
 // A demo window: a page control whose first page holds the grid and whose
