@@ -142,12 +142,19 @@ void ExpectAClerkCanWorkIn(TWindowWorld& world) {
   });
 }
 
+// The contracts of the demo's first company, as the server holds them.
+int DemoContracts() {
+  const data::TDataPacket count = module::FrmNmContr->DCOMCnction().GetRecords(
+      "DtsPTemporal", "SELECT COUNT(*) FROM NM_CONTR WHERE COD_EMPR = 1", {});
+  return static_cast<int>(count.At(0, 0).AsInteger());
+}
+
 TEST(WindowLayout, AClerkCanWorkInTheWindowAtTheScreensSizeAndTheHostsDefault) {
   for (const QSize size : {QSize(1280, 760), QSize(1280, 860)}) {
     SCOPED_TRACE(std::to_string(size.height()));
     TWindowWorld world(size.width(), size.height());
     world.Query();
-    EXPECT_EQ(ListOf(world).model()->rowCount(), 3) << "every demo contract is listed";
+    EXPECT_EQ(ListOf(world).model()->rowCount(), DemoContracts()) << "every demo contract is listed";
     ExpectAClerkCanWorkIn(world);
   }
 }
