@@ -12,10 +12,12 @@ namespace {
 
 // A new connection with the server's functions (the schema's collation among
 // them) registered.
-sqlite3* OpenConnection(const std::string& path, const std::function<rt::TDateTime()>* clock) {
+sqlite3* OpenConnection(const std::string& path, const std::function<rt::TDateTime()>* clock,
+                        bool createMissing) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(
-      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+      path.c_str(), &db,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | (createMissing ? SQLITE_OPEN_CREATE : 0), nullptr);
   if (rc != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
@@ -51,12 +53,27 @@ std::string NumberText(double value) {
   return buffer;
 }
 
+// A file path as the path of a "file:" URI.
+std::string UriPath(const std::string& path) {
+  std::string uri;
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
 void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
   sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
 void BindDate(sqlite3_stmt* stmt, int index, rt::TDateTime date) {
-  char out[32];
+  char out[kDateTextCapacity];
   const size_t n = FormatDateText(date, out);
   sqlite3_bind_text(stmt, index, out, static_cast<int>(n), SQLITE_TRANSIENT);
 }
@@ -78,8 +95,11 @@ StorageKind StorageOf(const char* declared) {
 }
 
 Database::Database(const std::string& path, const std::function<rt::TDateTime()>* clock,
-                   size_t cacheSize)
-    : db_(OpenConnection(path, clock)), clock_(clock), cacheSize_(cacheSize ? cacheSize : 1) {
+                   size_t cacheSize, bool createMissing)
+    : db_(OpenConnection(path, clock, createMissing)),
+      clock_(clock),
+      cacheSize_(cacheSize ? cacheSize : 1),
+      createMissing_(createMissing) {
   if (path != ":memory:" && !path.empty()) {
     try {
       ExecOn(db_, "PRAGMA journal_mode = WAL");
@@ -164,7 +184,7 @@ void Database::Attach(const std::string& name, const std::string& path,
   if (!memory && !schemaSql.empty()) {
     // A new file gets its tables on a connection of its own, so that the
     // schema's plain table names land in it.
-    sqlite3* file = OpenConnection(path, clock_);
+    sqlite3* file = OpenConnection(path, clock_, createMissing_);
     try {
       if (!HasTables(file, "main")) ExecOn(file, schemaSql);
     } catch (...) {
@@ -176,7 +196,10 @@ void Database::Attach(const std::string& name, const std::string& path,
   const StatementPtr attach = Prepare("ATTACH DATABASE ?1 AS " + QuoteName(name));
   {
     StatementUse use(attach);
-    const std::string target = memory ? ":memory:" : path;
+    // A file the server may not create is attached read-write only.
+    const std::string target = memory           ? ":memory:"
+                               : createMissing_ ? path
+                                                : "file:" + UriPath(path) + "?mode=rw";
     sqlite3_bind_text(*use, 1, target.c_str(), -1, SQLITE_TRANSIENT);
     Run(*use);
   }
@@ -184,7 +207,7 @@ void Database::Attach(const std::string& name, const std::string& path,
   if (!memory) Exec("PRAGMA " + QuoteName(name) + ".journal_mode = WAL");
   if (memory && !schemaSql.empty()) {
     // A memory database is built apart and loaded into the attached schema.
-    sqlite3* built = OpenConnection(":memory:", clock_);
+    sqlite3* built = OpenConnection(":memory:", clock_, true);
     sqlite3_int64 size = 0;
     unsigned char* image = nullptr;
     try {

@@ -64,10 +64,12 @@ StorageKind StorageOf(const char* declaredType);
 
 class Database {
  public:
-  // Opens (creating when missing) the database at `path` (":memory:" for a
-  // private memory database) and registers the server's SQL functions.
-  // `clock` answers GETDATE() and must outlive the database.
-  Database(const std::string& path, const std::function<rt::TDateTime()>* clock, size_t cacheSize);
+  // Opens the database at `path` (":memory:" for a private memory database)
+  // and registers the server's SQL functions; a missing file is created only
+  // when `createMissing` (also for the attached ones), otherwise opening it
+  // raises. `clock` answers GETDATE() and must outlive the database.
+  Database(const std::string& path, const std::function<rt::TDateTime()>* clock, size_t cacheSize,
+           bool createMissing);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -125,6 +127,7 @@ class Database {
   std::list<std::pair<std::string, StatementPtr>> lru_;
   std::unordered_map<std::string, decltype(lru_)::iterator> cache_;
   std::vector<std::string> attached_;
+  bool createMissing_;
   int writeDepth_ = 0;
   bool clientTransaction_ = false;
 };

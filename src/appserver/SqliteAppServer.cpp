@@ -148,7 +148,8 @@ void TypeFromValues(data::TDataPacket& packet, size_t c) {
 
 SqliteAppServer::SqliteAppServer(ServerOptions options)
     : options_(std::move(options)), clock_(options_.Clock ? options_.Clock : rt::SystemNow) {
-  db_ = std::make_unique<Database>(options_.DatabasePath, &clock_, options_.StatementCacheSize);
+  db_ = std::make_unique<Database>(options_.DatabasePath, &clock_, options_.StatementCacheSize,
+                                   options_.CreateMissing);
   if (!options_.SchemaPath.empty() && !HasTables(db_->Handle(), "main")) {
     // All tables or none: a schema that fails half-way leaves no tables.
     WriteScope scope(*db_);

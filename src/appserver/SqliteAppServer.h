@@ -37,6 +37,9 @@ struct AttachedDatabase {
 
 struct ServerOptions {
   std::string DatabasePath = ":memory:";
+  // Whether a missing database file (the main one or an attached one) is
+  // created; when not, opening it raises rt::Exception.
+  bool CreateMissing = true;
   // Run when the database has no tables yet (db/schema.sql); may be empty.
   std::string SchemaPath;
   // The provider catalogue (db/providers.txt); may be empty.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "appserver/Dialect.h"
+#include "appserver/SqlFunctions.h"
 #include "data/Params.h"
 #include "fixtures/ServerFixture.h"
 #include "rt/DateTime.h"
@@ -139,6 +140,14 @@ TEST_F(DialectTest, DatesWithATimeComeBackAsTheyWereBound) {
     ASSERT_EQ(packet.RowCount(), 1u);
     EXPECT_NEAR(packet.At(0, 0).AsDateTime().Value, date.Value, 1e-9) << date.Value;
   }
+}
+
+TEST(DateText, IsNeverCutWhateverTheYear) {
+  const rt::TDateTime last = rt::EncodeDate(9999, 12, 31);
+  EXPECT_EQ(appserver::DateText(last), "9999-12-31 00:00:00");
+  EXPECT_EQ(appserver::DateText(rt::TDateTime(last.Value + 1.5)), "10000-01-01 12:00:00");
+  EXPECT_EQ(appserver::DateText(rt::TDateTime(last.Value + 1 + 1.0 / 86400000)),
+            "10000-01-01 00:00:00.001");
 }
 
 TEST(TranslateSql, ParametersBecomeOnePlaceholderPerDistinctName) {
