@@ -27,6 +27,9 @@ data::TApplyErrorKind KindOf(int code) {
   }
 }
 
+// Tables no delta writes, by prefix: the host's users and the server's own.
+constexpr std::string_view kTablesNoDeltaWrites[] = {"ZH_", "ZN_", "sqlite_"};
+
 bool IsUnassigned(const rt::Variant& v) {
   return v.IsNullOrEmpty() || (v.IsNumeric() && v.AsFloat() == 0.0);
 }
@@ -38,9 +41,11 @@ class DeltaApplier {
     table_ = delta.MainTable.empty() ? provider.MainTable : delta.MainTable;
     if (table_.empty())
       throw rt::Exception("Provider '" + provider.Name + "' has no main table to apply changes to");
+    CheckTable(provider);
     if (!db_.TableExists(table_)) throw rt::Exception("Table '" + table_ + "' not found");
     quotedTable_ = QuoteName(table_);
     DescribeColumns();
+    CheckWrittenColumns(provider);
     FindKeys(provider);
     FindIdentity(provider);
   }
@@ -64,6 +69,44 @@ class DeltaApplier {
   }
 
  private:
+  // A provider with a main table writes that table only; one without writes
+  // the client's, but never the host's or the server's own tables.
+  void CheckTable(const Provider& provider) const {
+    if (!provider.MainTable.empty() && !rt::SameText(table_, provider.MainTable))
+      throw EStatementRefused("Provider '" + provider.Name + "' writes only table " +
+                              provider.MainTable + ", not " + table_);
+    for (std::string_view prefix : kTablesNoDeltaWrites)
+      if (rt::StartsText(prefix, table_))
+        throw EStatementRefused("Provider '" + provider.Name + "' may not write table " + table_);
+  }
+
+  // The columns of the main table that the provider's own statement reads;
+  // every column of the table when it has none.
+  std::vector<bool> ServedColumns(const Provider& provider) {
+    std::vector<bool> served(delta_.Columns.size(), provider.Sql.empty());
+    if (provider.Sql.empty()) return served;
+    const ClientReach reach{ClientReach::Kind::Read, "provider " + provider.Name};
+    const StatementPtr statement = db_.PrepareModule(provider.Sql, reach);
+    for (int c = 0; c < sqlite3_column_count(statement->Stmt); ++c) {
+      const char* table = sqlite3_column_table_name(statement->Stmt, c);
+      const char* origin = sqlite3_column_origin_name(statement->Stmt, c);
+      if (!table || !origin || !rt::SameText(table, table_)) continue;
+      const int index = ColumnIndex(origin);
+      if (index >= 0) served[index] = true;
+    }
+    return served;
+  }
+
+  void CheckWrittenColumns(const Provider& provider) {
+    const std::vector<bool> served = ServedColumns(provider);
+    for (const data::TDeltaRecord& record : delta_.Records)
+      for (const data::TDeltaChange& change : record.Changes)
+        if (change.Column >= 0 && change.Column < static_cast<int>(served.size()) &&
+            !served[change.Column])
+          throw EStatementRefused("Provider '" + provider.Name + "' does not serve column " +
+                                  delta_.Columns[change.Column].Name + " of " + table_);
+  }
+
   void DescribeColumns() {
     for (const data::TColumnDesc& column : delta_.Columns) {
       const char* declared = nullptr;

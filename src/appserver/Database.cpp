@@ -124,21 +124,29 @@ void Database::Raise() const {
   throw ESqlError(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
 }
 
-StatementPtr Database::PrepareModule(const std::string& text) {
-  return Cached(text, true);
+StatementPtr Database::PrepareModule(const std::string& text, const ClientReach& reach) {
+  return Cached(text, &reach);
 }
 
 StatementPtr Database::Prepare(const std::string& sql) {
-  return Cached(sql, false);
+  return Cached(sql, nullptr);
 }
 
-StatementPtr Database::Cached(const std::string& key, bool translate) {
+void Database::GuardClientStatements() {
+  guard_.Install(db_);
+  guarded_ = true;
+}
+
+StatementPtr Database::Cached(const std::string& key, const ClientReach* reach) {
   // Module texts and server SQL never share an entry: server SQL is keyed with
   // a leading NUL, which no module text has.
+  const bool translate = reach != nullptr;
   const std::string cacheKey = translate ? key : std::string(1, '\0') + key;
   if (const auto it = cache_.find(cacheKey); it != cache_.end()) {
+    const StatementPtr& found = it->second->second;
+    if (reach && guarded_) StatementGuard::Check(*reach, found->Stmt, found->ChangesRows);
     lru_.splice(lru_.begin(), lru_, it->second);
-    return it->second->second;
+    return found;
   }
   auto prepared = std::make_shared<PreparedStatement>();
   std::string sql = key;
@@ -150,11 +158,7 @@ StatementPtr Database::Cached(const std::string& key, bool translate) {
     sql = std::move(translated.Text);
     prepared->ParamNames = std::move(translated.ParamNames);
   }
-  const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &prepared->Stmt, &tail) !=
-      SQLITE_OK)
-    Raise();
-  if (!prepared->Stmt) throw rt::Exception("The SQL text holds no statement");
+  PrepareInto(*prepared, sql, reach);
   lru_.emplace_front(cacheKey, prepared);
   cache_.emplace(cacheKey, lru_.begin());
   if (lru_.size() > cacheSize_) {
@@ -162,6 +166,17 @@ StatementPtr Database::Cached(const std::string& key, bool translate) {
     lru_.pop_back();
   }
   return prepared;
+}
+
+void Database::PrepareInto(PreparedStatement& prepared, const std::string& sql,
+                           const ClientReach* reach) {
+  const bool checked = reach && guarded_;
+  if (checked) guard_.Begin(*reach);
+  const int rc =
+      sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &prepared.Stmt, nullptr);
+  if (checked) prepared.ChangesRows = guard_.Finish(rc == SQLITE_OK ? prepared.Stmt : nullptr);
+  if (rc != SQLITE_OK) Raise();
+  if (!prepared.Stmt) throw rt::Exception("The SQL text holds no statement");
 }
 
 void Database::Run(sqlite3_stmt* stmt) {

@@ -161,6 +161,7 @@ SqliteAppServer::SqliteAppServer(ServerOptions options)
         attached.Name, attached.Path,
         attached.SchemaPath.empty() ? std::string() : ReadFile(attached.SchemaPath, "schema"));
   if (!options_.ProvidersPath.empty()) providers_.LoadFile(options_.ProvidersPath);
+  db_->GuardClientStatements();
 }
 
 SqliteAppServer::~SqliteAppServer() = default;
@@ -179,7 +180,8 @@ data::TDataPacket SqliteAppServer::GetRecords(const std::string& providerName,
   if (own && provider.Sql.empty())
     throw rt::Exception("Provider '" + provider.Name +
                         "' has no statement of its own and the client sent none");
-  const StatementPtr prepared = db_->PrepareModule(own ? provider.Sql : commandText);
+  const ClientReach reach{ClientReach::Kind::Read, "provider " + provider.Name};
+  const StatementPtr prepared = db_->PrepareModule(own ? provider.Sql : commandText, reach);
   StatementUse use(prepared);
   sqlite3_stmt* stmt = *use;
   for (size_t k = 0; k < prepared->ParamNames.size(); ++k) {
