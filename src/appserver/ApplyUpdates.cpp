@@ -200,12 +200,32 @@ class DeltaApplier {
     return text_;
   }
 
+  // Placeholders ?1.. are the new values, then the keys, then (where
+  // changed) the old values of the changed columns.
   const std::string& UpdateText() {
     text_ = "UPDATE " + quotedTable_ + " SET ";
     for (size_t k = 0; k < shape_.size(); ++k)
-      text_ += (k ? ", " : "") + columns_[shape_[k]].Quoted + " = ?";
-    text_ += where_;
+      text_ += (k ? ", " : "") + columns_[shape_[k]].Quoted + " = ?" + std::to_string(k + 1);
+    text_ += " WHERE ";
+    int next = static_cast<int>(shape_.size()) + 1;
+    for (size_t k = 0; k < keys_.size(); ++k, ++next)
+      text_ += (k ? " AND " : "") + columns_[keys_[k]].Quoted + " = ?" + std::to_string(next);
+    if (delta_.UpdateMode == data::TUpdateMode::WhereChanged)
+      for (int column : shape_) text_ += " AND " + StillHolds(columns_[column], next++);
     return text_;
+  }
+
+  // The column still holds the old value bound at `placeholder`: the same
+  // value, the same date however its text is written, or no value (null or
+  // empty text, which the client reads as null).
+  static std::string StillHolds(const TargetColumn& column, int placeholder) {
+    const std::string old = "?" + std::to_string(placeholder);
+    const std::string& name = column.Quoted;
+    std::string same = name + " = " + old;
+    if (column.Kind == StorageKind::Date)
+      same += " OR julianday(" + name + ") = julianday(" + old + ")";
+    return "(" + same + " OR (" + old + " IS NULL AND (" + name + " IS NULL OR " + name +
+           " = '')))";
   }
 
   void Insert(size_t index, const data::TDeltaRecord& record, data::TApplyResult& result) {
@@ -261,9 +281,14 @@ class DeltaApplier {
       return;
     }
     StatementUse use(Statement(updates_, &DeltaApplier::UpdateText));
-    for (size_t k = 0; k < shape_.size(); ++k)
-      BindForColumn(*use, static_cast<int>(k + 1), order_[k]->NewValue, columns_[shape_[k]].Kind);
-    BindKeys(*use, static_cast<int>(shape_.size() + 1), record);
+    const int count = static_cast<int>(shape_.size());
+    for (int k = 0; k < count; ++k)
+      BindForColumn(*use, k + 1, order_[k]->NewValue, columns_[shape_[k]].Kind);
+    BindKeys(*use, count + 1, record);
+    if (delta_.UpdateMode == data::TUpdateMode::WhereChanged)
+      for (int k = 0; k < count; ++k)
+        BindForColumn(*use, count + static_cast<int>(keys_.size()) + k + 1, order_[k]->OldValue,
+                      columns_[shape_[k]].Kind);
     db_.Run(*use);
     if (sqlite3_changes(db_.Handle()) == 0) NotFound(index, result);
   }
@@ -275,9 +300,16 @@ class DeltaApplier {
     if (sqlite3_changes(db_.Handle()) == 0) NotFound(index, result);
   }
 
+  // Names the row by its table and old key values, so that the person sees
+  // which record another user changed.
   void NotFound(size_t index, data::TApplyResult& result) {
+    const data::TDeltaRecord& record = delta_.Records[index];
+    std::string row;
+    for (size_t k = 0; k < keys_.size() && k < record.KeyValues.size(); ++k)
+      row +=
+          (k ? ", " : " ") + delta_.Columns[keys_[k]].Name + " = " + record.KeyValues[k].AsString();
     result.Errors.push_back({index, data::TApplyErrorKind::RowNotFound, 0,
-                             "Record not found or changed by another user"});
+                             "Record not found or changed by another user: " + table_ + row});
   }
 
   Database& db_;

@@ -64,17 +64,24 @@ struct TDeltaRecord {
   std::vector<TDeltaChange> Changes;
 };
 
+// How an update finds its row: by the old key values only, or also by the
+// old values of the columns it changes, so that a change another user made
+// to one of those columns since the read is a conflict (the record is not
+// found) instead of being overwritten; changes to other columns still merge.
+enum class TUpdateMode { WhereKeyOnly, WhereChanged };
+
 struct TDelta {
   std::string MainTable;  // empty: the provider's own main table
+  TUpdateMode UpdateMode = TUpdateMode::WhereChanged;
   std::vector<TColumnDesc> Columns;
   std::vector<int> KeyColumns;  // indexes into Columns of the columns flagged InKey
   std::vector<TDeltaRecord> Records;
 };
 
 enum class TApplyErrorKind {
-  KeyViolation,   // an insert or update collides with an existing key
-  RowNotFound,    // the row to update or delete is not there by its old key
-  Constraint,     // another database constraint failed
+  KeyViolation,  // an insert or update collides with an existing key
+  RowNotFound,   // the row to update or delete is not there by its old key
+  Constraint,    // another database constraint failed
   Other,
 };
 
