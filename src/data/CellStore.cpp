@@ -15,6 +15,17 @@ TCellStore::TCellStore() {
   Clear();
 }
 
+TCellStore::TCellStore(const TCellStore& other) : ids_(other.ids_), pool_(other.pool_) {
+  for (size_t id = 2; id < pool_.size(); ++id)
+    if (pool_[id].kind() != rt::Variant::Kind::Array)
+      index_.emplace(KeyOf(pool_[id]), static_cast<uint32_t>(id));
+}
+
+TCellStore& TCellStore::operator=(const TCellStore& other) {
+  if (this != &other) *this = TCellStore(other);
+  return *this;
+}
+
 size_t TCellStore::TKeyHash::operator()(const TKey& key) const {
   const size_t text = std::hash<std::string_view>()(key.Text);
   return text ^ (std::hash<uint64_t>()(key.Bits) * 31) ^ static_cast<size_t>(key.Kind);

@@ -19,14 +19,22 @@ namespace data {
 class TCellStore {
  public:
   TCellStore();
+  // A copy finds its values in its own pool.
+  TCellStore(const TCellStore& other);
+  TCellStore& operator=(const TCellStore& other);
+  TCellStore(TCellStore&&) noexcept = default;
+  TCellStore& operator=(TCellStore&&) noexcept = default;
 
   size_t size() const { return ids_.size(); }
   const rt::Variant& operator[](size_t index) const { return pool_[ids_[index]]; }
   void Set(size_t index, rt::Variant value);
   // Takes `cells` as the store's cells, freeing them as they are read.
   void Assign(std::vector<rt::Variant>&& cells);
-  // Adds `count` null cells at the end.
+  // Adds `count` null cells at the end, or one cell of `value`.
   void AppendNulls(size_t count);
+  void Append(rt::Variant value) { ids_.push_back(Intern(std::move(value))); }
+  // Gives back the room appended cells left unused.
+  void ShrinkToFit() { ids_.shrink_to_fit(); }
   // No cells and an empty pool.
   void Clear();
   // Bytes the cells and the pool take (the pool's distinct values, with

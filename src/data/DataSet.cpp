@@ -267,6 +267,13 @@ rt::Variant TDataSet::OldValueOf(const TField& field) const {
   return OriginalCellAt(row, field.column_);
 }
 
+void TDataSet::TakeCells(TDataPacket& packet) {
+  if (packet.Cells.empty())
+    cells_ = std::move(packet.Pooled);
+  else
+    cells_.Assign(std::move(packet.Cells));
+}
+
 size_t TDataSet::StorageBytes() const {
   return cells_.BytesUsed() + rows_.capacity() * sizeof(RowInfo) +
          (order_.capacity() + view_.capacity()) * sizeof(uint32_t) +
@@ -501,7 +508,7 @@ void TDataSet::Open() {
   Run(BeforeOpen);
   TDataPacket packet = ReadRows();
   columns_ = std::move(packet.Columns);
-  cells_.Assign(std::move(packet.Cells));
+  TakeCells(packet);
   try {
     BindFields();
     InitRows();
@@ -565,7 +572,7 @@ void TDataSet::ReplaceRows(TDataPacket packet, int recNo) {
   for (size_t c = 0; same && c < columns_.size(); ++c)
     same = rt::SameText(packet.Columns[c].Name, columns_[c].Name);
   if (!same) RaiseError("The columns read differ from the data set's");
-  cells_.Assign(std::move(packet.Cells));
+  TakeCells(packet);
   edit_buffer_.clear();
   modified_ = false;
   InitRows();

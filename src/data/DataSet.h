@@ -352,6 +352,8 @@ class TDataSet {
   void BindFields();
   void DropDynamicFields();
   void InitRows();
+  // Takes the packet's cells (pooled or not) as the storage.
+  void TakeCells(TDataPacket& packet);
   void ClearStorage();
   void Notify(Event event, TField* field = nullptr);
   void SetState(TDataSetState state);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/CellStore.h"
 #include "data/FieldType.h"
 #include "rt/Variant.h"
 
@@ -36,11 +37,17 @@ struct TDataPacket {
   std::vector<TColumnDesc> Columns;
   // Row-major cells: row r, column c is Cells[r * Columns.size() + c].
   std::vector<rt::Variant> Cells;
+  // The same cells with each distinct value kept once (CellStore.h), as the
+  // server sends them, in place of Cells (which is then empty): a large
+  // result never exists value by value. At and RowCount read either.
+  TCellStore Pooled;
 
   size_t ColumnCount() const { return Columns.size(); }
-  size_t RowCount() const { return Columns.empty() ? 0 : Cells.size() / Columns.size(); }
+  size_t CellCount() const { return Cells.empty() ? Pooled.size() : Cells.size(); }
+  size_t RowCount() const { return Columns.empty() ? 0 : CellCount() / Columns.size(); }
   const rt::Variant& At(size_t row, size_t column) const {
-    return Cells[row * Columns.size() + column];
+    const size_t index = row * Columns.size() + column;
+    return Cells.empty() ? Pooled[index] : Cells[index];
   }
   // Index of the column named (case-insensitive), or -1.
   int IndexOf(const std::string& name) const;
