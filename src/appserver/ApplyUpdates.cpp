@@ -27,6 +27,9 @@ data::TApplyErrorKind KindOf(int code) {
   }
 }
 
+// Tables no delta writes, by prefix: the host's users and the server's own.
+constexpr std::string_view kTablesNoDeltaWrites[] = {"ZH_", "ZN_", "sqlite_"};
+
 bool IsUnassigned(const rt::Variant& v) {
   return v.IsNullOrEmpty() || (v.IsNumeric() && v.AsFloat() == 0.0);
 }
@@ -38,9 +41,11 @@ class DeltaApplier {
     table_ = delta.MainTable.empty() ? provider.MainTable : delta.MainTable;
     if (table_.empty())
       throw rt::Exception("Provider '" + provider.Name + "' has no main table to apply changes to");
+    CheckTable(provider);
     if (!db_.TableExists(table_)) throw rt::Exception("Table '" + table_ + "' not found");
     quotedTable_ = QuoteName(table_);
     DescribeColumns();
+    CheckWrittenColumns(provider);
     FindKeys(provider);
     FindIdentity(provider);
   }
@@ -64,6 +69,44 @@ class DeltaApplier {
   }
 
  private:
+  // A provider with a main table writes that table only; one without writes
+  // the client's, but never the host's or the server's own tables.
+  void CheckTable(const Provider& provider) const {
+    if (!provider.MainTable.empty() && !rt::SameText(table_, provider.MainTable))
+      throw EStatementRefused("Provider '" + provider.Name + "' writes only table " +
+                              provider.MainTable + ", not " + table_);
+    for (std::string_view prefix : kTablesNoDeltaWrites)
+      if (rt::StartsText(prefix, table_))
+        throw EStatementRefused("Provider '" + provider.Name + "' may not write table " + table_);
+  }
+
+  // The columns of the main table that the provider's own statement reads;
+  // every column of the table when it has none.
+  std::vector<bool> ServedColumns(const Provider& provider) {
+    std::vector<bool> served(delta_.Columns.size(), provider.Sql.empty());
+    if (provider.Sql.empty()) return served;
+    const ClientReach reach{ClientReach::Kind::Read, "provider " + provider.Name};
+    const StatementPtr statement = db_.PrepareModule(provider.Sql, reach);
+    for (int c = 0; c < sqlite3_column_count(statement->Stmt); ++c) {
+      const char* table = sqlite3_column_table_name(statement->Stmt, c);
+      const char* origin = sqlite3_column_origin_name(statement->Stmt, c);
+      if (!table || !origin || !rt::SameText(table, table_)) continue;
+      const int index = ColumnIndex(origin);
+      if (index >= 0) served[index] = true;
+    }
+    return served;
+  }
+
+  void CheckWrittenColumns(const Provider& provider) {
+    const std::vector<bool> served = ServedColumns(provider);
+    for (const data::TDeltaRecord& record : delta_.Records)
+      for (const data::TDeltaChange& change : record.Changes)
+        if (change.Column >= 0 && change.Column < static_cast<int>(served.size()) &&
+            !served[change.Column])
+          throw EStatementRefused("Provider '" + provider.Name + "' does not serve column " +
+                                  delta_.Columns[change.Column].Name + " of " + table_);
+  }
+
   void DescribeColumns() {
     for (const data::TColumnDesc& column : delta_.Columns) {
       const char* declared = nullptr;
@@ -157,12 +200,32 @@ class DeltaApplier {
     return text_;
   }
 
+  // Placeholders ?1.. are the new values, then the keys, then (where
+  // changed) the old values of the changed columns.
   const std::string& UpdateText() {
     text_ = "UPDATE " + quotedTable_ + " SET ";
     for (size_t k = 0; k < shape_.size(); ++k)
-      text_ += (k ? ", " : "") + columns_[shape_[k]].Quoted + " = ?";
-    text_ += where_;
+      text_ += (k ? ", " : "") + columns_[shape_[k]].Quoted + " = ?" + std::to_string(k + 1);
+    text_ += " WHERE ";
+    int next = static_cast<int>(shape_.size()) + 1;
+    for (size_t k = 0; k < keys_.size(); ++k, ++next)
+      text_ += (k ? " AND " : "") + columns_[keys_[k]].Quoted + " = ?" + std::to_string(next);
+    if (delta_.UpdateMode == data::TUpdateMode::WhereChanged)
+      for (int column : shape_) text_ += " AND " + StillHolds(columns_[column], next++);
     return text_;
+  }
+
+  // The column still holds the old value bound at `placeholder`: the same
+  // value, the same date however its text is written, or no value (null or
+  // empty text, which the client reads as null).
+  static std::string StillHolds(const TargetColumn& column, int placeholder) {
+    const std::string old = "?" + std::to_string(placeholder);
+    const std::string& name = column.Quoted;
+    std::string same = name + " = " + old;
+    if (column.Kind == StorageKind::Date)
+      same += " OR julianday(" + name + ") = julianday(" + old + ")";
+    return "(" + same + " OR (" + old + " IS NULL AND (" + name + " IS NULL OR " + name +
+           " = '')))";
   }
 
   void Insert(size_t index, const data::TDeltaRecord& record, data::TApplyResult& result) {
@@ -218,9 +281,14 @@ class DeltaApplier {
       return;
     }
     StatementUse use(Statement(updates_, &DeltaApplier::UpdateText));
-    for (size_t k = 0; k < shape_.size(); ++k)
-      BindForColumn(*use, static_cast<int>(k + 1), order_[k]->NewValue, columns_[shape_[k]].Kind);
-    BindKeys(*use, static_cast<int>(shape_.size() + 1), record);
+    const int count = static_cast<int>(shape_.size());
+    for (int k = 0; k < count; ++k)
+      BindForColumn(*use, k + 1, order_[k]->NewValue, columns_[shape_[k]].Kind);
+    BindKeys(*use, count + 1, record);
+    if (delta_.UpdateMode == data::TUpdateMode::WhereChanged)
+      for (int k = 0; k < count; ++k)
+        BindForColumn(*use, count + static_cast<int>(keys_.size()) + k + 1, order_[k]->OldValue,
+                      columns_[shape_[k]].Kind);
     db_.Run(*use);
     if (sqlite3_changes(db_.Handle()) == 0) NotFound(index, result);
   }
@@ -232,9 +300,16 @@ class DeltaApplier {
     if (sqlite3_changes(db_.Handle()) == 0) NotFound(index, result);
   }
 
+  // Names the row by its table and old key values, so that the person sees
+  // which record another user changed.
   void NotFound(size_t index, data::TApplyResult& result) {
+    const data::TDeltaRecord& record = delta_.Records[index];
+    std::string row;
+    for (size_t k = 0; k < keys_.size() && k < record.KeyValues.size(); ++k)
+      row +=
+          (k ? ", " : " ") + delta_.Columns[keys_[k]].Name + " = " + record.KeyValues[k].AsString();
     result.Errors.push_back({index, data::TApplyErrorKind::RowNotFound, 0,
-                             "Record not found or changed by another user"});
+                             "Record not found or changed by another user: " + table_ + row});
   }
 
   Database& db_;

@@ -12,10 +12,12 @@ namespace {
 
 // A new connection with the server's functions (the schema's collation among
 // them) registered.
-sqlite3* OpenConnection(const std::string& path, const std::function<rt::TDateTime()>* clock) {
+sqlite3* OpenConnection(const std::string& path, const std::function<rt::TDateTime()>* clock,
+                        bool createMissing) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(
-      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+      path.c_str(), &db,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | (createMissing ? SQLITE_OPEN_CREATE : 0), nullptr);
   if (rc != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
@@ -51,12 +53,27 @@ std::string NumberText(double value) {
   return buffer;
 }
 
+// A file path as the path of a "file:" URI.
+std::string UriPath(const std::string& path) {
+  std::string uri;
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
 void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
   sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
 void BindDate(sqlite3_stmt* stmt, int index, rt::TDateTime date) {
-  char out[32];
+  char out[kDateTextCapacity];
   const size_t n = FormatDateText(date, out);
   sqlite3_bind_text(stmt, index, out, static_cast<int>(n), SQLITE_TRANSIENT);
 }
@@ -78,8 +95,11 @@ StorageKind StorageOf(const char* declared) {
 }
 
 Database::Database(const std::string& path, const std::function<rt::TDateTime()>* clock,
-                   size_t cacheSize)
-    : db_(OpenConnection(path, clock)), clock_(clock), cacheSize_(cacheSize ? cacheSize : 1) {
+                   size_t cacheSize, bool createMissing)
+    : db_(OpenConnection(path, clock, createMissing)),
+      clock_(clock),
+      cacheSize_(cacheSize ? cacheSize : 1),
+      createMissing_(createMissing) {
   if (path != ":memory:" && !path.empty()) {
     try {
       ExecOn(db_, "PRAGMA journal_mode = WAL");
@@ -104,21 +124,29 @@ void Database::Raise() const {
   throw ESqlError(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
 }
 
-StatementPtr Database::PrepareModule(const std::string& text) {
-  return Cached(text, true);
+StatementPtr Database::PrepareModule(const std::string& text, const ClientReach& reach) {
+  return Cached(text, &reach);
 }
 
 StatementPtr Database::Prepare(const std::string& sql) {
-  return Cached(sql, false);
+  return Cached(sql, nullptr);
 }
 
-StatementPtr Database::Cached(const std::string& key, bool translate) {
+void Database::GuardClientStatements() {
+  guard_.Install(db_);
+  guarded_ = true;
+}
+
+StatementPtr Database::Cached(const std::string& key, const ClientReach* reach) {
   // Module texts and server SQL never share an entry: server SQL is keyed with
   // a leading NUL, which no module text has.
+  const bool translate = reach != nullptr;
   const std::string cacheKey = translate ? key : std::string(1, '\0') + key;
   if (const auto it = cache_.find(cacheKey); it != cache_.end()) {
+    const StatementPtr& found = it->second->second;
+    if (reach && guarded_) StatementGuard::Check(*reach, found->Stmt, found->ChangesRows);
     lru_.splice(lru_.begin(), lru_, it->second);
-    return it->second->second;
+    return found;
   }
   auto prepared = std::make_shared<PreparedStatement>();
   std::string sql = key;
@@ -130,11 +158,7 @@ StatementPtr Database::Cached(const std::string& key, bool translate) {
     sql = std::move(translated.Text);
     prepared->ParamNames = std::move(translated.ParamNames);
   }
-  const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &prepared->Stmt, &tail) !=
-      SQLITE_OK)
-    Raise();
-  if (!prepared->Stmt) throw rt::Exception("The SQL text holds no statement");
+  PrepareInto(*prepared, sql, reach);
   lru_.emplace_front(cacheKey, prepared);
   cache_.emplace(cacheKey, lru_.begin());
   if (lru_.size() > cacheSize_) {
@@ -142,6 +166,17 @@ StatementPtr Database::Cached(const std::string& key, bool translate) {
     lru_.pop_back();
   }
   return prepared;
+}
+
+void Database::PrepareInto(PreparedStatement& prepared, const std::string& sql,
+                           const ClientReach* reach) {
+  const bool checked = reach && guarded_;
+  if (checked) guard_.Begin(*reach);
+  const int rc =
+      sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &prepared.Stmt, nullptr);
+  if (checked) prepared.ChangesRows = guard_.Finish(rc == SQLITE_OK ? prepared.Stmt : nullptr);
+  if (rc != SQLITE_OK) Raise();
+  if (!prepared.Stmt) throw rt::Exception("The SQL text holds no statement");
 }
 
 void Database::Run(sqlite3_stmt* stmt) {
@@ -164,7 +199,7 @@ void Database::Attach(const std::string& name, const std::string& path,
   if (!memory && !schemaSql.empty()) {
     // A new file gets its tables on a connection of its own, so that the
     // schema's plain table names land in it.
-    sqlite3* file = OpenConnection(path, clock_);
+    sqlite3* file = OpenConnection(path, clock_, createMissing_);
     try {
       if (!HasTables(file, "main")) ExecOn(file, schemaSql);
     } catch (...) {
@@ -176,7 +211,10 @@ void Database::Attach(const std::string& name, const std::string& path,
   const StatementPtr attach = Prepare("ATTACH DATABASE ?1 AS " + QuoteName(name));
   {
     StatementUse use(attach);
-    const std::string target = memory ? ":memory:" : path;
+    // A file the server may not create is attached read-write only.
+    const std::string target = memory           ? ":memory:"
+                               : createMissing_ ? path
+                                                : "file:" + UriPath(path) + "?mode=rw";
     sqlite3_bind_text(*use, 1, target.c_str(), -1, SQLITE_TRANSIENT);
     Run(*use);
   }
@@ -184,7 +222,7 @@ void Database::Attach(const std::string& name, const std::string& path,
   if (!memory) Exec("PRAGMA " + QuoteName(name) + ".journal_mode = WAL");
   if (memory && !schemaSql.empty()) {
     // A memory database is built apart and loaded into the attached schema.
-    sqlite3* built = OpenConnection(":memory:", clock_);
+    sqlite3* built = OpenConnection(":memory:", clock_, true);
     sqlite3_int64 size = 0;
     unsigned char* image = nullptr;
     try {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "appserver/SqlTypes.h"
+#include "appserver/StatementGuard.h"
 #include "data/Params.h"
 #include "rt/Exception.h"
 #include "rt/Variant.h"
@@ -38,6 +39,8 @@ class ESqlError : public rt::Exception {
 struct PreparedStatement {
   sqlite3_stmt* Stmt = nullptr;
   std::vector<std::string> ParamNames;
+  // For a client statement: whether it changes rows (what the guard saw).
+  bool ChangesRows = false;
   ~PreparedStatement() { sqlite3_finalize(Stmt); }
 };
 using StatementPtr = std::shared_ptr<PreparedStatement>;
@@ -64,10 +67,12 @@ StorageKind StorageOf(const char* declaredType);
 
 class Database {
  public:
-  // Opens (creating when missing) the database at `path` (":memory:" for a
-  // private memory database) and registers the server's SQL functions.
-  // `clock` answers GETDATE() and must outlive the database.
-  Database(const std::string& path, const std::function<rt::TDateTime()>* clock, size_t cacheSize);
+  // Opens the database at `path` (":memory:" for a private memory database)
+  // and registers the server's SQL functions; a missing file is created only
+  // when `createMissing` (also for the attached ones), otherwise opening it
+  // raises. `clock` answers GETDATE() and must outlive the database.
+  Database(const std::string& path, const std::function<rt::TDateTime()>* clock, size_t cacheSize,
+           bool createMissing);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -78,9 +83,11 @@ class Database {
   void Exec(const std::string& sql);
 
   // The prepared statement of a module statement, translated for SQLite once
-  // per distinct text. Raises rt::Exception for a text holding more than one
+  // per distinct text and checked for what `reach` allows (StatementGuard.h)
+  // each time it is asked for. Raises EStatementRefused for what the reach
+  // does not allow, rt::Exception for a text holding more than one
   // statement, or with the database's message.
-  StatementPtr PrepareModule(const std::string& text);
+  StatementPtr PrepareModule(const std::string& text, const ClientReach& reach);
   // The prepared statement of SQL written by the server itself (cached, not
   // translated).
   StatementPtr Prepare(const std::string& sql);
@@ -92,6 +99,10 @@ class Database {
   bool StepRow(sqlite3_stmt* stmt);
 
   [[noreturn]] void Raise() const;
+
+  // Checks every client statement prepared from now on (StatementGuard.h).
+  // Called once the second databases are attached.
+  void GuardClientStatements();
 
   // Names of the attached second databases.
   void Attach(const std::string& name, const std::string& path, const std::string& schemaSql);
@@ -117,7 +128,8 @@ class Database {
   bool TableExists(const std::string& table);
 
  private:
-  StatementPtr Cached(const std::string& key, bool translate);
+  StatementPtr Cached(const std::string& key, const ClientReach* reach);
+  void PrepareInto(PreparedStatement& prepared, const std::string& sql, const ClientReach* reach);
 
   sqlite3* db_ = nullptr;
   const std::function<rt::TDateTime()>* clock_;
@@ -125,6 +137,9 @@ class Database {
   std::list<std::pair<std::string, StatementPtr>> lru_;
   std::unordered_map<std::string, decltype(lru_)::iterator> cache_;
   std::vector<std::string> attached_;
+  bool createMissing_;
+  StatementGuard guard_;
+  bool guarded_ = false;
   int writeDepth_ = 0;
   bool clientTransaction_ = false;
 };

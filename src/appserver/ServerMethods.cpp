@@ -170,7 +170,8 @@ rt::Variant SqliteAppServer::EjecutarSQL(std::vector<rt::Variant>& args) {
   try {
     const rt::Variant::Array& input = InputArray(args);
     if (input.empty()) throw rt::Exception("EjecutarSQL expects [statement, values...]");
-    const StatementPtr prepared = db_->PrepareModule(input[0].AsString());
+    static const ClientReach kReach{ClientReach::Kind::Change, "method EjecutarSQL"};
+    const StatementPtr prepared = db_->PrepareModule(input[0].AsString(), kReach);
     if (prepared->ParamNames.size() != input.size() - 1)
       throw rt::Exception("The statement names " + std::to_string(prepared->ParamNames.size()) +
                           " parameters and " + std::to_string(input.size() - 1) +

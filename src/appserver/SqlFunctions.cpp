@@ -199,7 +199,7 @@ void CastToDate(sqlite3_context* ctx, sqlite3_value* v) {
                          "Conversion failed when converting date and/or time from character "
                          "string.");
   }
-  char out[32];
+  char out[kDateTextCapacity];
   const size_t n = FormatDateText(date, out);
   sqlite3_result_text(ctx, out, static_cast<int>(n), SQLITE_TRANSIENT);
 }
@@ -243,7 +243,7 @@ void ConvertFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void GetDateFunction(sqlite3_context* ctx, int, sqlite3_value**) {
   const auto* clock = static_cast<const std::function<rt::TDateTime()>*>(sqlite3_user_data(ctx));
-  char out[32];
+  char out[kDateTextCapacity];
   const size_t n = FormatDateText((*clock)(), out);
   sqlite3_result_text(ctx, out, static_cast<int>(n), SQLITE_TRANSIENT);
 }
@@ -320,16 +320,16 @@ size_t FormatDateText(rt::TDateTime value, char* out) {
   const rt::TimeParts t = rt::DecodeTime(value);
   int n;
   if (t.Millisecond != 0)
-    n = std::snprintf(out, 24, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.Year, d.Month, d.Day, t.Hour,
-                      t.Minute, t.Second, t.Millisecond);
+    n = std::snprintf(out, kDateTextCapacity, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.Year, d.Month,
+                      d.Day, t.Hour, t.Minute, t.Second, t.Millisecond);
   else
-    n = std::snprintf(out, 24, "%04d-%02d-%02d %02d:%02d:%02d", d.Year, d.Month, d.Day, t.Hour,
-                      t.Minute, t.Second);
+    n = std::snprintf(out, kDateTextCapacity, "%04d-%02d-%02d %02d:%02d:%02d", d.Year, d.Month,
+                      d.Day, t.Hour, t.Minute, t.Second);
   return static_cast<size_t>(n);
 }
 
 std::string DateText(rt::TDateTime value) {
-  char out[32];
+  char out[kDateTextCapacity];
   return std::string(out, FormatDateText(value, out));
 }
 

@@ -25,8 +25,12 @@ inline constexpr const char* kTextCollation = "ZN_CI";
 // rt::Exception when SQLite refuses a registration.
 void RegisterSqlFunctions(sqlite3* db, const std::function<rt::TDateTime()>* clock);
 
+// The room FormatDateText needs, its terminating NUL included, for any date
+// (a year of more than four digits too).
+inline constexpr size_t kDateTextCapacity = 40;
 // The stored text of a date: "YYYY-MM-DD HH:MM:SS", with ".mmm" when the time
-// carries milliseconds. Writes at most 24 bytes into `out`; returns the length.
+// carries milliseconds. `out` holds kDateTextCapacity bytes; the text is
+// never cut. Returns its length.
 size_t FormatDateText(rt::TDateTime value, char* out);
 std::string DateText(rt::TDateTime value);
 

@@ -119,7 +119,7 @@ void TypeFromValues(data::TDataPacket& packet, size_t c) {
   const size_t columns = packet.ColumnCount(), rows = packet.RowCount();
   bool anyInt = false, anyDouble = false, anyText = false, allDates = true;
   for (size_t r = 0; r < rows; ++r) {
-    const rt::Variant& v = packet.Cells[r * columns + c];
+    const rt::Variant& v = packet.At(r, c);
     if (v.kind() == K::Int) anyInt = true;
     if (v.kind() == K::Double) anyDouble = true;
     if (v.kind() == K::String) {
@@ -132,9 +132,10 @@ void TypeFromValues(data::TDataPacket& packet, size_t c) {
   if (anyText && allDates && !anyInt && !anyDouble) {
     column.DataType = data::TFieldType::DateTime;
     for (size_t r = 0; r < rows; ++r) {
-      rt::Variant& v = packet.Cells[r * columns + c];
+      const rt::Variant& v = packet.At(r, c);
       rt::TDateTime date;
-      if (v.kind() == K::String && ParseDateText(v.StringRef(), date)) v = rt::Variant(date);
+      if (v.kind() == K::String && ParseDateText(v.StringRef(), date))
+        packet.Pooled.Set(r * columns + c, rt::Variant(date));
     }
   } else if (anyText || (!anyInt && !anyDouble)) {
     column.DataType = data::TFieldType::String;
@@ -148,7 +149,8 @@ void TypeFromValues(data::TDataPacket& packet, size_t c) {
 
 SqliteAppServer::SqliteAppServer(ServerOptions options)
     : options_(std::move(options)), clock_(options_.Clock ? options_.Clock : rt::SystemNow) {
-  db_ = std::make_unique<Database>(options_.DatabasePath, &clock_, options_.StatementCacheSize);
+  db_ = std::make_unique<Database>(options_.DatabasePath, &clock_, options_.StatementCacheSize,
+                                   options_.CreateMissing);
   if (!options_.SchemaPath.empty() && !HasTables(db_->Handle(), "main")) {
     // All tables or none: a schema that fails half-way leaves no tables.
     WriteScope scope(*db_);
@@ -160,6 +162,7 @@ SqliteAppServer::SqliteAppServer(ServerOptions options)
         attached.Name, attached.Path,
         attached.SchemaPath.empty() ? std::string() : ReadFile(attached.SchemaPath, "schema"));
   if (!options_.ProvidersPath.empty()) providers_.LoadFile(options_.ProvidersPath);
+  db_->GuardClientStatements();
 }
 
 SqliteAppServer::~SqliteAppServer() = default;
@@ -178,7 +181,8 @@ data::TDataPacket SqliteAppServer::GetRecords(const std::string& providerName,
   if (own && provider.Sql.empty())
     throw rt::Exception("Provider '" + provider.Name +
                         "' has no statement of its own and the client sent none");
-  const StatementPtr prepared = db_->PrepareModule(own ? provider.Sql : commandText);
+  const ClientReach reach{ClientReach::Kind::Read, "provider " + provider.Name};
+  const StatementPtr prepared = db_->PrepareModule(own ? provider.Sql : commandText, reach);
   StatementUse use(prepared);
   sqlite3_stmt* stmt = *use;
   for (size_t k = 0; k < prepared->ParamNames.size(); ++k) {
@@ -191,24 +195,12 @@ data::TDataPacket SqliteAppServer::GetRecords(const std::string& providerName,
   std::vector<CellReading> readings;
   DescribeColumns(db_->Handle(), stmt, provider, packet, readings);
   const int columns = static_cast<int>(readings.size());
-  // The rows are read in blocks and moved once into cells of the exact size,
-  // so that the data set that takes them keeps no slack.
-  constexpr size_t kBlockRows = 4096;
-  std::vector<std::vector<rt::Variant>> blocks;
-  size_t cells = 0;
-  while (db_->StepRow(stmt)) {
-    if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
-      blocks.emplace_back();
-      blocks.back().reserve(kBlockRows * std::max(columns, 1));
-    }
-    for (int c = 0; c < columns; ++c) blocks.back().push_back(ReadCell(stmt, c, readings[c]));
-    cells += columns;
-  }
-  packet.Cells.reserve(cells);
-  for (std::vector<rt::Variant>& block : blocks) {
-    std::move(block.begin(), block.end(), std::back_inserter(packet.Cells));
-    std::vector<rt::Variant>().swap(block);
-  }
+  // Each distinct value is kept once as the rows are read, so that a large
+  // result never exists value by value; the data set takes the cells as they
+  // are.
+  while (db_->StepRow(stmt))
+    for (int c = 0; c < columns; ++c) packet.Pooled.Append(ReadCell(stmt, c, readings[c]));
+  packet.Pooled.ShrinkToFit();
   for (int c = 0; c < columns; ++c)
     if (packet.Columns[c].DataType == data::TFieldType::Unknown) TypeFromValues(packet, c);
   return packet;

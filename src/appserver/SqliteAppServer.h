@@ -11,6 +11,11 @@
 // trailing blanks; dates are stored as 'YYYY-MM-DD HH:MM:SS' text and travel
 // as rt::TDateTime.
 //
+// What a client's statement may do is checked by SQLite's authorizer
+// (StatementGuard.h): a read changes nothing, EjecutarSQL changes rows of the
+// module's tables only, and a delta writes its provider's main table and the
+// columns that provider serves.
+//
 // Not thread-safe: one caller at a time, as the module's single thread.
 #pragma once
 
@@ -37,6 +42,9 @@ struct AttachedDatabase {
 
 struct ServerOptions {
   std::string DatabasePath = ":memory:";
+  // Whether a missing database file (the main one or an attached one) is
+  // created; when not, opening it raises rt::Exception.
+  bool CreateMissing = true;
   // Run when the database has no tables yet (db/schema.sql); may be empty.
   std::string SchemaPath;
   // The provider catalogue (db/providers.txt); may be empty.
@@ -66,7 +74,9 @@ class SqliteAppServer final : public data::IAppServer {
   // expression columns, have InUpdate and InWhere off and are never Required.
   // Expression columns take their type from their values (text without a
   // size limit). Cells read as their fields keep them: fixed-char text
-  // without trailing blanks, empty text as null. Raises rt::Exception naming
+  // without trailing blanks, empty text as null. Raises EStatementRefused,
+  // naming the provider, for a statement that would change anything, and
+  // rt::Exception naming
   // an unknown provider, for a text with more than one statement, for a
   // parameter of the statement that `params` lacks, or with the database's
   // message.
@@ -78,7 +88,10 @@ class SqliteAppServer final : public data::IAppServer {
   // The identity field of an insert that sends 0 or null gets the table's
   // next value, reported in AssignedValues. When more than `maxErrors`
   // records fail (maxErrors >= 0) the whole apply is undone. Raises, with
-  // nothing written, for an unknown provider, table or column.
+  // nothing written, for an unknown provider, table or column, and
+  // EStatementRefused for a table other than the provider's main table (a
+  // provider without one: the host's ZH_ and the server's ZN_ tables) or a
+  // written column the provider's own statement does not read.
   data::TApplyResult ApplyUpdates(const std::string& provider, const data::TDelta& delta,
                                   int maxErrors) override;
   // Methods: BuscarFechaServidor, GenerarRMT, EjecutarSQL, NotificarMail,

@@ -117,6 +117,7 @@ void TClientDataSet::CopyDataSet(TDataSet& source) {
 TDelta TClientDataSet::BuildDelta(std::vector<int64_t>& rows) {
   TDelta delta;
   delta.MainTable = main_table_;
+  delta.UpdateMode = update_mode_;
   delta.Columns = StorageColumns();
   for (int i = 0; i < FieldCount(); ++i) {
     const TField& field = Fields(i);

@@ -10,8 +10,9 @@
 // Applying sends a delta of the pending changes to the provider's main table
 // (MainTable when set): updates and deletes carry the old values of the
 // fields flagged in-key, updates the changed in-update fields with their old
-// and new values, inserts every in-update field with a value; the delta
-// describes only the columns it uses (keys, identity, changed columns).
+// and new values (in UpdateMode WhereChanged the old values must still be
+// there, or the record is refused as not found), inserts every in-update field with a value; the
+// delta describes only the columns it uses (keys, identity, changed columns).
 //
 // The server's answer is handled in this order:
 //   1. identity values the server assigned are written into the rows,
@@ -94,6 +95,10 @@ class TClientDataSet : public TDataSet {
   // The table the provider updates; empty: the provider's own.
   const std::string& MainTable() const { return main_table_; }
   void SetMainTable(std::string table) { main_table_ = std::move(table); }
+  // How the delta's updates find their rows (Packet.h); WhereChanged unless
+  // set otherwise.
+  TUpdateMode UpdateMode() const { return update_mode_; }
+  void SetUpdateMode(TUpdateMode mode) { update_mode_ = mode; }
 
   // Reads the rows again from the server with the same statement and
   // params (BeforeRefresh, the rows, AfterRefresh), keeping the cursor on the
@@ -190,6 +195,7 @@ class TClientDataSet : public TDataSet {
   bool sql_set_last_ = false;
   TParams params_;
   std::string main_table_;
+  TUpdateMode update_mode_ = TUpdateMode::WhereChanged;
   bool auto_apply_ = false;
   bool applying_ = false;
   int apply_errors_ = 0;

@@ -267,12 +267,25 @@ rt::Variant TDataSet::OldValueOf(const TField& field) const {
   return OriginalCellAt(row, field.column_);
 }
 
+void TDataSet::TakeCells(TDataPacket& packet) {
+  if (packet.Cells.empty())
+    cells_ = std::move(packet.Pooled);
+  else
+    cells_.Assign(std::move(packet.Cells));
+}
+
+size_t TDataSet::StorageBytes() const {
+  return cells_.BytesUsed() + rows_.capacity() * sizeof(RowInfo) +
+         (order_.capacity() + view_.capacity()) * sizeof(uint32_t) +
+         position_index_.capacity() * sizeof(int32_t);
+}
+
 const rt::Variant& TDataSet::CellAt(int64_t row, int column) const {
   return cells_[row * columns_.size() + column];
 }
 
 void TDataSet::SetCellAt(int64_t row, int column, rt::Variant value) {
-  cells_[row * columns_.size() + column] = std::move(value);
+  cells_.Set(row * columns_.size() + column, std::move(value));
 }
 
 const rt::Variant& TDataSet::OriginalCellAt(int64_t row, int column) const {
@@ -495,7 +508,7 @@ void TDataSet::Open() {
   Run(BeforeOpen);
   TDataPacket packet = ReadRows();
   columns_ = std::move(packet.Columns);
-  cells_ = std::move(packet.Cells);
+  TakeCells(packet);
   try {
     BindFields();
     InitRows();
@@ -536,7 +549,7 @@ void TDataSet::InitRows() {
 }
 
 void TDataSet::ClearStorage() {
-  cells_ = {};
+  cells_.Clear();
   rows_ = {};
   order_ = {};
   order_has_dead_ = false;
@@ -559,7 +572,7 @@ void TDataSet::ReplaceRows(TDataPacket packet, int recNo) {
   for (size_t c = 0; same && c < columns_.size(); ++c)
     same = rt::SameText(packet.Columns[c].Name, columns_[c].Name);
   if (!same) RaiseError("The columns read differ from the data set's");
-  cells_ = std::move(packet.Cells);
+  TakeCells(packet);
   edit_buffer_.clear();
   modified_ = false;
   InitRows();
@@ -909,7 +922,9 @@ void TDataSet::Edit() {
   Run(BeforeEdit);
   const int64_t row = CursorRow();
   const size_t width = columns_.size();
-  edit_buffer_.assign(cells_.begin() + row * width, cells_.begin() + (row + 1) * width);
+  edit_buffer_.clear();
+  edit_buffer_.reserve(width);
+  for (size_t c = 0; c < width; ++c) edit_buffer_.push_back(cells_[row * width + c]);
   touched_.clear();
   touched_flags_.assign(width, 0);
   modified_ = false;
@@ -920,7 +935,7 @@ void TDataSet::Edit() {
 
 int64_t TDataSet::NewRow() {
   const int64_t row = static_cast<int64_t>(rows_.size());
-  cells_.resize(cells_.size() + columns_.size(), rt::Variant::Null());
+  cells_.AppendNulls(columns_.size());
   rows_.push_back(RowInfo{});
   return row;
 }
@@ -984,7 +999,7 @@ void TDataSet::FreeRow(int64_t row) {
   info.live = false;
   info.status = TUpdateStatus::Unmodified;
   const size_t width = columns_.size();
-  for (size_t c = 0; c < width; ++c) cells_[row * width + c] = rt::Variant();
+  for (size_t c = 0; c < width; ++c) cells_.Set(row * width + c, rt::Variant());
   DropOriginals(info);
   if (info.in_log) {
     info.in_log = false;
@@ -1039,9 +1054,9 @@ void TDataSet::StorePostedRecord() {
       throw rt::Exception("Field '" + f->DisplayLabel() + "' must have a value");
   const int64_t row = CursorRow();
   const size_t width = columns_.size();
-  auto first = cells_.begin() + row * width;
+  const size_t first = row * width;
   if (state_ == TDataSetState::Insert) {
-    std::move(edit_buffer_.begin(), edit_buffer_.end(), first);
+    for (size_t c = 0; c < width; ++c) cells_.Set(first + c, std::move(edit_buffer_[c]));
     MarkChanged(row, TUpdateStatus::Inserted);
   } else if (modified_) {
     RowInfo& info = rows_[row];
@@ -1057,9 +1072,9 @@ void TDataSet::StorePostedRecord() {
         std::vector<OriginalCell>& saved = originals_[info.original];
         if (std::none_of(saved.begin(), saved.end(),
                          [column](const OriginalCell& c) { return c.Column == column; }))
-          saved.push_back({column, std::move(first[column])});
+          saved.push_back({column, cells_[first + column]});
       }
-      first[column] = std::move(edit_buffer_[column]);
+      cells_.Set(first + column, std::move(edit_buffer_[column]));
     }
   }
   edit_buffer_.clear();
@@ -1232,7 +1247,7 @@ void TDataSet::EmptyRows() {
   edit_buffer_.clear();
   modified_ = false;
   if (IsEditing(state_)) SetState(TDataSetState::Browse);
-  cells_.clear();
+  cells_.Clear();
   InitRows();
   view_.clear();
   cursor_ = -1;

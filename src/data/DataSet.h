@@ -39,6 +39,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/CellStore.h"
 #include "data/Field.h"
 #include "data/Packet.h"
 #include "rt/Variant.h"
@@ -135,6 +136,9 @@ class TDataSet {
   // Records visible through the filter; a record being inserted counts from
   // the moment Insert or Append placed it.
   int RecordCount() const;
+  // Bytes the rows take: their cells with the values they hold, and each
+  // row's state and place in the order.
+  size_t StorageBytes() const;
   bool IsEmpty() const { return RecordCount() == 0; }
   // 1-based position of the current record, 0 when empty. Setting it moves
   // the cursor (posting a pending edit, with the scroll events).
@@ -348,6 +352,8 @@ class TDataSet {
   void BindFields();
   void DropDynamicFields();
   void InitRows();
+  // Takes the packet's cells (pooled or not) as the storage.
+  void TakeCells(TDataPacket& packet);
   void ClearStorage();
   void Notify(Event event, TField* field = nullptr);
   void SetState(TDataSetState state);
@@ -399,9 +405,10 @@ class TDataSet {
   uint64_t open_generation_ = 0;
 
   // Storage: row r, column c at cells_[r * width + c]; rows are never moved,
-  // so a row number is a stable bookmark.
+  // so a row number is a stable bookmark. Each distinct value is kept once
+  // (CellStore.h).
   std::vector<TColumnDesc> columns_;
-  std::vector<rt::Variant> cells_;
+  TCellStore cells_;
   std::vector<RowInfo> rows_;
   // Per modified row (RowInfo::original), the columns changed since the
   // row was read, with the values read.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/CellStore.h"
 #include "data/FieldType.h"
 #include "rt/Variant.h"
 
@@ -36,11 +37,17 @@ struct TDataPacket {
   std::vector<TColumnDesc> Columns;
   // Row-major cells: row r, column c is Cells[r * Columns.size() + c].
   std::vector<rt::Variant> Cells;
+  // The same cells with each distinct value kept once (CellStore.h), as the
+  // server sends them, in place of Cells (which is then empty): a large
+  // result never exists value by value. At and RowCount read either.
+  TCellStore Pooled;
 
   size_t ColumnCount() const { return Columns.size(); }
-  size_t RowCount() const { return Columns.empty() ? 0 : Cells.size() / Columns.size(); }
+  size_t CellCount() const { return Cells.empty() ? Pooled.size() : Cells.size(); }
+  size_t RowCount() const { return Columns.empty() ? 0 : CellCount() / Columns.size(); }
   const rt::Variant& At(size_t row, size_t column) const {
-    return Cells[row * Columns.size() + column];
+    const size_t index = row * Columns.size() + column;
+    return Cells.empty() ? Pooled[index] : Cells[index];
   }
   // Index of the column named (case-insensitive), or -1.
   int IndexOf(const std::string& name) const;
@@ -64,17 +71,24 @@ struct TDeltaRecord {
   std::vector<TDeltaChange> Changes;
 };
 
+// How an update finds its row: by the old key values only, or also by the
+// old values of the columns it changes, so that a change another user made
+// to one of those columns since the read is a conflict (the record is not
+// found) instead of being overwritten; changes to other columns still merge.
+enum class TUpdateMode { WhereKeyOnly, WhereChanged };
+
 struct TDelta {
   std::string MainTable;  // empty: the provider's own main table
+  TUpdateMode UpdateMode = TUpdateMode::WhereChanged;
   std::vector<TColumnDesc> Columns;
   std::vector<int> KeyColumns;  // indexes into Columns of the columns flagged InKey
   std::vector<TDeltaRecord> Records;
 };
 
 enum class TApplyErrorKind {
-  KeyViolation,   // an insert or update collides with an existing key
-  RowNotFound,    // the row to update or delete is not there by its old key
-  Constraint,     // another database constraint failed
+  KeyViolation,  // an insert or update collides with an existing key
+  RowNotFound,   // the row to update or delete is not there by its old key
+  Constraint,    // another database constraint failed
   Other,
 };
 

@@ -30,18 +30,72 @@ constexpr TTextOption kTextOptions[] = {
     {"--crear-base", nullptr, &THostOptions::CreateDatabase},
 };
 
-bool CarriesAPassword(const std::string& option) {
+// The name of an option written as "--name" or "--name=value".
+std::string OptionName(const std::string& argument) {
+  return argument.substr(0, argument.find('='));
+}
+
+bool CarriesAPassword(const std::string& name) {
   for (const char* word : {"clave", "password", "pass", "contrasena", "contraseña"})
-    if (rt::ContainsText(option, word)) return true;
+    if (rt::ContainsText(name, word)) return true;
   return false;
 }
 
 const std::string& ValueOf(const std::vector<std::string>& arguments, size_t& i) {
-  if (i + 1 >= arguments.size()) throw rt::Exception("Falta el valor de " + arguments[i]);
+  if (i + 1 >= arguments.size()) throw EUsageError("Falta el valor de " + arguments[i]);
   return arguments[++i];
 }
 
+int SizeOf(const std::vector<std::string>& arguments, size_t& i) {
+  const std::string& option = arguments[i];
+  int64_t value = 0;
+  if (!rt::TryStrToInt(ValueOf(arguments, i), value) || value <= 0 || value > 100000)
+    throw EUsageError("Valor no válido para " + option);
+  return static_cast<int>(value);
+}
+
+// Refuses what is no option of zhost, naming only what may be shown.
+[[noreturn]] void RefuseArgument(const std::string& argument, size_t position) {
+  if (!argument.starts_with("-"))
+    throw EUsageError("Argumento no reconocido en la posición " + std::to_string(position + 1));
+  const std::string name = OptionName(argument);
+  if (CarriesAPassword(name))
+    throw EUsageError("La clave no se acepta en la línea de órdenes: " + name);
+  throw EUsageError("Opción desconocida: " + name);
+}
+
+bool ReadTextOption(const std::vector<std::string>& arguments, size_t& i, THostOptions& options) {
+  for (const TTextOption& option : kTextOptions) {
+    if (arguments[i] != option.Option) continue;
+    options.*option.Field = ValueOf(arguments, i);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string HostUsage() {
+  return "Uso: zhost [opciones]\n"
+         "  --config ARCHIVO       archivo de ajustes (por omisión zhost.ini)\n"
+         "  --usuario U            usuario que ingresa\n"
+         "  --empresa N            empresa con que abre la ventana\n"
+         "  --alias A              base de datos (en la carpeta de datos)\n"
+         "  --servidor S           servidor\n"
+         "  --protocolo P          protocolo de la conexión\n"
+         "  --parametros TEXTO     parámetros del anfitrión para el módulo\n"
+         "  --datos CARPETA        carpeta de las bases de datos\n"
+         "  --db CARPETA           carpeta de schema.sql y providers.txt\n"
+         "  --biblioteca ARCHIVO   biblioteca del módulo\n"
+         "  --ancho N  --alto N    tamaño de la ventana\n"
+         "  --offscreen            sin pantalla\n"
+         "  --screenshot ARCHIVO   ingresa sin diálogo, guarda la ventana como PNG y sale\n"
+         "  --consultar            con --screenshot: consulta la lista antes de la imagen\n"
+         "  --crear-base ARCHIVO   crea la base de datos con este SQL si no existe y sale\n"
+         "  --ayuda, --help        muestra este texto\n"
+         "La clave no se da en la línea de órdenes: la pide el diálogo de ingreso\n"
+         "(con --screenshot, de ZHOST_CLAVE o de la entrada estándar).\n";
+}
 
 THostOptions ReadHostOptions(const std::vector<std::string>& arguments) {
   THostOptions options;
@@ -58,33 +112,21 @@ THostOptions ReadHostOptions(const std::vector<std::string>& arguments) {
 
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument.starts_with("-") && CarriesAPassword(argument))
-      throw rt::Exception("La clave no se acepta en la línea de órdenes: " + argument);
-    if (argument == "--config") {
+    if (argument == "--ayuda" || argument == "--help") {
+      options.ShowUsage = true;
+    } else if (argument == "--config") {
       ValueOf(arguments, i);
-      continue;
-    }
-    if (argument == "--consultar") {
+    } else if (argument == "--consultar") {
       options.Consultar = true;
-      continue;
-    }
-    if (argument == "--offscreen") {
+    } else if (argument == "--offscreen") {
       options.Offscreen = true;
-      continue;
+    } else if (argument == "--ancho") {
+      options.Width = SizeOf(arguments, i);
+    } else if (argument == "--alto") {
+      options.Height = SizeOf(arguments, i);
+    } else if (!ReadTextOption(arguments, i, options)) {
+      RefuseArgument(argument, i);
     }
-    if (argument == "--ancho" || argument == "--alto") {
-      const int value = static_cast<int>(rt::StrToInt(ValueOf(arguments, i)));
-      (argument == "--ancho" ? options.Width : options.Height) = value;
-      continue;
-    }
-    bool known = false;
-    for (const TTextOption& option : kTextOptions) {
-      if (argument != option.Option) continue;
-      options.*option.Field = ValueOf(arguments, i);
-      known = true;
-      break;
-    }
-    if (!known) throw rt::Exception("Opción desconocida: " + argument);
   }
   return options;
 }

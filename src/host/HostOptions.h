@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "rt/Exception.h"
+
 namespace host {
 
 struct THostOptions {
@@ -32,9 +34,24 @@ struct THostOptions {
   // "Consultar" and accepting the query-by-example dialog would.
   bool Consultar = false;
   // Creates the database from the schema and this SQL file when it is
-  // missing, then exits.
+  // missing, then exits. Only this creates a database: signing in over a
+  // missing one is an error.
   std::string CreateDatabase;
+  // --ayuda or --help: print the usage and exit.
+  bool ShowUsage = false;
 };
+
+// A command line zhost cannot read: an unknown option or a stray argument, an
+// option without its value or with a value of the wrong kind. The message
+// names the option only, never a value, so that a password typed in the
+// wrong place is not printed back.
+class EUsageError : public rt::Exception {
+ public:
+  using rt::Exception::Exception;
+};
+
+// What zhost accepts, for --ayuda and after a usage error.
+std::string HostUsage();
 
 // Reads the settings file (section [zhost]: protocolo, alias, servidor,
 // usuario, empresa, parametros, version, datos, db, biblioteca, ancho, alto)
@@ -42,9 +59,10 @@ struct THostOptions {
 //   --config FILE  --usuario U  --empresa N  --alias A  --servidor S
 //   --protocolo P  --parametros TEXT  --datos DIR  --db DIR  --biblioteca FILE
 //   --ancho N  --alto N  --offscreen  --screenshot FILE.png  --consultar
-//   --crear-base FILE.sql
-// Raises rt::Exception for an unknown option, an option without its value,
-// and any option that would carry a password.
+//   --crear-base FILE.sql  --ayuda | --help
+// Raises EUsageError for an unknown option or argument, an option without its
+// value, and any option whose name says it would carry a password (refused
+// by its name, whatever follows it).
 THostOptions ReadHostOptions(const std::vector<std::string>& arguments);
 
 }  // namespace host

@@ -232,7 +232,7 @@ int CreateDatabase(const host::THostOptions& options) {
   const std::string file = suite::DatabaseFileOf(location, options.Alias);
   if (access(file.c_str(), F_OK) == 0) return 0;
   const std::string script = rt::ReadFileContents(options.CreateDatabase);
-  auto server = suite::OpenEmbeddedServer(location, options.Alias);
+  auto server = suite::OpenEmbeddedServer(location, options.Alias, suite::TMissingDatabase::Create);
   dynamic_cast<appserver::SqliteAppServer&>(*server).Execute(script);
   std::cout << "zhost: base de datos creada: " << file << '\n';
   return 0;
@@ -318,9 +318,16 @@ int main(int argc, char** argv) {
   host::THostOptions options;
   try {
     options = host::ReadHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.ShowUsage) {
+      std::cout << host::HostUsage();
+      return 0;
+    }
     setenv("ZN_DATA_DIR", options.DataFolder.c_str(), 1);
     setenv("ZN_DB_DIR", options.SchemaFolder.c_str(), 1);
     if (!options.CreateDatabase.empty()) return CreateDatabase(options);
+  } catch (const host::EUsageError& error) {
+    std::cerr << "zhost: " << error.what() << '\n' << host::HostUsage();
+    return 2;
   } catch (const std::exception& error) {
     std::cerr << "zhost: " << error.what() << '\n';
     return 2;

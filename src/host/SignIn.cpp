@@ -13,6 +13,20 @@ namespace host {
 namespace {
 
 constexpr int kKeyLength = 32;
+// The iterations the users of ZH_USUAR are stored with, and the salt the
+// sign-in hashes an unknown user's password with.
+constexpr int kStoredIterations = 210000;
+constexpr char kStandInSalt[] = "zhost-sin-usuario";
+constexpr int64_t kMaxIterations = 10000000;
+
+// What the users table holds for one user; Valid is false when there is no
+// such user or its row cannot be used.
+struct TStoredHash {
+  std::string Salt;
+  int Iterations = kStoredIterations;
+  std::string Hash;
+  bool Valid = false;
+};
 
 std::string ToHex(const unsigned char* bytes, size_t count) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -44,6 +58,27 @@ std::string FromHex(const std::string& hex) {
   return bytes;
 }
 
+TStoredHash ReadStoredHash(data::IAppServer& server, const std::string& user) {
+  data::TParams params;
+  params.CreateParam(data::TFieldType::String, "PCODUSUA").SetAsString(user);
+  const data::TDataPacket rows = server.GetRecords(
+      "DtsPTemporal",
+      "SELECT SAL_USUA, ITE_USUA, HAS_USUA FROM ZH_USUAR WHERE COD_USUA = :PCODUSUA", params);
+  TStoredHash stored;
+  if (rows.RowCount() != 1) return stored;
+  const std::string salt = FromHex(rt::Trim(rows.At(0, 0).AsString()));
+  const int64_t iterations = rows.At(0, 1).AsInteger();
+  std::string hash = rt::LowerCase(rt::Trim(rows.At(0, 2).AsString()));
+  if (salt.empty() || hash.size() != kKeyLength * 2 || iterations <= 0 ||
+      iterations > kMaxIterations)
+    return stored;
+  stored.Salt = salt;
+  stored.Iterations = static_cast<int>(iterations);
+  stored.Hash = std::move(hash);
+  stored.Valid = true;
+  return stored;
+}
+
 }  // namespace
 
 std::string Pbkdf2Hex(const std::string& password, const std::string& salt, int iterations) {
@@ -58,20 +93,13 @@ std::string Pbkdf2Hex(const std::string& password, const std::string& salt, int 
   return hex;
 }
 
-bool CheckPassword(data::IAppServer& server, const std::string& user, const std::string& password) {
-  data::TParams params;
-  params.CreateParam(data::TFieldType::String, "PCODUSUA").SetAsString(user);
-  const data::TDataPacket rows = server.GetRecords(
-      "DtsPTemporal",
-      "SELECT SAL_USUA, ITE_USUA, HAS_USUA FROM ZH_USUAR WHERE COD_USUA = :PCODUSUA", params);
-  if (rows.RowCount() != 1) return false;
-  const std::string salt = FromHex(rt::Trim(rows.At(0, 0).AsString()));
-  const int64_t iterations = rows.At(0, 1).AsInteger();
-  const std::string stored = rt::LowerCase(rt::Trim(rows.At(0, 2).AsString()));
-  if (salt.empty() || stored.size() != kKeyLength * 2 || iterations <= 0 || iterations > 10000000)
-    return false;
-  std::string computed = Pbkdf2Hex(password, salt, static_cast<int>(iterations));
-  const bool same = CRYPTO_memcmp(computed.data(), stored.data(), stored.size()) == 0;
+bool CheckPassword(data::IAppServer& server, const std::string& user, const std::string& password,
+                   const TPasswordHash& hash) {
+  const TStoredHash stored = ReadStoredHash(server, user);
+  std::string computed =
+      hash(password, stored.Valid ? stored.Salt : std::string(kStandInSalt), stored.Iterations);
+  const bool same = stored.Valid && computed.size() == stored.Hash.size() &&
+                    CRYPTO_memcmp(computed.data(), stored.Hash.data(), stored.Hash.size()) == 0;
   Wipe(computed);
   return same;
 }

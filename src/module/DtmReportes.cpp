@@ -1,11 +1,13 @@
 #include "module/DtmReportes.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
 
 #include "data/Field.h"
+#include "module/PrintProgress.h"
 #include "module/ZAnFiltro.h"
 #include "rt/Clock.h"
 #include "rt/Exception.h"
@@ -16,6 +18,8 @@
 namespace module {
 
 namespace {
+
+constexpr const char* kReportTitle = "Nómina - Reporte Contratos";
 
 // A code and the text the report prints for it.
 struct TCodeText {
@@ -297,9 +301,25 @@ void TDtmReportes::GenerarReporte(const std::string& pStTipSalRpt) {
     TFrmVistaPrevia preview(*this);
     preview.ShowModal();
   } else if (pStTipSalRpt == "R" || pStTipSalRpt == "B") {
-    PrepareReport();
-    Imprimir();
+    ImprimirReporte();
   }
+}
+
+void TDtmReportes::ImprimirReporte() {
+  if (!Attached()) throw rt::Exception("TDtmReportes: no contracts data module attached");
+  if (!frxPDFPrint) throw rt::Exception("La impresión a PDF no está disponible");
+  const std::string path = ui::Application().Dialogs().SaveFile(
+      "Imprimir a PDF", "RptNmContr.pdf", "pdf", "Documento PDF (*.pdf)|*.pdf");
+  if (path.empty()) return;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder))
+    throw rt::Exception("La carpeta " + folder.string() + " no existe");
+  rpt_nm_contr_ = report::TReportDocument{};
+  rpt_nm_contr_.Title = kReportTitle;
+  const std::unique_ptr<report::IReportOutput> file = frxPDFPrint(rpt_nm_contr_, path);
+  TPrintProgress progress(*file);
+  LayOut(&progress);
+  progress.Finish();
 }
 
 void TDtmReportes::Imprimir() {
@@ -527,6 +547,10 @@ report::TBand TDtmReportes::Summary(int count) {
 
 void TDtmReportes::PrepareReport() {
   if (!Attached()) throw rt::Exception("TDtmReportes: no contracts data module attached");
+  LayOut(nullptr);
+}
+
+void TDtmReportes::LayOut(report::IReportOutput* output) {
   data::TDataSet& contract = *frxDtsNmContr.DataSet;
   const data::TDataSet& company = *frxDtsGnEmpre.DataSet;
   company_ = {.Country = static_cast<int>(company.FieldByName("PAI_EMPR").AsInteger()),
@@ -534,8 +558,9 @@ void TDtmReportes::PrepareReport() {
               .Name = company.FieldByName("NOM_EMPR").AsString(),
               .Nit = company.FieldByName("NIT_EMPR").AsString()};
   rpt_nm_contr_ = report::TReportDocument{};
-  rpt_nm_contr_.Title = "Nómina - Reporte Contratos";
-  report::TReportBuilder builder(rpt_nm_contr_, [this](int page) { return PageHeader(page); });
+  rpt_nm_contr_.Title = kReportTitle;
+  report::TReportBuilder builder(
+      rpt_nm_contr_, [this](int page) { return PageHeader(page); }, output);
   int count = 0;
   if (contract.Active() && !contract.IsEmpty()) {
     TListWalk walk(contract);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct TReportDataSet {
 // Writes a prepared report as a PDF file at `path`; raises rt::Exception when
 // the file cannot be written.
 using TPdfWriter = std::function<void(const report::TReportDocument&, const std::string& path)>;
+// Opens the PDF file at `path` that a print writes page by page, with the
+// paper of `paper`; raises rt::Exception when the file cannot be created.
+using TPdfOutputFactory = std::function<std::unique_ptr<report::IReportOutput>(
+    const report::TReportDocument& paper, const std::string& path)>;
 
 class TDtmReportes : public ui::TComponent {
  public:
@@ -48,11 +53,9 @@ class TDtmReportes : public ui::TComponent {
   bool Attached() const { return dtm_ != nullptr; }
 
   // "P": builds the report anew and shows it in the preview. "R" or "B":
-  // builds it anew and prints it: without a printer the person names a PDF
-  // file through the save dialog (nothing is written on cancel). Any other
-  // mode does nothing. REQUIRES: Attached() for the modes that build.
-  // Errors of the variables (level query, configuration variable, filter
-  // description) stop the building and reach the caller.
+  // prints it (ImprimirReporte). Any other mode does nothing. REQUIRES: Attached() for the modes
+  // that build. Errors of the variables (level query, configuration variable, filter description)
+  // stop the building and reach the caller.
   void GenerarReporte(const std::string& pStTipSalRpt);
 
   // The report's request for a variable: sets `Value` for the report's
@@ -80,10 +83,23 @@ class TDtmReportes : public ui::TComponent {
   // person names (nothing is written on cancel).
   void Imprimir();
 
+  // The print's PDF file, written page by page; the program installs it.
+  TPdfOutputFactory frxPDFPrint;
+  // Prints the report from the current rows: without a printer, to a PDF
+  // file the person names (nothing happens on cancel). The destination is
+  // checked, and the file created, before any page is laid out; each page
+  // goes to the file as soon as it is laid out and is kept no longer, while
+  // the wait window shows the page going out. Raises rt::Exception "La
+  // carpeta <folder> no existe" for a missing folder, and when no output is
+  // installed or the file cannot be written.
+  void ImprimirReporte();
+
  private:
   // The script variables of the report, set for each contract row.
   struct TScriptRow;
 
+  // Lays the report out from the current rows, into `output` when given.
+  void LayOut(report::IReportOutput* output);
   report::TBand PageHeader(int page) const;
   report::TBand GroupHeader() const;
   report::TBand MasterData(const TScriptRow& row);

@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <memory>
 
 #include "rt/Exception.h"
 
@@ -27,29 +28,33 @@ Qt::Alignment AlignmentOf(report::TAlign align) {
 
 }  // namespace
 
-void WriteReportPdf(const report::TReportDocument& document, const std::string& path) {
-  const QString fileName = QString::fromStdString(path);
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw rt::Exception("No se pudo escribir el archivo " + path);
-  QPdfWriter writer(&file);
-  writer.setTitle(QString::fromStdString(document.Title));
-  writer.setResolution(300);
-  writer.setPageLayout(
-      QPageLayout(QPageSize(QSizeF(document.PageWidth, document.PageHeight), QPageSize::Millimeter),
-                  QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-  // Cells are placed in millimetres from the page's corner.
-  const double dotsPerMm = writer.resolution() / 25.4;
-  QPainter painter;
-  if (!painter.begin(&writer)) throw rt::Exception("No se pudo escribir el archivo " + path);
-  QFont plain("Helvetica");
-  plain.setPointSizeF(7);
-  QFont bold = plain;
-  bold.setBold(true);
-  const double padding = 0.8 * dotsPerMm;
-  for (size_t page = 0; page < document.Pages.size(); ++page) {
-    if (page > 0) writer.newPage();
-    for (const report::TReportCell& cell : document.Pages[page].Cells) {
+struct ReportPdfOutput::Writer {
+  Writer(const report::TReportDocument& paper, const std::string& path)
+      : path(path), file(QString::fromStdString(path)) {
+    if (!file.open(QIODevice::WriteOnly)) Fail();
+    pdf = std::make_unique<QPdfWriter>(&file);
+    pdf->setTitle(QString::fromStdString(paper.Title));
+    pdf->setResolution(300);
+    pdf->setPageLayout(
+        QPageLayout(QPageSize(QSizeF(paper.PageWidth, paper.PageHeight), QPageSize::Millimeter),
+                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    // Cells are placed in millimetres from the page's corner.
+    dotsPerMm = pdf->resolution() / 25.4;
+    padding = 0.8 * dotsPerMm;
+    plain.setPointSizeF(7);
+    bold = plain;
+    bold.setBold(true);
+  }
+
+  [[noreturn]] void Fail() const { throw rt::Exception("No se pudo escribir el archivo " + path); }
+
+  void Draw(const report::TReportPage& page) {
+    if (!painter.isActive()) {
+      if (!painter.begin(pdf.get())) Fail();
+    } else {
+      pdf->newPage();
+    }
+    for (const report::TReportCell& cell : page.Cells) {
       const QRectF box(cell.Left * dotsPerMm, cell.Top * dotsPerMm, cell.Width * dotsPerMm,
                        cell.Height * dotsPerMm);
       if (cell.Frame) painter.drawRect(box);
@@ -58,11 +63,47 @@ void WriteReportPdf(const report::TReportDocument& document, const std::string& 
                        AlignmentOf(cell.Align) | Qt::TextWordWrap,
                        QString::fromStdString(cell.Text));
     }
+    if (file.error() != QFileDevice::NoError) Fail();
   }
-  painter.end();
-  file.close();
-  if (file.error() != QFileDevice::NoError)
-    throw rt::Exception("No se pudo escribir el archivo " + path);
+
+  void Finish() {
+    if (!painter.isActive() && !painter.begin(pdf.get())) Fail();
+    painter.end();
+    file.close();
+    if (file.error() != QFileDevice::NoError) Fail();
+  }
+
+  std::string path;
+  QFile file;
+  std::unique_ptr<QPdfWriter> pdf;
+  QPainter painter;
+  double dotsPerMm = 0, padding = 0;
+  QFont plain{"Helvetica"};
+  QFont bold;
+};
+
+ReportPdfOutput::ReportPdfOutput(const report::TReportDocument& paper, const std::string& path)
+    : writer_(std::make_unique<Writer>(paper, path)) {}
+
+ReportPdfOutput::~ReportPdfOutput() = default;
+
+void ReportPdfOutput::AddPage(const report::TReportDocument&, const report::TReportPage& page) {
+  writer_->Draw(page);
+}
+
+void ReportPdfOutput::Finish() {
+  writer_->Finish();
+}
+
+std::unique_ptr<report::IReportOutput> OpenReportPdf(const report::TReportDocument& paper,
+                                                     const std::string& path) {
+  return std::make_unique<ReportPdfOutput>(paper, path);
+}
+
+void WriteReportPdf(const report::TReportDocument& document, const std::string& path) {
+  ReportPdfOutput output(document, path);
+  for (const report::TReportPage& page : document.Pages) output.AddPage(document, page);
+  output.Finish();
 }
 
 }  // namespace qtview

@@ -23,15 +23,24 @@ std::vector<std::string> TReportDocument::PageLines(size_t page) const {
   return lines;
 }
 
-TReportBuilder::TReportBuilder(TReportDocument& document, std::function<TBand(int)> pageHeader)
-    : document_(document), page_header_(std::move(pageHeader)) {
+TReportBuilder::TReportBuilder(TReportDocument& document, std::function<TBand(int)> pageHeader,
+                               IReportOutput* output)
+    : document_(document), page_header_(std::move(pageHeader)), output_(output) {
+  document_.Pages.clear();
+}
+
+void TReportBuilder::HandOverPage() {
+  if (!output_ || document_.Pages.empty()) return;
+  output_->AddPage(document_, document_.Pages.back());
   document_.Pages.clear();
 }
 
 void TReportBuilder::NewPage() {
+  HandOverPage();
   document_.Pages.emplace_back();
+  ++page_count_;
   cursor_ = document_.Margin;
-  if (page_header_) Place(page_header_(static_cast<int>(document_.Pages.size())));
+  if (page_header_) Place(page_header_(page_count_));
   body_on_page_ = false;
 }
 
@@ -48,7 +57,7 @@ void TReportBuilder::Place(const TBand& band) {
 
 void TReportBuilder::Add(const TBand& band) {
   const double bottom = document_.PageHeight - document_.Margin;
-  if (document_.Pages.empty()) NewPage();
+  if (page_count_ == 0) NewPage();
   // A band taller than a whole page still goes on a page of its own.
   if (cursor_ + band.Height > bottom && body_on_page_) NewPage();
   Place(band);
@@ -56,7 +65,8 @@ void TReportBuilder::Add(const TBand& band) {
 }
 
 void TReportBuilder::Finish() {
-  if (document_.Pages.empty()) NewPage();
+  if (page_count_ == 0) NewPage();
+  HandOverPage();
 }
 
 }  // namespace report

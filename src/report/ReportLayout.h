@@ -50,25 +50,44 @@ struct TReportDocument {
   std::vector<std::string> PageLines(size_t page) const;
 };
 
+// Where the pages of a report go as they are laid out: each page once, in
+// order, with the document that gives the paper.
+class IReportOutput {
+ public:
+  virtual ~IReportOutput() = default;
+  virtual void AddPage(const TReportDocument& paper, const TReportPage& page) = 0;
+  // After the last page: completes what was written; raises when it cannot.
+  virtual void Finish() = 0;
+};
+
 // Places bands down the pages of a document. A band that does not fit the
 // rest of the page starts a new page, which begins with the page header.
 class TReportBuilder {
  public:
   // `pageHeader` builds the header of page `n` (from 1); called once per page.
-  TReportBuilder(TReportDocument& document, std::function<TBand(int)> pageHeader);
+  // With an `output`, each page goes to it as soon as it is full (the last
+  // one at Finish) and leaves the document, which then holds only the page
+  // being laid out: memory does not grow with the number of pages.
+  TReportBuilder(TReportDocument& document, std::function<TBand(int)> pageHeader,
+                 IReportOutput* output = nullptr);
 
   void Add(const TBand& band);
   // Ends the report; a report without bands still gets its first page.
   void Finish();
+  // The pages begun so far.
+  int PageCount() const { return page_count_; }
 
  private:
   void NewPage();
   void Place(const TBand& band);
+  void HandOverPage();
 
   TReportDocument& document_;
   std::function<TBand(int)> page_header_;
+  IReportOutput* output_;
   double cursor_ = 0;
   bool body_on_page_ = false;
+  int page_count_ = 0;
 };
 
 }  // namespace report

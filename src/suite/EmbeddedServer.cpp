@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "appserver/SqliteAppServer.h"
 #include "rt/Exception.h"
 
@@ -25,6 +27,11 @@ std::string Folder(const std::string& folder, const char* fallback) {
   return folder.empty() ? std::string(fallback) : folder;
 }
 
+void RequireDatabase(const std::string& name, const std::string& file) {
+  if (access(file.c_str(), F_OK) != 0)
+    throw rt::Exception("No existe la base de datos " + name + " (" + file + ")");
+}
+
 }  // namespace
 
 TServerLocation DefaultServerLocation() {
@@ -41,17 +48,22 @@ std::string DatabaseFileOf(const TServerLocation& location, const std::string& a
 }
 
 std::unique_ptr<data::IAppServer> OpenEmbeddedServer(const TServerLocation& location,
-                                                     const std::string& alias) {
+                                                     const std::string& alias,
+                                                     TMissingDatabase missing) {
   const std::string schemaFolder = Folder(location.SchemaFolder, "db");
   appserver::ServerOptions options;
   options.DatabasePath = DatabaseFileOf(location, alias);
+  const std::string secondFile = DatabaseFileOf(location, kCustomerEditionDatabase);
+  options.CreateMissing = missing == TMissingDatabase::Create;
+  if (!options.CreateMissing) {
+    RequireDatabase(alias, options.DatabasePath);
+    RequireDatabase(kCustomerEditionDatabase, secondFile);
+  }
   options.SchemaPath = schemaFolder + "/schema.sql";
   options.ProvidersPath = schemaFolder + "/providers.txt";
   // The customer edition's second database lies beside the main one; its
   // statements reach it as ZUMBRAQDV.dbo.<table>.
-  options.Attached.push_back({kCustomerEditionDatabase,
-                              DatabaseFileOf(location, kCustomerEditionDatabase),
-                              options.SchemaPath});
+  options.Attached.push_back({kCustomerEditionDatabase, secondFile, options.SchemaPath});
   return std::make_unique<appserver::SqliteAppServer>(std::move(options));
 }
 

@@ -1,6 +1,7 @@
 // Where the master form's connection finds its database: the embedded
 // application server over the file that the connection alias names, in the
-// data folder, created from the schema when it is missing.
+// data folder. Signing in and loading the module open an existing database
+// only; the host's --crear-base alone creates one from the schema.
 //
 // The alias is outside input (it comes from the host): it must be a plain file
 // name (letters, digits, "_", "-" and "."; no folder, not starting with ".");
@@ -31,10 +32,16 @@ TServerLocation DefaultServerLocation();
 // name.
 std::string DatabaseFileOf(const TServerLocation& location, const std::string& alias);
 
-// Opens the embedded server over the alias's database: a missing database is
-// created from schema.sql. Raises rt::Exception when the alias is refused or the database
-// cannot be opened.
-std::unique_ptr<data::IAppServer> OpenEmbeddedServer(const TServerLocation& location,
-                                                     const std::string& alias);
+// What opening does with a database file that does not exist.
+enum class TMissingDatabase { Refuse, Create };
+
+// Opens the embedded server over the alias's database and the customer
+// edition's second database beside it. A missing file is created from
+// schema.sql with TMissingDatabase::Create; otherwise it raises rt::Exception
+// "No existe la base de datos <name> (<file>)" and creates nothing. Raises
+// rt::Exception when the alias is refused or the database cannot be opened.
+std::unique_ptr<data::IAppServer> OpenEmbeddedServer(
+    const TServerLocation& location, const std::string& alias,
+    TMissingDatabase missing = TMissingDatabase::Refuse);
 
 }  // namespace suite

@@ -62,23 +62,47 @@ bool ParseDate(std::string_view text, rt::TDateTime& result) {
   return rt::TryEncodeDate(parts[2], parts[1], parts[0], result);
 }
 
-std::string DateLiteral(rt::TDateTime day) {
-  const rt::DateParts d = rt::DecodeDate(day);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "'%04d-%02d-%02d 00:00:00'", d.Year, d.Month, d.Day);
+std::string DateLiteral(const rt::DateParts& d, const char* time) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "'%04d-%02d-%02d %s'", d.Year, d.Month, d.Day, time);
   return buffer;
+}
+
+// The first instant of the day and the first of the next day, from the date
+// value; the last day a date can hold has no next day, and its end is its
+// last instant instead.
+struct TDayBounds {
+  std::string Start;
+  std::string End;
+  bool EndIsInside = false;
+};
+
+TDayBounds BoundsOf(rt::TDateTime day) {
+  const rt::DateParts d = rt::DecodeDate(day);
+  rt::TDateTime next;
+  const rt::DateParts after = rt::DecodeDate(rt::TDateTime(day.Value + 1));
+  if (!rt::TryEncodeDate(after.Year, after.Month, after.Day, next))
+    return {DateLiteral(d, "00:00:00"), DateLiteral(d, "23:59:59.999"), true};
+  return {DateLiteral(d, "00:00:00"), DateLiteral(after, "00:00:00"), false};
 }
 
 std::string DateCondition(const std::string& column, const TComparison& c) {
   rt::TDateTime day;
   if (!ParseDate(c.value, day)) throw rt::EConvertError("'" + c.value + "' is not a valid date");
-  const std::string start = DateLiteral(day);
-  const std::string next = DateLiteral(rt::TDateTime(day.Value + 1));
-  if (c.op == "=") return column + " >= " + start + " AND " + column + " < " + next;
-  if (c.op == "<>") return column + " < " + start + " OR " + column + " >= " + next;
-  if (c.op == ">") return column + " >= " + next;
-  if (c.op == "<=") return column + " < " + next;
-  return column + " " + std::string(c.op) + " " + start;
+  const TDayBounds bounds = BoundsOf(day);
+  const std::string before = bounds.EndIsInside ? " <= " : " < ";
+  const std::string after = bounds.EndIsInside ? " > " : " >= ";
+  if (c.op == "=") {
+    if (bounds.EndIsInside) return column + " >= " + bounds.Start;
+    return column + " >= " + bounds.Start + " AND " + column + " < " + bounds.End;
+  }
+  if (c.op == "<>") {
+    if (bounds.EndIsInside) return column + " < " + bounds.Start;
+    return column + " < " + bounds.Start + " OR " + column + " >= " + bounds.End;
+  }
+  if (c.op == ">") return column + after + bounds.End;
+  if (c.op == "<=") return column + before + bounds.End;
+  return column + " " + std::string(c.op) + " " + bounds.Start;
 }
 
 // The escape character of LIKE patterns.

@@ -36,6 +36,9 @@ class ApplyTest : public ::testing::Test {
                            "FEC_INGR", "FEC_DEJA", "COD_TNOM", "ACT_USUA", "ACT_HORA", "ACT_ESTA"};
     for (const char* name : names) delta_.Columns.push_back(fixtures::DeltaColumn(name));
     delta_.KeyColumns = {kEmpr, kEmpl, kNro};
+    // These cases are about finding rows by their key; matching the old
+    // values of changed columns is the lost-update tests' subject.
+    delta_.UpdateMode = data::TUpdateMode::WhereKeyOnly;
   }
 
   static std::vector<rt::Variant> Key(int company, double employee, const char* number) {

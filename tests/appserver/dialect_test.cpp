@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "appserver/Dialect.h"
+#include "appserver/SqlFunctions.h"
 #include "data/Params.h"
 #include "fixtures/ServerFixture.h"
 #include "rt/DateTime.h"
@@ -65,12 +66,15 @@ TEST_F(DialectTest, RewrittenStatementsRunAndAnswerAsTheSuitesDatabase) {
 }
 
 TEST_F(DialectTest, DeleteWithoutFromRemovesTheRows) {
+  for (const auto& [entry, contract] : {std::pair{1, "0012"}, std::pair{2, "7"}})
+    InsertRow(*server_, "BP_VENRE",
+              {{"COD_EMPR", 1}, {"RMT_ENTR", entry}, {"COD_EMPL", 10.0}, {"NRO_CONT", contract}});
   std::vector<rt::Variant> args = {
-      rt::Variant::Array{"DELETE NM_CONTR WHERE COD_EMPR = :P_COD_EMPR   AND NRO_CONT = :P_NRO", 1,
+      rt::Variant::Array{"DELETE BP_VENRE WHERE COD_EMPR = :P_COD_EMPR   AND NRO_CONT = :P_NRO", 1,
                          "7"},
       rt::Variant::Array{}, ""};
   EXPECT_EQ(server_->CallMethod("EjecutarSQL", args), rt::Variant(0)) << args[2].AsString();
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NM_CONTR"), rt::Variant(1));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM BP_VENRE"), rt::Variant(1));
 }
 
 TEST_F(DialectTest, TextColumnsCompareWithoutCaseAndTrailingBlanks) {
@@ -139,6 +143,14 @@ TEST_F(DialectTest, DatesWithATimeComeBackAsTheyWereBound) {
     ASSERT_EQ(packet.RowCount(), 1u);
     EXPECT_NEAR(packet.At(0, 0).AsDateTime().Value, date.Value, 1e-9) << date.Value;
   }
+}
+
+TEST(DateText, IsNeverCutWhateverTheYear) {
+  const rt::TDateTime last = rt::EncodeDate(9999, 12, 31);
+  EXPECT_EQ(appserver::DateText(last), "9999-12-31 00:00:00");
+  EXPECT_EQ(appserver::DateText(rt::TDateTime(last.Value + 1.5)), "10000-01-01 12:00:00");
+  EXPECT_EQ(appserver::DateText(rt::TDateTime(last.Value + 1 + 1.0 / 86400000)),
+            "10000-01-01 00:00:00.001");
 }
 
 TEST(TranslateSql, ParametersBecomeOnePlaceholderPerDistinctName) {

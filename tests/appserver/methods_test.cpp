@@ -55,14 +55,14 @@ TEST_F(MethodsTest, GenerarRMTRefusesNamesThatAreNoTableOrColumn) {
 
 TEST_F(MethodsTest, EjecutarSQLBindsEachDistinctNameOnceInOrderOfAppearance) {
   std::vector<rt::Variant> args = {
-      Array{"INSERT INTO GN_PELMF (COD_VARI, VAL_VARI, DES_VARI, PAI_VARI) "
-            "VALUES (:P_COD, :P_VAL, :P_COD, :P_PAIS)",
-            "Z0000230", "S", 0},
+      Array{"INSERT INTO BP_VENRE (COD_EMPR, NRO_CONT, RMT_ENTR, ACT_USUA, COD_EMPL) "
+            "VALUES (:P_EMP, :P_USU, :P_RMT, :P_USU, :P_EMPL)",
+            1, "ANA", 5, 10.0},
       Array{}, "old message"};
   ASSERT_EQ(Call("EjecutarSQL", args), rt::Variant(0));
   EXPECT_EQ(args[2], rt::Variant(""));
-  EXPECT_EQ(Query("SELECT COD_VARI || VAL_VARI || DES_VARI FROM GN_PELMF").At(0, 0),
-            rt::Variant("Z0000230SZ0000230"));
+  EXPECT_EQ(Query("SELECT NRO_CONT || RMT_ENTR || ACT_USUA || COD_EMPL FROM BP_VENRE").At(0, 0),
+            rt::Variant("ANA5ANA10.0"));
 }
 
 TEST_F(MethodsTest, EjecutarSQLReportsFailuresInItsErrorArgument) {
@@ -72,11 +72,12 @@ TEST_F(MethodsTest, EjecutarSQLReportsFailuresInItsErrorArgument) {
   };
   const Case cases[] = {
       {Array{"UPDATE NO_TABLE SET A = 1"}, "no such table: NO_TABLE"},
-      {Array{"DELETE GN_PELMF WHERE COD_VARI = :P_A", "x", "y"},
+      {Array{"DELETE BP_VENRE WHERE NRO_CONT = :P_A", "x", "y"},
        "The statement names 1 parameters and 2 values were sent"},
-      {Array{"DELETE FROM GN_PELMF; DELETE FROM NM_CONTR"},
+      {Array{"DELETE FROM BP_VENRE; DELETE FROM NM_CONTR"},
        "The SQL text holds 2 statements; only one statement may be sent at a time"},
-      {Array{"INSERT INTO GN_PSEGU (PER_MOUS) VALUES (CAST('S' AS INT))"},
+      {Array{"INSERT INTO BP_VENRE (COD_EMPR, RMT_ENTR, COD_EMPL, NRO_CONT) "
+             "VALUES (1, CAST('S' AS INT), 1, '1')"},
        "Conversion failed when converting the varchar value 'S' to data type int."},
   };
   for (const Case& c : cases) {
@@ -84,7 +85,7 @@ TEST_F(MethodsTest, EjecutarSQLReportsFailuresInItsErrorArgument) {
     EXPECT_EQ(Call("EjecutarSQL", args), rt::Variant(1));
     EXPECT_EQ(args[2], rt::Variant(c.Message));
   }
-  EXPECT_EQ(Query("SELECT COUNT(*) FROM GN_PSEGU").At(0, 0), rt::Variant(0));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM BP_VENRE").At(0, 0), rt::Variant(0));
 }
 
 TEST_F(MethodsTest, HandOversAreRecordedAndAnswerSuccess) {

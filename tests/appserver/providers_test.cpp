@@ -88,16 +88,19 @@ TEST_F(ProvidersTest, ClientStatementTakesTypedParametersByName) {
 TEST_F(ProvidersTest, ParameterValueWithQuotesAndSqlStaysAValue) {
   const std::string hostile = "x'); DELETE FROM NM_CONTR; --";
   InsertContract(*server_, 1, 1, "1");
+  fixtures::InsertRow(*server_, "BP_VENRE",
+                      {{"COD_EMPR", 1}, {"RMT_ENTR", 1}, {"COD_EMPL", 1.0}, {"NRO_CONT", "1"}});
   data::TParams params;
   params.CreateParam(TFieldType::String, "PSTTEXTO").Value = hostile;
   EXPECT_EQ(Temporal("SELECT :PSTTEXTO", params).At(0, 0), rt::Variant(hostile));
 
   std::vector<rt::Variant> args = {
-      rt::Variant::Array{"UPDATE NM_CONTR SET OBS_ERV2 = :P_OBS WHERE COD_EMPL = :P_EMPL", hostile,
+      rt::Variant::Array{"UPDATE BP_VENRE SET COD_MDEJ = :P_OBS WHERE COD_EMPL = :P_EMPL", hostile,
                          1.0},
       rt::Variant::Array{}, ""};
   ASSERT_EQ(server_->CallMethod("EjecutarSQL", args), rt::Variant(0)) << args[2].AsString();
-  const data::TDataPacket rows = Temporal("SELECT OBS_ERV2 FROM NM_CONTR");
+  EXPECT_EQ(Temporal("SELECT COUNT(*) FROM NM_CONTR").At(0, 0), rt::Variant(1));
+  const data::TDataPacket rows = Temporal("SELECT COD_MDEJ FROM BP_VENRE");
   ASSERT_EQ(rows.RowCount(), 1u);
   EXPECT_EQ(rows.At(0, 0), rt::Variant(hostile));
 }

@@ -35,7 +35,8 @@ class TransactionTest : public ::testing::Test {
     return fixtures::MemoryServer(options);
   }
 
-  // Two applies (a company and an employee) and an EjecutarSQL (a module).
+  // Two applies (a company and an employee) and an EjecutarSQL (a leaders'
+  // group member).
   void WriteThree() {
     data::TDelta company;
     company.MainTable = "GN_EMPRE";
@@ -53,7 +54,8 @@ class TransactionTest : public ::testing::Test {
     ASSERT_EQ(writer_->ApplyUpdates("DtsPTemporal", employee, 0).ErrorCount(), 0);
 
     std::vector<rt::Variant> args = {
-        rt::Variant::Array{"INSERT INTO GN_MODUL (INI_MODU, INS_MODU) VALUES (:P_INI, 'S')", "CN"},
+        rt::Variant::Array{
+            "INSERT INTO GN_WUGRU (COD_EMPR, COD_GUSW, COD_USUA) VALUES (1, 1, :P_USUA)", "ANA"},
         rt::Variant::Array{}, ""};
     ASSERT_EQ(writer_->CallMethod("EjecutarSQL", args), rt::Variant(0)) << args[2].AsString();
   }
@@ -62,7 +64,7 @@ class TransactionTest : public ::testing::Test {
     return server
         .GetRecords("DtsPTemporal",
                     "SELECT (SELECT COUNT(*) FROM GN_EMPRE) || (SELECT COUNT(*) FROM BI_EMPLE) || "
-                    "(SELECT COUNT(*) FROM GN_MODUL)",
+                    "(SELECT COUNT(*) FROM GN_WUGRU)",
                     data::TParams())
         .At(0, 0)
         .AsString();

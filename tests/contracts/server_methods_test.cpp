@@ -19,8 +19,8 @@ TEST(ServerMethods, AnswerAsTheModuleReliesOn) {
   EXPECT_EQ(contracts::GenerarRMT(*server, 1, "NM_CONTR", "CAS_CONT"), first + 1);
 
   std::string error = "stale";
-  EXPECT_EQ(contracts::EjecutarSQL(*server, "UPDATE GN_MODUL SET INS_MODU = :P WHERE INI_MODU = :M",
-                                   {"S", "CN"}, error),
+  EXPECT_EQ(contracts::EjecutarSQL(*server, "UPDATE GN_WUGRU SET TIP_EMPL = :P WHERE COD_USUA = :M",
+                                   {"S", "ANA"}, error),
             0);
   EXPECT_EQ(error, "");
   EXPECT_NE(contracts::EjecutarSQL(*server, "UPDATE NO_TABLE SET X = 1", {}, error), 0);

@@ -14,12 +14,14 @@
 
 #include "fixtures/ServerFixture.h"
 #include "fixtures/SuiteModules.h"
+#include "suite/EmbeddedServer.h"
 #include "ui/Component.h"
 
 namespace moduletest {
 
 // A folder of its own for each test, named as ZN_DATA_DIR while it lives, with
-// ZN_DB_DIR naming the source tree's db folder.
+// ZN_DB_DIR naming the source tree's db folder, holding the empty database
+// of the alias ZPRUEBA (the module opens existing databases only).
 class TempDataFolder {
  public:
   TempDataFolder() {
@@ -27,6 +29,8 @@ class TempDataFolder {
     path_ = mkdtemp(pattern.data());
     setenv("ZN_DATA_DIR", path_.c_str(), 1);
     setenv("ZN_DB_DIR", fixtures::SourceFile("db").c_str(), 1);
+    suite::OpenEmbeddedServer({path_, fixtures::SourceFile("db")}, "ZPRUEBA",
+                              suite::TMissingDatabase::Create);
   }
   ~TempDataFolder() {
     unsetenv("ZN_DATA_DIR");

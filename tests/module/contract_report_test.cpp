@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ContractWindowWorld.h"
+#include "PageRecorder.h"
 #include "module/DtmReportes.h"
 #include "module/ZAnFiltro.h"
 #include "rt/Clock.h"
@@ -383,10 +384,15 @@ TEST_F(ContractReport, ModesOfTheWindowControls) {
   window.spbPreviewClick(&window.SpBExcel);
 
   // Print: no printer, so a PDF file the person names; cancel writes nothing.
+  reports_.frxPDFPrint = [&](const report::TReportDocument&, const std::string& path) {
+    written.push_back(path);
+    return std::make_unique<moduletest::TPageRecorder>();
+  };
   dialogs_.ExpectSaveFile("/tmp/contratos.pdf").ExpectSaveFile("");
   window.spbImprimir.Click();
   reports_.GenerarReporte("B");
   EXPECT_EQ(written, std::vector<std::string>{"/tmp/contratos.pdf"});
+  written.clear();
 
   // Preview: the first page, the export from it, then closed.
   dialogs_.ExpectModal("FrmVistaPrevia", [&](ui::TForm& form) {

@@ -97,9 +97,10 @@ TEST_F(ModuleLibrary, ResizesDoNothingWithoutAWindow) {
   Export<TResize>("CambiarTamano")(800, 600);
 }
 
-TEST_F(ModuleLibrary, CambiarTamanoWRaisesTheConversionErrorForANonNumber) {
+TEST_F(ModuleLibrary, CambiarTamanoWRefusesANonNumberWithoutRaising) {
   ASSERT_NE(LoadW(u"ZPRUEBA"), 0);
-  EXPECT_THROW(Export<TResizeW>("CambiarTamanoW")(u"ancho", u"600"), std::exception);
+  EXPECT_NO_THROW(Export<TResizeW>("CambiarTamanoW")(u"ancho", u"600"));
+  EXPECT_NO_THROW(Export<TResizeW>("CambiarTamanoW")(u"12345678901234567890", nullptr));
   Export<TResizeW>("CambiarTamanoW")(u" 1024 ", u"700");
   Export<TUnload>("ZOpUnLoadDll")();
 }
@@ -125,13 +126,10 @@ TEST_F(ModuleLibrary, ASecondLoadIsRefusedAndReturnsTheExistingWindow) {
   Export<TUnload>("ZOpUnLoadDll")();
 }
 
-TEST_F(ModuleLibrary, AnErrorWhileLoadingReachesTheHostAndUnloadFreesWhatExists) {
-  try {
-    LoadW(u"../fuera");
-    FAIL() << "the load did not raise";
-  } catch (const std::exception& error) {
-    EXPECT_STREQ(error.what(), "Alias de conexión no válido: ../fuera");
-  }
+TEST_F(ModuleLibrary, AFailedLoadAnswersZeroAndUnloadFreesWhatExists) {
+  EXPECT_EQ(LoadW(u"../fuera"), 0);
+  EXPECT_EQ(LoadW(u"NOEXISTE"), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/NOEXISTE.db"));
   Export<TResize>("CambiarTamano")(800, 600);  // no window: nothing happens
   Export<TUnload>("ZOpUnLoadDll")();
   EXPECT_NE(LoadW(u"ZPRUEBA"), 0);

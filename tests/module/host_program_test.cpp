@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,6 +36,18 @@ class HostProgram : public testing::Test {
     arguments.insert(arguments.begin(), {"--config", settings_});
     return rt::Process::Start(kHost, arguments).WaitForExit();
   }
+  // What the host prints (standard output and error) for `arguments`, which
+  // hold no quote.
+  std::string Output(const std::string& arguments) {
+    const std::string command =
+        std::string("'") + kHost + "' --config '" + settings_ + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+    return text;
+  }
 
   moduletest::TempDataFolder folder_;
   std::string settings_;
@@ -63,6 +76,25 @@ TEST_F(HostProgram, AWrongPasswordOrAnUnknownUserIsRefused) {
 TEST_F(HostProgram, APasswordOptionIsRefused) {
   EXPECT_EQ(
       Run({"--offscreen", "--screenshot", folder_.Path() + "/x.png", "--clave", kDemoPassword}), 2);
+}
+
+TEST_F(HostProgram, SigningInOverAMissingDatabaseCreatesNothingAndSaysWhichIsMissing) {
+  setenv("ZHOST_CLAVE", kDemoPassword, 1);
+  const std::string output =
+      Output("--offscreen --screenshot '" + folder_.Path() + "/x.png' --alias demoo");
+  EXPECT_NE(output.find("No existe la base de datos demoo"), std::string::npos) << output;
+  EXPECT_FALSE(fs::exists(folder_.Path() + "/demoo.db"));
+  EXPECT_FALSE(fs::exists(folder_.Path() + "/x.png"));
+}
+
+TEST_F(HostProgram, AnUnknownOptionOrAPasswordPrintsTheUsageButNoValue) {
+  for (const char* arguments : {"--clave=Secreta.99", "--colores Secreta.99", "Secreta.99"}) {
+    const std::string output = Output(arguments);
+    EXPECT_NE(output.find("Uso: zhost"), std::string::npos) << arguments;
+    EXPECT_EQ(output.find("Secreta"), std::string::npos) << output;
+  }
+  EXPECT_NE(Output("--ayuda").find("--crear-base"), std::string::npos);
+  EXPECT_EQ(Run({"--help"}), 0);
 }
 
 TEST_F(HostProgram, CreatingTheDatabaseAgainKeepsIt) {

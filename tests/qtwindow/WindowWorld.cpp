@@ -68,7 +68,8 @@ TWindowWorld::TWindowWorld(int width, int height, const std::string& beforeLoad)
   setenv("ZN_DATA_DIR", folder_.c_str(), 1);
   setenv("ZN_DB_DIR", schema.c_str(), 1);
   {
-    auto server = suite::OpenEmbeddedServer({folder_, schema}, "demo");
+    auto server =
+        suite::OpenEmbeddedServer({folder_, schema}, "demo", suite::TMissingDatabase::Create);
     auto& sqlite = dynamic_cast<appserver::SqliteAppServer&>(*server);
     sqlite.Execute(ReadFile(fixtures::SourceFile("db/demo.sql")));
     if (!beforeLoad.empty()) sqlite.Execute(beforeLoad);

@@ -57,7 +57,7 @@ class RemoteServerWorld : public testing::Test {
     folder_ = mkdtemp(pattern.data());
     location_ = {folder_, fixtures::SourceFile("db")};
     {
-      auto server = suite::OpenEmbeddedServer(location_, "demo");
+      auto server = suite::OpenEmbeddedServer(location_, "demo", suite::TMissingDatabase::Create);
       dynamic_cast<appserver::SqliteAppServer&>(*server).Execute(
           rt::ReadFileContents(fixtures::SourceFile("db/demo.sql")));
     }

@@ -28,17 +28,22 @@ class ReportPdf : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  // Two pages, each with a header line and a framed, bold, centred cell.
-  static report::TReportDocument TwoPages() {
+  // Two pages, each with a header line and a framed, bold, centred cell;
+  // with an output, the pages go to it as they are laid out.
+  static report::TReportDocument TwoPages(report::IReportOutput* output = nullptr) {
     report::TReportDocument document;
     document.Title = "Nómina - Reporte Contratos";
-    report::TReportBuilder builder(document, [](int page) {
-      report::TBand band;
-      band.Kind = report::TBandKind::PageHeader;
-      band.Height = 10;
-      band.Cells.push_back({.Width = 100, .Height = 5, .Text = "Página: " + std::to_string(page)});
-      return band;
-    });
+    report::TReportBuilder builder(
+        document,
+        [](int page) {
+          report::TBand band;
+          band.Kind = report::TBandKind::PageHeader;
+          band.Height = 10;
+          band.Cells.push_back(
+              {.Width = 100, .Height = 5, .Text = "Página: " + std::to_string(page)});
+          return band;
+        },
+        output);
     for (int block = 0; block < 2; ++block) {
       report::TBand band;
       band.Height = 200;
@@ -74,6 +79,19 @@ TEST_F(ReportPdf, WritesOnePdfPagePerReportPage) {
 
   const std::string pdf = Read(path);
   ASSERT_TRUE(pdf.starts_with("%PDF")) << pdf.substr(0, 16);
+  EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
+  EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+}
+
+TEST_F(ReportPdf, PagesWrittenAsTheyAreLaidOutMakeTheSameFile) {
+  const std::filesystem::path path = folder_ / "contratos.pdf";
+  report::TReportDocument paper;
+  qtview::ReportPdfOutput output(paper, path.string());
+  EXPECT_TRUE(std::filesystem::exists(path)) << "the file is there before the first page";
+  const report::TReportDocument laidOut = TwoPages(&output);
+  output.Finish();
+  EXPECT_EQ(laidOut.Pages.size(), 0u) << "no page stays in memory";
+  const std::string pdf = Read(path);
   EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
   EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
 }

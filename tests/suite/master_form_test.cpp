@@ -53,7 +53,8 @@ suite::TServerLocation Location(const TempFolder& folder) {
 TEST(MasterForm, OpensTheEmbeddedServerFromTheLoginValuesAndChoosesACompany) {
   TempFolder folder;
   {
-    auto server = suite::OpenEmbeddedServer(Location(folder), "ZPRUEBA");
+    auto server =
+        suite::OpenEmbeddedServer(Location(folder), "ZPRUEBA", suite::TMissingDatabase::Create);
     auto& sqlite = dynamic_cast<appserver::SqliteAppServer&>(*server);
     fixtures::InsertRow(sqlite, "GN_EMPRE", {{"COD_EMPR", 7}, {"NOM_EMPR", "Zeta S.A."}});
     fixtures::InsertRow(sqlite, "GN_EMPRE", {{"COD_EMPR", 3}, {"NOM_EMPR", "Alfa Ltda."}});
@@ -115,7 +116,8 @@ TEST_P(LoginCompany, IsChosenAtCreation) {
   const TLoginCompanyCase& c = GetParam();
   TempFolder folder;
   {
-    auto server = suite::OpenEmbeddedServer(Location(folder), "ZPRUEBA");
+    auto server =
+        suite::OpenEmbeddedServer(Location(folder), "ZPRUEBA", suite::TMissingDatabase::Create);
     auto& sqlite = dynamic_cast<appserver::SqliteAppServer&>(*server);
     fixtures::InsertRow(sqlite, "GN_EMPRE", {{"COD_EMPR", 7}, {"NOM_EMPR", "Zeta S.A."}});
     fixtures::InsertRow(sqlite, "GN_EMPRE", {{"COD_EMPR", 3}, {"NOM_EMPR", "Alfa Ltda."}});
@@ -152,7 +154,8 @@ class FailingChangeForm : public suite::TfrmFormaMaestro {
 TEST(MasterForm, AFailedStartCompanyChangeIsShownAndTheFormOpens) {
   TempFolder folder;
   {
-    auto server = suite::OpenEmbeddedServer(Location(folder), "ZPRUEBA");
+    auto server =
+        suite::OpenEmbeddedServer(Location(folder), "ZPRUEBA", suite::TMissingDatabase::Create);
     auto& sqlite = dynamic_cast<appserver::SqliteAppServer&>(*server);
     fixtures::InsertRow(sqlite, "GN_EMPRE", {{"COD_EMPR", 7}, {"NOM_EMPR", "Zeta S.A."}});
   }
@@ -169,6 +172,7 @@ TEST(MasterForm, AFailedStartCompanyChangeIsShownAndTheFormOpens) {
 
 TEST(MasterForm, AUserWithoutARightsRowMayDoNothing) {
   TempFolder folder;
+  suite::OpenEmbeddedServer(Location(folder), "ZPRUEBA", suite::TMissingDatabase::Create);
   SetLoginValues("ZPRUEBA", "LUIS");
   suite::gpStPerIns = suite::gpStPerMod = "S";
   suite::gBoUsuaAudi = true;

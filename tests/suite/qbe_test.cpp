@@ -111,6 +111,30 @@ TEST_F(QbeTest, ConditionsOnTextNumberAndDateFieldsFindTheirRows) {
   }
 }
 
+TEST_F(QbeTest, TheLastDayADateCanHoldIsComparedWithoutANextDay) {
+  fixtures::InsertContract(
+      *server_, 1, 13, "1",
+      {{"FEC_INGR", rt::EncodeDate(9999, 12, 31)}, {"FEC_CONT", rt::EncodeDate(9999, 12, 31)}});
+  const struct {
+    const char* entry;
+    std::vector<int> expected;
+  } cases[] = {
+      {"31/12/9999", {13}},          {">31/12/9999", {}},
+      {">=31/12/9999", {13}},        {"<>31/12/9999", {10, 11, 12}},
+      {"<31/12/9999", {10, 11, 12}}, {"<=31/12/9999", {10, 11, 12, 13}},
+      {">30/12/9999", {13}},         {"30/12/9999", {}},
+  };
+  for (const auto& c : cases) {
+    qbe_.LimpiarCondiciones();
+    qbe_.SetCondicion("FEC_INGR", c.entry);
+    qbe_.Zquery("");
+    EXPECT_EQ(Employees(), c.expected) << c.entry << ": " << qbe_.Statement("");
+  }
+  qbe_.LimpiarCondiciones();
+  qbe_.SetCondicion("FEC_INGR", "31/12/9999");
+  EXPECT_NE(qbe_.Statement("").find("C.FEC_INGR >= '9999-12-31 00:00:00'"), std::string::npos);
+}
+
 // Quotes, comment marks, statement separators and OR 1=1 stay inside the one
 // text literal: they find nothing, change no other part of the statement and
 // touch no row.

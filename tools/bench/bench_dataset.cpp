@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "RawCell.h"
 #include "appserver/SqlFunctions.h"
 #include "appserver/SqliteAppServer.h"
 #include "data/ClientDataSet.h"
@@ -114,23 +115,7 @@ Result RawRead(const std::string& path, const std::string& sql) {
   std::vector<rt::Variant> cells;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    for (int c = 0; c < columns; ++c) {
-      switch (sqlite3_column_type(stmt, c)) {
-        case SQLITE_NULL:
-          cells.push_back(rt::Variant::Null());
-          break;
-        case SQLITE_INTEGER:
-          cells.emplace_back(static_cast<long long>(sqlite3_column_int64(stmt, c)));
-          break;
-        case SQLITE_FLOAT:
-          cells.emplace_back(sqlite3_column_double(stmt, c));
-          break;
-        default:
-          cells.emplace_back(
-              std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                               static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
-      }
-    }
+    for (int c = 0; c < columns; ++c) cells.push_back(bench::RawCell(stmt, c));
   }
   Check(rc, db, "step");
   sqlite3_finalize(stmt);

@@ -29,7 +29,10 @@ intptr_t ShowWindowThroughView() {
   if (!gQtApplication) gQtApplication = std::make_unique<qtview::QtApplication>();
   if (!gWindowView) gWindowView = std::make_unique<qtview::FormView>(*FrmNmContr);
   // The report's preview exports and prints to PDF through Qt.
-  if (DtmReportes) DtmReportes->frxPDFExport1 = qtview::WriteReportPdf;
+  if (DtmReportes) {
+    DtmReportes->frxPDFExport1 = qtview::WriteReportPdf;
+    DtmReportes->frxPDFPrint = qtview::OpenReportPdf;
+  }
   return ShownWindowHandle();
 }
 
