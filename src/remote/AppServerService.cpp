@@ -168,7 +168,7 @@ grpc::Status AppServerService::GetRecords(grpc::ServerContext* context,
       const size_t end = std::min(rows, row + kRowsPerBatch);
       batch.mutable_cells()->Reserve(static_cast<int>((end - row) * columns));
       for (size_t cell = row * columns; cell < end * columns; ++cell)
-        ToWire(packet.Cells[cell], *batch.add_cells());
+        ToWire(packet.Cells.empty() ? packet.Pooled[cell] : packet.Cells[cell], *batch.add_cells());
       row = end;
       if (!writer->Write(batch)) throw rt::Exception("La estación de trabajo dejó de recibir");
     } while (row < rows);

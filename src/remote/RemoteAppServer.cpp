@@ -127,8 +127,8 @@ data::TDataPacket RemoteAppServer::GetRecords(const std::string& provider,
   while (reader->Read(&batch)) {
     for (const zn::remote::Column& column : batch.columns())
       packet.Columns.push_back(FromWire(column));
-    packet.Cells.reserve(packet.Cells.size() + batch.cells_size());
-    for (const zn::remote::Value& cell : batch.cells()) packet.Cells.push_back(FromWire(cell));
+    // Each distinct value is kept once, as the embedded server keeps them.
+    for (const zn::remote::Value& cell : batch.cells()) packet.Pooled.Append(FromWire(cell));
   }
   const grpc::Status status = reader->Finish();
   if (!status.ok()) connection_->Fail(status);

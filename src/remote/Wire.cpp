@@ -114,6 +114,7 @@ data::TColumnDesc FromWire(const zn::remote::Column& wire) {
 
 void ToWire(const data::TDelta& delta, zn::remote::ApplyRequest& wire) {
   wire.set_main_table(delta.MainTable);
+  wire.set_update_mode(static_cast<int>(delta.UpdateMode));
   for (const data::TColumnDesc& column : delta.Columns) ToWire(column, *wire.add_columns());
   for (int key : delta.KeyColumns) wire.add_key_columns(key);
   for (const data::TDeltaRecord& record : delta.Records) {
@@ -132,6 +133,9 @@ void ToWire(const data::TDelta& delta, zn::remote::ApplyRequest& wire) {
 data::TDelta DeltaFromWire(const zn::remote::ApplyRequest& wire) {
   data::TDelta delta;
   delta.MainTable = wire.main_table();
+  delta.UpdateMode = wire.update_mode() == static_cast<int>(data::TUpdateMode::WhereKeyOnly)
+                         ? data::TUpdateMode::WhereKeyOnly
+                         : data::TUpdateMode::WhereChanged;
   for (const zn::remote::Column& column : wire.columns()) delta.Columns.push_back(FromWire(column));
   const int columns = static_cast<int>(delta.Columns.size());
   for (int key : wire.key_columns()) {

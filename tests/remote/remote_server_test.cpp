@@ -189,6 +189,40 @@ TEST_F(RemoteServerWorld, EachWorkstationSeesWhatTheOtherSaved) {
   EXPECT_EQ(StampOf(*first, 1002), "LUIS");
 }
 
+// Both workstations read the row, then change the same column: the second
+// apply is a conflict, not a silent overwrite of the first.
+TEST_F(RemoteServerWorld, TheSameColumnChangedOnTwoWorkstationsIsAConflict) {
+  auto first = Workstation();
+  auto second = Workstation();
+  auto open = [](data::TClientDataSet& employees, data::IAppServer& server) {
+    employees.SetRemoteServer(&server);
+    employees.SetProviderName("DtsPUpHoja");
+    employees.SetCommandText(
+        "SELECT COD_EMPR, COD_EMPL, ACT_USUA, ACT_HORA, ACT_ESTA FROM BI_EMPLE "
+        "WHERE COD_EMPL = 1001");
+    employees.Open();
+  };
+  data::TClientDataSet mine, theirs;
+  open(mine, *first);
+  open(theirs, *second);
+  mine.Edit();
+  mine.FieldByName("ACT_USUA").SetAsString("ANA");
+  mine.Post();
+  ASSERT_EQ(mine.ApplyUpdates(0), 0);
+  std::string conflict;
+  theirs.OnReconcileError = [&conflict](data::TDataSet&, const data::EReconcileError& error,
+                                        data::TUpdateKind, data::TReconcileAction& action) {
+    conflict = error.what();
+    action = data::TReconcileAction::Cancel;
+  };
+  theirs.Edit();
+  theirs.FieldByName("ACT_USUA").SetAsString("LUIS");
+  theirs.Post();
+  EXPECT_EQ(theirs.ApplyUpdates(0), 1);
+  EXPECT_NE(conflict.find("changed by another user"), std::string::npos) << conflict;
+  EXPECT_EQ(StampOf(*second, 1001), "ANA");
+}
+
 TEST_F(RemoteServerWorld, ATransactionIsItsSessionsAndGoesWithIt) {
   auto second = Workstation();
   {
