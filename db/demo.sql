@@ -106,3 +106,7 @@ INSERT INTO NM_PECTR (COD_USUA, PER_VIES, PER_VIE1, PER_VIE2, PER_VIE3, PER_VIFC
 INSERT INTO ZH_USUAR (COD_USUA, SAL_USUA, ITE_USUA, HAS_USUA) VALUES
   ('DEMO', '5a1c9e37b2d04f8a6e13c7d9a24b80f1', 210000,
    'e512c47b0d6a1c071cf3841de5491eaa38bb4be5f096028c9b49b42362675099');
+
+-- Filter description: the list report's summary describes the list's filter.
+INSERT INTO GN_PELMF (COD_VARI, PAI_VARI, EMP_VARI, VAL_VARI, TIP_DATO, DES_VARI) VALUES
+  ('Z0000241', 0, 0, 'S', 'C', 'Describir el filtro en el reporte de contratos');

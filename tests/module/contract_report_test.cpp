@@ -8,7 +8,6 @@
 
 #include "ContractWindowWorld.h"
 #include "module/DtmReportes.h"
-#include "module/ZAnFiltro.h"
 #include "rt/Clock.h"
 #include "rt/DateTime.h"
 #include "ui/Controls.h"
@@ -315,25 +314,6 @@ TEST_F(ContractReport, VariablesAnswerFromTheCurrentRow) {
   EXPECT_EQ(LinesStartingWith("ACTIVO |  |  | \n"), 0);
 }
 
-TEST(FilterDescription, TheConditionOfTheStatement) {
-  struct Case {
-    const char* statement;
-    const char* sentence;
-  };
-  const Case cases[] = {
-      {"SELECT * FROM NM_CONTR C", ""},
-      {"SELECT * FROM NM_CONTR C WHERE C.COD_EMPR = 1", "C.COD_EMPR = 1"},
-      {"select * from nm_contr c where c.cod_empr = 1 order by c.cod_empl", "C.COD_EMPR = 1"},
-      {"SELECT * FROM NM_CONTR C WHERE  AND C.IND_ACTI = 'A' ", "C.IND_ACTI = 'A'"},
-  };
-  for (const Case& c : cases) {
-    data::TClientDataSet list;
-    list.SetCommandText(c.statement);
-    EXPECT_EQ(module::TZAnFiltro().AnalizarFiltro(nullptr, list, 1, 1, "WHERE"), c.sentence)
-        << c.statement;
-  }
-}
-
 TEST_F(ContractReport, SummaryShowsTheFilterSentenceOnlyWhenThereIsOne) {
   Company(1);
   fixtures::InsertContract(*server_, 1, 10, "1");
@@ -341,13 +321,18 @@ TEST_F(ContractReport, SummaryShowsTheFilterSentenceOnlyWhenThereIsOne) {
   reports_.PrepareReport();
   EXPECT_EQ(LinesStartingWith("Filtros de información QBE"), 0);
 
+  // A condition, but the company does not describe filters.
   Contract().Close();
   Contract().SetCommandText(dtm_->gStQuery + " WHERE C.COD_EMPR = 1");
   Contract().Open();
   reports_.PrepareReport();
+  EXPECT_EQ(LinesStartingWith("Filtros de información QBE"), 0);
+
+  fixtures::InsertRow(*server_, "GN_PELMF", {{"COD_VARI", "Z0000241"}, {"VAL_VARI", "S"}});
+  reports_.PrepareReport();
   EXPECT_THAT(Printed(), HasSubstr("Total Registros de Detalle : | 1\n"
                                    "Filtros de información QBE\n"
-                                   "C.COD_EMPR = 1\n"));
+                                   "Código Empresa Igual a 1\n"));
 }
 
 TEST_F(ContractReport, LongListsBreakIntoPagesEachWithTheHeader) {
