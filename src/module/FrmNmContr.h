@@ -287,6 +287,26 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // The value column's ellipsis clicks the hidden sub-cost-centre button.
   void DBGrdDetalleEditButtonClick(ui::TDBGrid& sender);
 
+  // --- Organisation tree and staffing-plan seat -------------------------------
+  // The level dialog button: shows the contract's tree (a contract without
+  // tree code only gets "Código de Árbol no puede ser nulo!!!"); with the
+  // modify right the chosen level goes into rmt_nive and the window's tree.
+  void ZNivel1Click(ui::TControl& sender);
+  // Leaving the typed level identifier positions the tree on it; an
+  // identifier of no node shows "No existe asociación de Niveles relacionada
+  // con este Identificador!!!" and keeps the focus in the editor.
+  void DBdtrmt_niveExit(ui::TControl& sender);
+  // While the contract is edited or inserted: the staffing-plan seats of the
+  // company (by the employee, and the retired seats of a retired contract)
+  // in the capture dialog; the chosen seat goes into RMT_PLAN and, for an
+  // active contract of a company whose seats carry their data ("Z0000006"),
+  // its level, position and cost centre (its state only for the employee's
+  // own seat), and the tree follows.
+  void ZPFRmtPlanClick(ui::TControl& sender);
+  // Starts the staffing-plan program the server names for the user (bound to
+  // no control). Errors of the server call reach the caller.
+  void HLLabel1Click(ui::TControl& sender);
+
   // --- Staffing-plan seat -----------------------------------------------------
   // The staffing-plan button, while the list is browsing: checks both rights
   // of the button again, that the contract has position, cost centre and
@@ -455,6 +475,10 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void ArmContractList();
   void AssignProgramLinks();
   void CreateHelpKeys();
+  // The paths the server gives for the comma text of program codes
+  // `programs` (BuscarPathProgramaArreglo), in their order. Raises when the
+  // server gives no list.
+  std::vector<std::string> BuscarPathProgramas(std::string_view programs);
   void ShowTimeColumns();
   void ShowPensionRegime();
   // The window's component `name` as a T; raises when there is none.
@@ -551,6 +575,12 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void EnableByRight(std::string_view right, std::initializer_list<std::string_view> controls);
   void ApplyDatesPageRights();
   void ApplyClassificationPageRights();
+  // Organisation tree (private)
+  void BindTreeControls();
+  // The capture level of the level dialog: the tree list's own for a tree
+  // that is not active, else 1.
+  int NivelCapturaArbol() const;
+
   // Documents (private)
   void BindDocumentButton();
 

@@ -288,13 +288,13 @@ void TFrmNmContr::ArmContractList() {
   DBQbe1.Zquery(company == 0 ? " WHERE 1=0" : " AND 1=0");
 }
 
-void TFrmNmContr::AssignProgramLinks() {
+std::vector<std::string> TFrmNmContr::BuscarPathProgramas(std::string_view programs) {
   // The login text carries the password: it is handed to the server only and
   // is not kept, logged or shown.
   suite::TSecret login(suite::gStCodiUsua + " " + suite::gStPassUsua.Reveal() + " " +
                        suite::gStCodiEmpr + suite::gStTipoUsuario);
   std::vector<rt::Variant> args = {
-      rt::Variant::Array{rt::Variant(kProgramCodes)},
+      rt::Variant::Array{rt::Variant(std::string(programs))},
       rt::Variant(login.Reveal()),
       rt::Variant(suite::gStTipoUsuario),
       rt::Variant(suite::gStCodiUsua),
@@ -311,6 +311,11 @@ void TFrmNmContr::AssignProgramLinks() {
   std::vector<std::string> programPaths;
   programPaths.reserve(paths.Count());
   for (int i = 0; i < paths.Count(); ++i) programPaths.push_back(paths.Strings(i));
+  return programPaths;
+}
+
+void TFrmNmContr::AssignProgramLinks() {
+  const std::vector<std::string> programPaths = BuscarPathProgramas(kProgramCodes);
   std::vector<ui::TLabel*> labels;
   labels.reserve(std::size(kProgramLabels));
   for (std::string_view name : kProgramLabels) labels.push_back(&NamedControl<ui::TLabel>(name));

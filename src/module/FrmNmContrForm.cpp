@@ -601,6 +601,7 @@ void TFrmNmContr::BuildContractForm() {
   BindPageChanges();
   BindDocumentButton();
   BindGridEditing();
+  BindTreeControls();
   BindIncrementalSearch();
   // Only a change of the data set's state runs the editing-state handler
   // (binding the closed contract set is none).
