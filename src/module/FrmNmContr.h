@@ -18,10 +18,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "contracts/DtmNmContr.h"
 #include "contracts/WindowServices.h"
+#include "module/NamedControl.h"
 #include "rt/Exception.h"
 #include "rt/StringList.h"
 #include "suite/FrmFormaMaestro.h"
@@ -484,9 +486,7 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // The window's component `name` as a T; raises when there is none.
   template <class T>
   T& NamedControl(std::string_view name) const {
-    auto* component = dynamic_cast<T*>(FindComponent(name));
-    if (!component) throw rt::Exception("TFrmNmContr: no component " + std::string(name));
-    return *component;
+    return module::NamedControl<T>(*this, name);
   }
   std::string flag_z0000018_;
   bool z0000017_ = false;
@@ -586,6 +586,9 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
 
   // Grid cell editing (private)
   void BindGridEditing();
+  // The field (upper case) and value of the grid cell when its column took
+  // the focus.
+  std::pair<std::string, std::string> gridEntry_;
 
   // Incremental search (private)
   void BindIncrementalSearch();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "module/FrmNmContr.h"
+#include "module/NamedControl.h"
 #include "rt/Exception.h"
 #include "suite/ZNivel.h"
 #include "suite/ZumbraControls.h"
@@ -117,6 +118,12 @@ constexpr TControlEntry kControls[] = {
     {TKind::CodeCombo, "DBCmbFueLabo", "TbShtFuerosLaborales", "FUE_LABO", ""},
     {TKind::Label, "LblOtrFuer", "TbShtFuerosLaborales", "", "Otro Fuero"},
     {TKind::Edit, "DBEdtOtrFuer", "TbShtFuerosLaborales", "OTR_FUER", ""},
+    {TKind::Label, "LblFecInfu", "TbShtFuerosLaborales", "", "Fecha Inicio Fuero Laboral"},
+    {TKind::Edit, "DBEdtFecInfu", "TbShtFuerosLaborales", "FEC_INFU", ""},
+    {TKind::DateButton, "ZsFecInfu", "TbShtFuerosLaborales", "FEC_INFU", ""},
+    {TKind::Label, "LblFecFifu", "TbShtFuerosLaborales", "", "Fecha Final Fuero Laboral"},
+    {TKind::Edit, "DBEdtFecFifu", "TbShtFuerosLaborales", "FEC_FIFU", ""},
+    {TKind::DateButton, "ZsFecFifu", "TbShtFuerosLaborales", "FEC_FIFU", ""},
     // Page 1: contract dates.
     {TKind::Page, "TbSFechas", "PageControl1", "", "&Fechas Contrato"},
     {TKind::Label, "Label19", "TbSFechas", "", "Fecha Contrato"},
@@ -431,13 +438,6 @@ const TColumnEntry kColumns[] = {
 };
 
 template <class T>
-T& Named(const ui::TComponent& owner, std::string_view name) {
-  auto* component = dynamic_cast<T*>(owner.FindComponent(name));
-  if (!component) throw rt::Exception("TFrmNmContr: no component " + std::string(name));
-  return *component;
-}
-
-template <class T>
 T& Make(ui::TComponent& owner, std::string_view name) {
   if (ui::TComponent* existing = owner.FindComponent(name)) return dynamic_cast<T&>(*existing);
   return owner.Create<T>(std::string(name));
@@ -502,7 +502,7 @@ ui::TControl& MakeControl(ui::TComponent& owner, const TControlEntry& entry,
 
 ui::TWinControl& ParentOf(ui::TForm& form, std::string_view parent) {
   if (parent.empty()) return form;
-  return Named<ui::TWinControl>(form, parent);
+  return module::NamedControl<ui::TWinControl>(form, parent);
 }
 
 std::vector<std::string> Texts(std::initializer_list<std::string_view> texts) {
@@ -570,7 +570,7 @@ void TFrmNmContr::BuildContractForm() {
       control.SetParent(&parent);
   }
   for (const TChoicesEntry& entry : kChoices) {
-    auto& group = Named<ui::TRadioGroup>(*this, entry.Name);
+    auto& group = module::NamedControl<ui::TRadioGroup>(*this, entry.Name);
     group.Items().Assign(Texts(entry.Items));
     if (auto* dbGroup = dynamic_cast<ui::TDBRadioGroup*>(&group))
       dbGroup->Values().Assign(Texts(entry.Values));
@@ -582,13 +582,13 @@ void TFrmNmContr::BuildContractForm() {
     column.PickList().Assign(Texts(entry.PickList));
   }
   PnlDetalle.SetVisible(false);
-  Named<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(false);
-  Named<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(false);
-  Named<ui::TPanel>(*this, "Panel9").SetVisible(false);
+  module::NamedControl<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(false);
+  module::NamedControl<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(false);
+  module::NamedControl<ui::TPanel>(*this, "Panel9").SetVisible(false);
   // The thirteenth and fourteenth salary choices open while a contract is
   // inserted or edited.
-  Named<ui::TRadioGroup>(*this, "rgDecTercero").SetEnabled(false);
-  Named<ui::TRadioGroup>(*this, "rgDecCuarto").SetEnabled(false);
+  module::NamedControl<ui::TRadioGroup>(*this, "rgDecTercero").SetEnabled(false);
+  module::NamedControl<ui::TRadioGroup>(*this, "rgDecCuarto").SetEnabled(false);
   ZEmplindi1.SetTieneNroCont(true);
   ZLogCampo.SetCloseTime(60000);
   DBQbe1.ExcluirCampos().Add("CAS_CONT");

@@ -272,7 +272,7 @@ void TFrmNmContr::BindLookupButtons() {
   subcc.SetDataSet(&dtm_.QryNmDecon1());
   subcc.SetVisible(false);
 
-  auto& variables = dynamic_cast<ui::TDBGrid&>(*FindComponent("DBGrdDetalle"));
+  auto& variables = NamedControl<ui::TDBGrid>("DBGrdDetalle");
   variables.SetDataSource(&dtm_.DtsNmDecon());
   for (const char* field : {"COD_VARI", "DtfNmbVariable", "VAL_VARI"}) variables.AddColumn(field);
   variables.OnEditButtonClick = [this](ui::TDBGrid& grid) { DBGrdDetalleEditButtonClick(grid); };
@@ -308,9 +308,7 @@ void TFrmNmContr::BindLookupButtons() {
 }
 
 suite::TZPField& TFrmNmContr::LookupButton(std::string_view name) const {
-  auto* button = dynamic_cast<suite::TZPField*>(FindComponent(name));
-  if (!button) throw rt::Exception("TFrmNmContr: no lookup button " + std::string(name));
-  return *button;
+  return NamedControl<suite::TZPField>(name);
 }
 
 bool TFrmNmContr::RunPlainLookup(std::string_view name) {
@@ -396,9 +394,7 @@ void TFrmNmContr::ZPFldcod_mdejClick(ui::TControl&) {
 }
 
 void TFrmNmContr::ZPFldcod_turnClick(ui::TControl&) {
-  if (auto* edit = dynamic_cast<ui::TControl*>(FindComponent("DBEcod_turn"));
-      edit && edit->CanFocus())
-    edit->SetFocus();
+  if (auto& edit = NamedControl<ui::TControl>("DBEcod_turn"); edit.CanFocus()) edit.SetFocus();
   RunPlainLookup("ZPFldcod_turn");
 }
 

@@ -5,7 +5,7 @@
 
 #include "module/FrmNmContr.h"
 #include "module/ModuleFolder.h"
-#include "module/ZOpDialogsApi.h"
+#include "ZOpDialogs/ZOpDialogsApi.h"
 #include "rt/DynamicLibrary.h"
 #include "rt/Exception.h"
 #include "suite/SharedValues.h"
