@@ -145,6 +145,7 @@ TEST_F(ContractReport, RowTextsComeFromTheirOwnRowOnly) {
                             {"FUE_LABO", "ZZZ"},
                             {"PEN_TIPO", 99},
                             {"REG_PENS", "Q"}});
+  RightsRow("ANA", {{"PER_VIRS", "S"}});
   OpenList();
   reports_.PrepareReport();
   const std::string text = Printed();
@@ -171,6 +172,40 @@ TEST_F(ContractReport, RowTextsComeFromTheirOwnRowOnly) {
   EXPECT_THAT(other, HasSubstr("Fuero Laboral :  |  |"));
   EXPECT_THAT(other, HasSubstr("Tipo de Cotizante/Pensión\n\n"));
   EXPECT_THAT(other, HasSubstr("Régimen de Pensión: | \n"));
+}
+
+TEST_F(ContractReport, ThePayRegimeTextNeedsItsViewRight) {
+  Company(1, "P");
+  fixtures::InsertContract(*server_, 1, 10, "1", {{"IND_ACTI", "A"}, {"REG_SALA", "N"}});
+  for (const char* right : {"", "N", "S"}) {
+    SCOPED_TRACE(right);
+    server_->Execute("DELETE FROM NM_PECTR");
+    if (*right) RightsRow("ANA", {{"PER_VIRS", right}});
+    window_.reset();
+    dtm_.reset();
+    OpenList();
+    reports_.PrepareReport();
+    EXPECT_THAT(Printed(),
+                HasSubstr(std::string("ACTIVO |  | ") + (*right == 'S' ? "NO ACOGIDO" : "") + " | "));
+  }
+}
+
+TEST_F(ContractReport, TheHeaderCarriesTheCompanyLogo) {
+  Company(1);
+  const std::string logo = std::string("\x89PNG\r\n\x1a\n", 8) + "logo";
+  server_->Execute("UPDATE GN_EMPRE SET BMP_REPO = ?1", {rt::Variant(logo)});
+  OpenList();
+  reports_.PrepareReport();
+  const report::TReportPage& page = reports_.RptNmContr().Pages.at(0);
+  int pictures = 0;
+  for (const report::TReportCell& cell : page.Cells) {
+    if (cell.Image.empty()) continue;
+    ++pictures;
+    EXPECT_EQ(cell.Image, logo);
+    EXPECT_EQ(cell.Left, reports_.RptNmContr().Margin);
+  }
+  EXPECT_EQ(pictures, 1);
+  EXPECT_EQ(Lines()[0], "Alfa S.A. | Página: 1");
 }
 
 TEST_F(ContractReport, ContributorTextsDependOnTheCountry) {
