@@ -26,6 +26,7 @@
 #include "module/NamedControl.h"
 #include "rt/Exception.h"
 #include "rt/StringList.h"
+#include "suite/AdjButton.h"
 #include "suite/FrmFormaMaestro.h"
 #include "suite/ZLogCampo.h"
 #include "suite/ZumbraInfo.h"
@@ -434,6 +435,9 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   ui::TDBEdit& DBEdtTiempo;
   suite::TZEmplindi& ZEmplindi1;
   suite::TZLogCampo& ZLogCampo;
+  // The notes and attachments of the current contract.
+  suite::TZNotas& ZNotas1;
+  suite::TAdjButton& AdjButton1;
 
   // --- State made by the creation -------------------------------------------
   // Names and codes of positions, cost centres and groups for the incremental
@@ -575,6 +579,9 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void EnableByRight(std::string_view right, std::initializer_list<std::string_view> controls);
   void ApplyDatesPageRights();
   void ApplyClassificationPageRights();
+  // Notes and attachments (private)
+  void PlaceNotesAndAttachments();
+
   // Organisation tree (private)
   void BindTreeControls();
   // The capture level of the level dialog: the tree list's own for a tree

@@ -7,6 +7,7 @@
 #include "module/FrmNmContr.h"
 #include "module/NamedControl.h"
 #include "rt/Exception.h"
+#include "suite/SharedValues.h"
 #include "suite/ZNivel.h"
 #include "suite/ZumbraControls.h"
 #include "ui/DBGrid.h"
@@ -540,6 +541,8 @@ TFrmNmContr::TFrmNmContr(contracts::TDtmNmContr& dtm, std::string libraryFolder)
       DBEdtTiempo(Create<ui::TDBEdit>("DBEdtTiempo")),
       ZEmplindi1(Create<suite::TZEmplindi>("ZEmplindi1")),
       ZLogCampo(Create<suite::TZLogCampo>("ZLogCampo")),
+      ZNotas1(Create<suite::TZNotas>("ZNotas1")),
+      AdjButton1(Create<suite::TAdjButton>("AdjButton1")),
       dtm_(dtm),
       library_folder_(std::move(libraryFolder)),
       tree_(Create<ui::TTreeView>("VirtualStringTree1")) {
@@ -602,6 +605,7 @@ void TFrmNmContr::BuildContractForm() {
   BindDocumentButton();
   BindGridEditing();
   BindTreeControls();
+  PlaceNotesAndAttachments();
   BindIncrementalSearch();
   // Only a change of the data set's state runs the editing-state handler
   // (binding the closed contract set is none).
@@ -611,6 +615,29 @@ void TFrmNmContr::BuildContractForm() {
     dtsFrmStateChange(sender);
   };
   SpdBttnPlanta.OnClick = [this](ui::TControl& c) { SpdBttnPlantaClick(c); };
+}
+
+void TFrmNmContr::PlaceNotesAndAttachments() {
+  ui::TWinControl& page = TbSInformacion;
+  ZNotas1.SetParent(&page);
+  ZNotas1.SetCaption("Notas");
+  ZNotas1.SetCampo("cod_empl");
+  ZNotas1.SetDataSet(&dtm_.QryNmContr());
+  ZNotas1.SetForma("FrmNmContr");
+  ZNotas1.SetTituloForma("Contratos");
+  AdjButton1.SetParent(&page);
+  AdjButton1.SetCaption("Adjuntos");
+  AdjButton1.SetDataset(&dtm_.QryNmContr());
+  AdjButton1.SetTable("NM_CONTR");
+  AdjButton1.SetPrograma("ZNmContr");
+  AdjButton1.SetFilter("Todos los archivos|*.*");
+  AdjButton1.SetModAdjuntos(true);
+  AdjButton1.SetRemoteServer(&DCOMCnction());
+  // The stored rows name the user signed in when the file is attached.
+  AdjButton1.OnClick = [this](ui::TControl&) {
+    AdjButton1.SetUsuario(suite::gStCodiUsua);
+    AdjButton1.Adjuntar();
+  };
 }
 
 }  // namespace module

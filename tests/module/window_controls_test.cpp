@@ -13,6 +13,7 @@
 
 #include "ContractWindowWorld.h"
 #include "rt/Exception.h"
+#include "suite/AdjButton.h"
 
 namespace {
 
@@ -62,6 +63,32 @@ TEST_F(WindowControls, ANameOfNoControlFailsLoudly) {
   module::TFrmNmContr& window = Create();
   EXPECT_THROW(window.WindowControl("DBEdtNoExiste"), rt::Exception);
   EXPECT_NO_THROW(window.WindowControl("DBdtrmt_nive"));
+}
+
+TEST_F(WindowControls, TheNotesAndAttachmentsButtonsServeTheCurrentContract) {
+  fixtures::InsertContract(*server_, 1, 1001, "C-1");
+  module::TFrmNmContr& window = Create();
+  EXPECT_EQ(window.ZNotas1.Campo(), "cod_empl");
+  EXPECT_EQ(window.ZNotas1.DataSet(), &Contract());
+  EXPECT_EQ(window.ZNotas1.Forma(), "FrmNmContr");
+  EXPECT_EQ(window.ZNotas1.TituloForma(), "Contratos");
+  EXPECT_EQ(window.AdjButton1.Filter(), "Todos los archivos|*.*");
+  Contract().Open();
+
+  moduletest::TempDataFolder folder;
+  const std::string file = folder.Path() + "/contrato firmado.pdf";
+  std::ofstream(file) << "%PDF contrato";
+  dialogs_.ExpectOpenFile(file);
+  window.AdjButton1.Click();
+  const std::vector<suite::TAdjButton::TAdjunto> stored = window.AdjButton1.Adjuntos();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].Nombre, "contrato firmado.pdf");
+  const data::TDataPacket rows = server_->GetRecords(
+      "DtsPTemporal", "SELECT COD_PROG, NOM_TABL, ACT_USUA FROM GN_ADJUN", data::TParams());
+  ASSERT_EQ(rows.RowCount(), 1u);
+  EXPECT_EQ(rows.At(0, 0).AsString() + "|" + rows.At(0, 1).AsString() + "|" +
+                rows.At(0, 2).AsString(),
+            "ZNmContr|NM_CONTR|ANA");
 }
 
 TEST(DialogLibraryHeaders, DependOnNoHeaderOfTheModule) {
