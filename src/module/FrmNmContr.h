@@ -465,6 +465,8 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void ValidarMovimientoPropio();
 
   // Company change (private)
+  // Steps 2 onwards of the company change, for the company of the tag.
+  void ReloadCompany();
   // Closes `dataSet`, gives its first parameter the company code as a small
   // integer and opens it.
   void ReabrirConEmpresa(data::TClientDataSet& dataSet);
@@ -498,7 +500,17 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // Fixed-concept columns (private)
 
   // Country front end (private)
+  // Keeps what the country front ends change, as the window is created.
+  void GuardarDisenoFrontEnd();
   void RestaurarFrontEnd();
+  struct TDesignState {
+    ui::TControl* Control = nullptr;
+    std::string Caption;
+    bool Visible = true;  // a page's tab
+    std::string Items, Values;
+  };
+  std::vector<TDesignState> frontEndDesign_;
+  std::vector<std::pair<std::string, std::string>> frontEndLabels_, frontEndPickLists_;
   void FrontEndPais1();
   void FrontEndPais2();
   void FrontEndPais4();

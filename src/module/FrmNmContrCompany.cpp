@@ -99,6 +99,17 @@ const suite::TDtmGnLibre& GeneralUtilities() {
 void TFrmNmContr::cmbEmpresaChange(ui::TComponent* sender) {
   // 1. The master form's own change: the application's tag holds the company.
   TfrmFormaMaestro::cmbEmpresaChange(sender);
+  // A later step that fails leaves the list of the earlier company closed,
+  // so that no contract of it is shown under the new company.
+  try {
+    ReloadCompany();
+  } catch (...) {
+    dtm_.QryNmContr().Close();
+    throw;
+  }
+}
+
+void TFrmNmContr::ReloadCompany() {
   // 2. The company row.
   ReabrirConEmpresa(dtm_.QryGnEmpre());
   auto flag = [this](const char* code) { return dtm_.VerPelmFlags(code).AsString(); };
@@ -246,13 +257,15 @@ void TFrmNmContr::ApplyEntityKind() {
 void TFrmNmContr::ApplySeniorityValues() {
   z0000018_ = dtm_.VerPelmFlags("Z0000018").AsString();
   auto& label = NamedControl<ui::TLabel>("LblCodCare");
+  // Seniority dates are computed exactly for the companies with seniority
+  // rules, recomputed at every change.
+  calcula_fec_anti_ = z0000018_ == "0" ? "" : "S";
   if (z0000018_ == "0") {
     flag_z0000018_.clear();
     label.SetCaption("Cargo Relacionado");
     return;
   }
   flag_z0000018_ = "S";
-  calcula_fec_anti_ = "S";
   z0000019_ = static_cast<int>(rt::StrToInt(dtm_.VerPelmFlags("Z0000019").AsString()));
   z0000017_ = dtm_.VerPelmFlags("Z0000017").AsString() == "S";
   label.SetCaption(z0000017_ ? "Jefatura" : "Cargo Relacionado");

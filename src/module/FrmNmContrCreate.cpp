@@ -246,6 +246,7 @@ void TFrmNmContr::SaveDesignTexts() {
   pStNmContrPenTipo = dtm_.QryNmContr().FieldByName("pen_tipo").DisplayLabel();
   pStDBRG5Items = DbRdGrpRegimenCesantias.Items().Text();
   pStDBRG5Values = DbRdGrpRegimenCesantias.Values().Text();
+  GuardarDisenoFrontEnd();
 }
 
 void TFrmNmContr::ShowStaffingPlanControls() {

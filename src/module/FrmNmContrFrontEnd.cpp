@@ -50,6 +50,23 @@ constexpr std::string_view kPagesHiddenPais6[] = {
     "TbShtRegimenCesantias", "TbShtSeguridadSocial",    "TabSheet5", "TabSheet7",
     "TbShtModalidadPension", "TbShtVinculacionLaboral",
 };
+// What the country front ends change beyond the design texts kept one by
+// one: these controls (caption, visibility or tab, choices), field labels and
+// column pick lists are kept as the window was created and put back at every
+// company change, so that each country starts from the same window. The
+// union choices (DBRG8) are rebuilt by the company change itself, before the
+// front end runs.
+constexpr std::string_view kFrontEndControls[] = {
+    "DBRG2",       "DBRG3",  "LblTipRete", "Panel9",        "tsDecimo",
+    "TabSheet9",   "Label18", "Label20", "Label13",    "Label66",       "Label28",
+    "LblFEC_CESA", "DBEdtFEC_CESA", "ZsfFEC_CESA", "TbShtRegimenCesantias",
+};
+constexpr std::string_view kFrontEndFields[] = {
+    "res_nomb", "res_pose", "FEC_REVI", "fec_anti", "cod_pens",
+    "tip_coti", "tip_rete", "DtfTipRete", "reg_cesa",
+};
+constexpr std::string_view kFrontEndPickLists[] = {"tip_sala", "ind_acti"};
+
 // Pages the default front end always shows.
 constexpr std::string_view kPagesShownByDefault[] = {
     "TbShtSeguridadSocial",
@@ -226,7 +243,45 @@ void TFrmNmContr::ExcludeFromQuery(const std::vector<std::string>& fieldNames) {
   for (const std::string& name : fieldNames) DBQbe1.ExcluirCampos().Add(name);
 }
 
+void TFrmNmContr::GuardarDisenoFrontEnd() {
+  frontEndDesign_.clear();
+  for (std::string_view name : kFrontEndControls) {
+    auto& control = module::NamedControl<ui::TControl>(*this, name);
+    TDesignState state{.Control = &control,
+                       .Caption = control.Caption(),
+                       .Visible = control.Visible()};
+    if (auto* page = dynamic_cast<ui::TTabSheet*>(&control)) state.Visible = page->TabVisible();
+    if (auto* group = dynamic_cast<ui::TRadioGroup*>(&control)) state.Items = group->Items().Text();
+    if (auto* group = dynamic_cast<ui::TDBRadioGroup*>(&control))
+      state.Values = group->Values().Text();
+    frontEndDesign_.push_back(std::move(state));
+  }
+  frontEndLabels_.clear();
+  for (std::string_view field : kFrontEndFields)
+    frontEndLabels_.emplace_back(
+        std::string(field), dtm_.QryNmContr().FieldByName(std::string(field)).DisplayLabel());
+  frontEndPickLists_.clear();
+  for (std::string_view field : kFrontEndPickLists)
+    if (ui::TColumn* column = GridColumn(std::string(field)))
+      frontEndPickLists_.emplace_back(std::string(field), column->PickList().Text());
+}
+
 void TFrmNmContr::RestaurarFrontEnd() {
+  // 0. What the countries change, as the window was created.
+  for (const TDesignState& state : frontEndDesign_) {
+    state.Control->SetCaption(state.Caption);
+    if (auto* page = dynamic_cast<ui::TTabSheet*>(state.Control))
+      page->SetTabVisible(state.Visible);
+    else
+      state.Control->SetVisible(state.Visible);
+    if (auto* group = dynamic_cast<ui::TRadioGroup*>(state.Control))
+      group->Items().SetText(state.Items);
+    if (auto* group = dynamic_cast<ui::TDBRadioGroup*>(state.Control))
+      group->Values().SetText(state.Values);
+  }
+  for (const auto& [field, label] : frontEndLabels_) SetDisplayLabel(field, label);
+  for (const auto& [field, pickList] : frontEndPickLists_)
+    if (ui::TColumn* column = GridColumn(field)) column->PickList().SetText(pickList);
   // 1. The design pick lists of the union, payment-form and contract-type columns.
   if (ui::TColumn* column = GridColumn("ind_sind")) column->PickList().SetText(pStDBGIndSIndItems);
   if (ui::TColumn* column = GridColumn("for_pago")) column->PickList().SetText(pStDBGIndSForPago);
@@ -265,7 +320,7 @@ void TFrmNmContr::CambiarFrontEnd() {
   DBQbe1.ExcluirCampos().Clear();
   DBQbe1.ExcluirCampos().Add("CAS_CONT");
   if (gBoColumnasPais2) {
-    ShowColumn("tip_coti", false);
+    for (const char* field : {"cod_pens", "tip_coti"}) ShowColumn(field, false);
     gBoColumnasPais2 = false;
   }
   pais_empresa_ = PaisEmpresa();
@@ -417,7 +472,7 @@ void TFrmNmContr::FrontEndPais4() {
   RenameEntry(DBRadioGroup6.Items(), 2, "Deposito");
   RemoveItem(DbRdGrpTIP_CONT, "Catedrático");
   RemoveItem(DbRdGrpTIP_CONT, "Aprendices");
-  if (ui::TColumn* column = GridColumn("ind_sind")) RenameEntry(column->PickList(), 2, "Adherente");
+  if (ui::TColumn* column = GridColumn("ind_sind")) RenameEntry(column->PickList(), 2, "C-Adherente");
   if (ui::TColumn* column = GridColumn("tip_cont")) {
     DeleteEntry(column->PickList(), 4);
     DeleteEntry(column->PickList(), 2);
