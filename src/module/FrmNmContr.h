@@ -555,6 +555,8 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void SetShiftEditors(const char* code, const char* name, const char* lookup, bool active);
 
   // Record display sync (private)
+  // While a refused position change is put back.
+  bool restoring_position_ = false;
   // The salary-from-position step of a change of cod_carg.
   void CambioDeCargo();
   // The remembered salary, concepts and dates of the contract as shown.

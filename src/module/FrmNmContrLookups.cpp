@@ -241,12 +241,6 @@ bool Editing(data::TDataSetState state) {
   return state == data::TDataSetState::Edit || state == data::TDataSetState::Insert;
 }
 
-// The right is granted only by "S".
-bool Denied(const data::TDataSet& rights, const char* name) {
-  const data::TField* field = rights.FindField(name);
-  return field && rt::Trim(field->AsString()) == "N";
-}
-
 bool Captured(suite::TZPField& button) {
   if (!Captura) throw rt::Exception("La ventana de captura no ha sido creada");
   return Captura->Capturar(button);
@@ -356,11 +350,12 @@ void TFrmNmContr::ZPFldcod_escaClick(ui::TControl&) {
 void TFrmNmContr::ZPFldcod_cargClick(ui::TControl&) {
   const data::TDataSetState state = TfrmFormaMaestro::dtsFrm.State();
   if (state == data::TDataSetState::Edit) {
-    const data::TDataSet& rights = dtm_.DataSet("QryNmPectr");
-    const bool restricted = Denied(rights, "PER_MODS") || Denied(rights, "PER_MOD1") ||
-                            Denied(rights, "PER_MOD2") || Denied(rights, "PER_MOD3");
+    // A salary right is missing unless its flag is "S".
+    const bool restricted = !FieldRightHolds("PER_MODS") || !FieldRightHolds("PER_MOD1") ||
+                            !FieldRightHolds("PER_MOD2") || !FieldRightHolds("PER_MOD3");
     if (restricted) {
-      const data::TField* change = rights.FindField("CAM_CARG");
+      const data::TDataSet& rights = dtm_.DataSet("QryNmPectr");
+      const data::TField* change = rights.IsEmpty() ? nullptr : rights.FindField("CAM_CARG");
       if (!change || change->IsNull() || rt::Trim(change->AsString()) == "N")
         throw rt::Exception(
             "No puede hacer un cambio de Cargo, ya que no posee los permisos suficientes para "
