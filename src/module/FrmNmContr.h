@@ -545,6 +545,8 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
 
   // Field rules (private)
   void BindFieldRules();
+  // The hiring date as DBEdit3 showed it when it took the focus.
+  std::string hiringOnEnter_;
   // Puts QryNmContr into edit state unless it is editing or inserting.
   void EditContract();
   // Puts the contract into edit state and stores the chosen item's position

@@ -185,6 +185,9 @@ void TFrmNmContr::BindFieldRules() {
   onClick("DBRdGrpBEN_FLEX", &TFrmNmContr::DBRdGrpCompensacionClick);
   onExit("DBEditPORRUAF", &TFrmNmContr::DBEditPORRUAFExit);
   onExit("DBEdit3", &TFrmNmContr::DBEdit3Exit);
+  module::NamedControl<ui::TControl>(*this, "DBEdit3").OnEnter = [this](ui::TControl&) {
+    hiringOnEnter_ = dtm_.QryNmContr().FieldByName("fec_ingr").AsString();
+  };
   onExit("DBEdtFecVenc", &TFrmNmContr::DBEdtFecVencExit);
   AfterPicking(module::NamedControl<suite::TZsFecha>(*this, "ZsFecha2"),
                [this](ui::TControl& c) { ZsFecha2Click(c); });
@@ -378,7 +381,10 @@ void TFrmNmContr::DBEdit3Exit(ui::TControl&) {
   data::TDataSet& contract = dtm_.QryNmContr();
   if (!Editing(contract)) return;
   data::TField& hiring = contract.FieldByName("fec_ingr");
-  if (!dtm_.gBoValRegEntr) {
+  // Editing a contract, passing through the editor leaves the other dates.
+  const bool changed = contract.State() == data::TDataSetState::Insert ||
+                       hiring.AsString() != hiringOnEnter_;
+  if (!dtm_.gBoValRegEntr && changed) {
     const rt::Variant date = hiring.Value();
     contract.FieldByName("fec_pose").SetValue(date);
     contract.FieldByName("fec_deja").SetValue(date);
