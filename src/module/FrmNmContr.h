@@ -28,6 +28,7 @@
 #include "rt/StringList.h"
 #include "suite/AdjButton.h"
 #include "suite/FrmFormaMaestro.h"
+#include "suite/SharedValues.h"
 #include "suite/ZLogCampo.h"
 #include "suite/ZumbraInfo.h"
 #include "ui/Controls.h"
@@ -375,20 +376,24 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // The documentation button SpdBttnGrafica (hidden; nothing shows it): the
   // document pages when they apply, otherwise the contract's pictures.
   void SpdBttnGraficaClick(ui::TControl& sender);
-  // Makes sure the contract has a picture row (a new one holding the default
-  // picture, whose key the contract is posted with) and starts the suite's
-  // image program zGnImage of the module's folder on it with company, key,
-  // `programName`, "Z", `moduleCode` and `userCode` as its arguments. The
-  // password is not handed on: it stays off command lines. Errors of the
+  // Makes sure the contract has a picture row (a user who may modify gives a
+  // contract without one a new row holding the default picture, whose key
+  // the contract is posted with) and starts the suite's image program
+  // zGnImage of the module's folder on it with company, key, `programName`,
+  // "Z", `moduleCode` and `userCode` as its arguments; the password goes to
+  // the program's standard input, never onto its command line. Errors of the
   // picture rows and of the contract's post reach the caller, and nothing is
   // started then.
   void MostrarImagenesContrato(data::IAppServer& server, data::TDataSet& dataSet,
                                const std::string& keyField, const std::string& moduleCode,
-                               const std::string& userCode, const std::string& programName);
-  // Starts `program` with `arguments` (an argument vector, no shell) and does
-  // not wait; a program that cannot start is not reported. Tests replace it
-  // to record what is started.
-  std::function<void(const std::string& program, const std::vector<std::string>& arguments)>
+                               const std::string& userCode, const suite::TSecret& password,
+                               const std::string& programName);
+  // Starts `program` with `arguments` (an argument vector, no shell) and,
+  // unless `input` is empty, writes `input` to its standard input; does not
+  // wait. A program that cannot start is not reported. Tests replace it to
+  // record what is started.
+  std::function<void(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& input)>
       StartProgram;
 
   // --- Grid cell editing ------------------------------------------------------

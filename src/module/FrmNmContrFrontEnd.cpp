@@ -247,9 +247,10 @@ void TFrmNmContr::GuardarDisenoFrontEnd() {
   frontEndDesign_.clear();
   for (std::string_view name : kFrontEndControls) {
     auto& control = module::NamedControl<ui::TControl>(*this, name);
-    TDesignState state{.Control = &control,
-                       .Caption = control.Caption(),
-                       .Visible = control.Visible()};
+    TDesignState state;
+    state.Control = &control;
+    state.Caption = control.Caption();
+    state.Visible = control.Visible();
     if (auto* page = dynamic_cast<ui::TTabSheet*>(&control)) state.Visible = page->TabVisible();
     if (auto* group = dynamic_cast<ui::TRadioGroup*>(&control)) state.Items = group->Items().Text();
     if (auto* group = dynamic_cast<ui::TDBRadioGroup*>(&control))

@@ -232,7 +232,7 @@ void TFrmNmContr::HLLabel1Click(ui::TControl&) {
   if (paths.empty())
     throw rt::Exception("BuscarPathProgramaArreglo no devolvió la ruta del programa ZAcPlant");
   // The command line is the program itself: no arguments are added.
-  if (!paths[0].empty() && StartProgram) StartProgram(paths[0], {});
+  if (!paths[0].empty() && StartProgram) StartProgram(paths[0], {}, {});
 }
 
 }  // namespace module

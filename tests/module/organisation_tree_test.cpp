@@ -236,7 +236,8 @@ TEST_F(OrganisationTree, TheLinkStartsTheStaffingPlanProgram) {
             {{"COD_PROG", "ZAcPlant"}, {"LIN_PROG", "/opt/suite/bin/zAcPlant"}});
   module::TFrmNmContr& window = Open({});
   std::vector<std::string> started;
-  window.StartProgram = [&](const std::string& program, const std::vector<std::string>& args) {
+  window.StartProgram = [&](const std::string& program, const std::vector<std::string>& args,
+                            const std::string&) {
     started.push_back(program);
     EXPECT_TRUE(args.empty());
   };
