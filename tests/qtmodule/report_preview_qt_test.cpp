@@ -35,13 +35,12 @@ std::string DemoScript() {
 
 class ReportPreviewQt : public testing::Test {
  protected:
+  // One Qt application for the suite, gone before Qt's own statics.
   static void SetUpTestSuite() {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_qtmodule";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    app_ = std::make_unique<QApplication>(argc_, argv_);
   }
+  static void TearDownTestSuite() { app_.reset(); }
   ReportPreviewQt() : server_(fixtures::MemoryServer()) {
     server_->Execute(DemoScript());
     suite::gStParUsu = "DEMO";
@@ -62,6 +61,11 @@ class ReportPreviewQt : public testing::Test {
     module::DtmReportes = previous_reports_;
     ui::Application().SetTag(0);
   }
+
+  static inline int argc_ = 1;
+  static inline char name_[16] = "test_qtmodule";
+  static inline char* argv_[2] = {name_, nullptr};
+  static inline std::unique_ptr<QApplication> app_;
 
   fixtures::SuiteModules modules_;
   std::unique_ptr<appserver::SqliteAppServer> server_;
