@@ -166,3 +166,7 @@ INSERT INTO GN_INFNO (COD_EMPR, COD_PROG, TIP_MAIL, ASU_NTOM, CUE_RPOM, IND_ACTI
 INSERT INTO GN_CORNO (COD_EMPR, COD_PROG, TIP_MAIL, COD_EMPL, DIR_MAIL) VALUES
   (1, 'ZNMCONTR', 'RT', 9001, 'rrhh@empresa-demo.co'),
   (1, 'ZNMCONTR', 'CS', 9001, 'rrhh@empresa-demo.co');
+
+-- Filter description: the list report's summary describes the list's filter.
+INSERT INTO GN_PELMF (COD_VARI, PAI_VARI, EMP_VARI, VAL_VARI, TIP_DATO, DES_VARI) VALUES
+  ('Z0000241', 0, 0, 'S', 'C', 'Describir el filtro en el reporte de contratos');

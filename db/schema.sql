@@ -901,7 +901,28 @@ CREATE TABLE AC_HPLAN (
   ACT_USUA CHAR(8) COLLATE ZN_CI,
   ACT_HORA DATETIME,
   ACT_ESTA CHAR(1) COLLATE ZN_CI,
+  RMT_NIVE INTEGER,
+  COD_CCOS SMALLINT,
+  COD_ESCA CHAR(5) COLLATE ZN_CI,
+  COD_RTEM FLOAT,
   PRIMARY KEY (COD_EMPR, RMT_HPLA)
+);
+
+-- Seat lookup of the contracts window: the seats a retired employee held,
+-- as the staffing-plan program keeps them when it closes a seat.
+CREATE TABLE AC_PLANH (
+  COD_EMPR SMALLINT NOT NULL,
+  RMT_PLAN INTEGER NOT NULL,
+  COD_CARG CHAR(6) COLLATE ZN_CI,
+  COD_CCOS SMALLINT,
+  RMT_NIVE INTEGER,
+  COD_ESCA CHAR(5) COLLATE ZN_CI,
+  COD_EMPL FLOAT,
+  COD_RTEM FLOAT,
+  ACT_USUA CHAR(8) COLLATE ZN_CI,
+  ACT_HORA DATETIME,
+  ACT_ESTA CHAR(1) COLLATE ZN_CI,
+  PRIMARY KEY (COD_EMPR, RMT_PLAN)
 );
 
 -- Seat types and whether they are personnel expenses.

@@ -1,6 +1,6 @@
 // The suite's dialog library: asks a question through the service table the
-// caller handed it (see module/ZOpDialogsApi.h).
-#include "module/ZOpDialogsApi.h"
+// caller handed it (see ZOpDialogsApi.h).
+#include "ZOpDialogsApi.h"
 
 namespace {
 

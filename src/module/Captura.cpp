@@ -118,11 +118,9 @@ void TCaptura::BuildForm() {
   edtBusqueda.OnChange = [this](ui::TCustomEdit&) { edtBusquedaChange(); };
   SpeedButton1.OnClick = [this](ui::TControl&) { SpeedButton1Click(); };
   DBGrid1.OnDblClick = [this](ui::TControl&) { DBGrid1DblClick(); };
-  // The OK button's result stands before its handler runs: a fault the
-  // handler reports still closes the dialog as accepted.
+  // A fault the handler reports closes the dialog as not accepted.
   BitBtnAceptar.OnClick = [this](ui::TControl&) {
-    SetModalResult(ui::mrOk);
-    BitBtnAceptarClick();
+    SetModalResult(BitBtnAceptarClick() ? ui::mrOk : ui::mrCancel);
   };
   SpBQbe.OnClick = [this](ui::TControl&) { ZSDBQbe1.Ejecutar(); };
   Datos1DataChange();
@@ -269,27 +267,24 @@ void TCaptura::SpeedButton1Click() {
 
 void TCaptura::DBGrid1DblClick() {
   if (!CdsTmp.Active() || CdsTmp.IsEmpty()) return;
-  BitBtnAceptarClick();
-  accepted_by_double_click_ = true;
+  accepted_by_double_click_ = BitBtnAceptarClick();
   // Closing a modal form ends it as cancelled; the flag counts the call as
   // accepted.
   SetModalResult(ui::mrCancel);
 }
 
-void TCaptura::BitBtnAceptarClick() {
+bool TCaptura::LineasValidas() {
   for (int i = 0; i < FVariables.Count(); ++i) {
     const std::string variable = rt::UpperCase(rt::Trim(FVariables.Strings(i)));
     if (variable.empty()) {
       ui::ShowMessage("[Error en VARIABLES][Linea (" + std::to_string(i + 1) + ") vacia ]");
-      return;
+      return false;
     }
     FVariables.SetStrings(i, variable);
     if (FDataSet && !ColumnNamed(CdsTmp, variable)) {
       ui::ShowMessage("[Error en VARIABLES][no existe variable <" + variable + "> en Query ]");
-      return;
+      return false;
     }
-    const std::string value = CdsTmp.FieldByName(variable).AsString();
-    FValores.Add(value);
     if (!FDataSet) continue;
     // A Variables line without its Destino line counts as an empty one.
     while (FDestino.Count() <= i) FDestino.Add("");
@@ -297,9 +292,23 @@ void TCaptura::BitBtnAceptarClick() {
     FDestino.SetStrings(i, destination);
     if (destination.empty()) {
       ui::ShowMessage("[Error en DESTINO][Linea (" + std::to_string(i + 1) + ") vacia ]");
-      return;
+      return false;
     }
-    if (!Editing(*FDataSet)) continue;
+    // A destination the data set does not have raises its field error.
+    FDataSet->FieldByName(destination);
+  }
+  return true;
+}
+
+bool TCaptura::BitBtnAceptarClick() {
+  // Every line is checked before anything is written.
+  if (!LineasValidas()) return false;
+  FValores.Clear();
+  for (int i = 0; i < FVariables.Count(); ++i) {
+    const std::string& variable = FVariables.Strings(i);
+    const std::string value = CdsTmp.FieldByName(variable).AsString();
+    FValores.Add(value);
+    if (!FDataSet || !Editing(*FDataSet)) continue;
     const std::string lookUpField = button_ ? rt::Trim(button_->LookUpField()) : std::string();
     if (lookUpField.empty()) {
       if (button_) button_->SetValorLookUp("");
@@ -311,8 +320,9 @@ void TCaptura::BitBtnAceptarClick() {
                          "] no encontrado en query de consulta ",
                      ui::TMsgDlgType::Error, ui::mbOK);
     }
-    FDataSet->FieldByName(destination).SetText(value);
+    FDataSet->FieldByName(FDestino.Strings(i)).SetText(value);
   }
+  return true;
 }
 
 }  // namespace module

@@ -64,9 +64,11 @@ class TCaptura : public ui::TForm {
   void edtBusquedaChange();
   void SpeedButton1Click();
   void DBGrid1DblClick();
-  // Copies the current row into FValores and the destination fields; a
-  // message box stops at the first fault of Variables or Destino.
-  void BitBtnAceptarClick();
+  // Copies the current row into FValores and the destination fields. Every
+  // line of Variables and Destino is checked first: at the first fault a
+  // message box shows it, nothing is written, FValores stays as it was and
+  // the result is false.
+  bool BitBtnAceptarClick();
 
   // --- State of the call -----------------------------------------------------
   bool FBoAbrir = true;
@@ -96,6 +98,8 @@ class TCaptura : public ui::TForm {
   ui::TLabel& LblVersion;
 
  private:
+  // The checks of every Variables and Destino line; shows the first fault.
+  bool LineasValidas();
   void BuildForm();
   // The value of the chosen column that `text` stands for, of the type of
   // the current row's value; raises rt::EConvertError when it is not one.

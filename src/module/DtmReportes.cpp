@@ -162,6 +162,8 @@ std::string CotizanteOf(const TCotizante (&table)[N], int code, int country) {
 // Page geometry: the width between the margins and the height of one line.
 constexpr double kWidth = 215.9 - 2 * 10;
 constexpr double kLine = 5;
+// Room for the company logo in the page header.
+constexpr double kLogoWidth = 30;
 
 // One cell of a line as the definition writes it: its text and share of the
 // line's width.
@@ -420,10 +422,15 @@ report::TBand TDtmReportes::PageHeader(int page) const {
   report::TBand band;
   band.Kind = report::TBandKind::PageHeader;
   const double right = kWidth * 0.75;
+  // The company logo at the left of the header's three lines.
+  const double logo = company_.Logo.empty() ? 0 : kLogoWidth;
+  if (logo > 0)
+    band.Cells.push_back(
+        {.Left = 0, .Top = 0, .Width = logo, .Height = kLine * 3, .Image = company_.Logo});
   const auto line = [&](std::string left, bool bold, std::string rightText) {
-    band.Cells.push_back({.Left = 0,
+    band.Cells.push_back({.Left = logo,
                           .Top = band.Height,
-                          .Width = right,
+                          .Width = right - logo,
                           .Height = kLine,
                           .Text = std::move(left),
                           .Bold = bold});
@@ -459,14 +466,9 @@ report::TBand TDtmReportes::GroupHeader() const {
 }
 
 report::TBand TDtmReportes::MasterData(const TScriptRow& row) {
-  const data::TDataSet& rights = *frxDtsNmPectr.DataSet;
   const auto text = [&](size_t field) { return Field(field).AsString(); };
   // Amounts and the expiry date print only with the user's view right.
-  const auto granted = [&](const char* flag) {
-    const data::TField* right =
-        rights.Active() && !rights.IsEmpty() ? rights.FindField(flag) : nullptr;
-    return right && right->AsString() == "S";
-  };
+  const auto granted = [&](const char* flag) { return dtm_->RightGrants(flag); };
   const auto money = [&](size_t field, const char* flag) {
     return granted(flag) ? rt::FormatMoney(Field(field).AsFloat()) : std::string();
   };
@@ -485,7 +487,10 @@ report::TBand TDtmReportes::MasterData(const TScriptRow& row) {
                  Caption("Dependencia")});
   AddLine(
       band,
-      {{row.gStActividad}, {row.gStTipSala}, {row.gStTipPago}, {Value("gStNomDepe").AsString()}});
+      {{row.gStActividad},
+       {row.gStTipSala},
+       {granted("PER_VIRS") ? row.gStTipPago : std::string()},
+       {Value("gStNomDepe").AsString()}});
   AddLine(band, {Caption(row.gStTipSalaMmo + ":"),
                  {money(k_sue_basi, "PER_VIES")},
                  Caption("Otros: "),
@@ -557,6 +562,7 @@ void TDtmReportes::LayOut(report::IReportOutput* output) {
               .Entity = company.FieldByName("TIP_ENTI").AsString(),
               .Name = company.FieldByName("NOM_EMPR").AsString(),
               .Nit = company.FieldByName("NIT_EMPR").AsString()};
+  if (const data::TField* logo = company.FindField("BMP_REPO")) company_.Logo = logo->AsString();
   rpt_nm_contr_ = report::TReportDocument{};
   rpt_nm_contr_.Title = kReportTitle;
   report::TReportBuilder builder(

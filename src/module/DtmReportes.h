@@ -115,6 +115,8 @@ class TDtmReportes : public ui::TComponent {
   struct TCompanyValues {
     int Country = 0;
     std::string Entity, Name, Nit;
+    // The company's report logo (BMP_REPO), as stored.
+    std::string Logo;
   };
 
   contracts::TDtmNmContr* dtm_ = nullptr;

@@ -18,13 +18,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "contracts/DtmNmContr.h"
 #include "contracts/WindowServices.h"
+#include "module/NamedControl.h"
 #include "rt/Exception.h"
 #include "rt/StringList.h"
+#include "suite/AdjButton.h"
 #include "suite/FrmFormaMaestro.h"
+#include "suite/SharedValues.h"
 #include "suite/ZLogCampo.h"
 #include "suite/ZumbraInfo.h"
 #include "ui/Controls.h"
@@ -302,6 +306,26 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // The value column's ellipsis clicks the hidden sub-cost-centre button.
   void DBGrdDetalleEditButtonClick(ui::TDBGrid& sender);
 
+  // --- Organisation tree and staffing-plan seat -------------------------------
+  // The level dialog button: shows the contract's tree (a contract without
+  // tree code only gets "Código de Árbol no puede ser nulo!!!"); with the
+  // modify right the chosen level goes into rmt_nive and the window's tree.
+  void ZNivel1Click(ui::TControl& sender);
+  // Leaving the typed level identifier positions the tree on it; an
+  // identifier of no node shows "No existe asociación de Niveles relacionada
+  // con este Identificador!!!" and keeps the focus in the editor.
+  void DBdtrmt_niveExit(ui::TControl& sender);
+  // While the contract is edited or inserted: the staffing-plan seats of the
+  // company (by the employee, and the retired seats of a retired contract)
+  // in the capture dialog; the chosen seat goes into RMT_PLAN and, for an
+  // active contract of a company whose seats carry their data ("Z0000006"),
+  // its level, position and cost centre (its state only for the employee's
+  // own seat), and the tree follows.
+  void ZPFRmtPlanClick(ui::TControl& sender);
+  // Starts the staffing-plan program the server names for the user (bound to
+  // no control). Errors of the server call reach the caller.
+  void HLLabel1Click(ui::TControl& sender);
+
   // --- Staffing-plan seat -----------------------------------------------------
   // The staffing-plan button, while the list is browsing: checks both rights
   // of the button again, that the contract has position, cost centre and
@@ -367,20 +391,24 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // The documentation button SpdBttnGrafica (hidden; nothing shows it): the
   // document pages when they apply, otherwise the contract's pictures.
   void SpdBttnGraficaClick(ui::TControl& sender);
-  // Makes sure the contract has a picture row (a new one holding the default
-  // picture, whose key the contract is posted with) and starts the suite's
-  // image program zGnImage of the module's folder on it with company, key,
-  // `programName`, "Z", `moduleCode` and `userCode` as its arguments. The
-  // password is not handed on: it stays off command lines. Errors of the
+  // Makes sure the contract has a picture row (a user who may modify gives a
+  // contract without one a new row holding the default picture, whose key
+  // the contract is posted with) and starts the suite's image program
+  // zGnImage of the module's folder on it with company, key, `programName`,
+  // "Z", `moduleCode` and `userCode` as its arguments; the password goes to
+  // the program's standard input, never onto its command line. Errors of the
   // picture rows and of the contract's post reach the caller, and nothing is
   // started then.
   void MostrarImagenesContrato(data::IAppServer& server, data::TDataSet& dataSet,
                                const std::string& keyField, const std::string& moduleCode,
-                               const std::string& userCode, const std::string& programName);
-  // Starts `program` with `arguments` (an argument vector, no shell) and does
-  // not wait; a program that cannot start is not reported. Tests replace it
-  // to record what is started.
-  std::function<void(const std::string& program, const std::vector<std::string>& arguments)>
+                               const std::string& userCode, const suite::TSecret& password,
+                               const std::string& programName);
+  // Starts `program` with `arguments` (an argument vector, no shell) and,
+  // unless `input` is empty, writes `input` to its standard input; does not
+  // wait. A program that cannot start is not reported. Tests replace it to
+  // record what is started.
+  std::function<void(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& input)>
       StartProgram;
 
   // --- Grid cell editing ------------------------------------------------------
@@ -427,6 +455,9 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   ui::TDBEdit& DBEdtTiempo;
   suite::TZEmplindi& ZEmplindi1;
   suite::TZLogCampo& ZLogCampo;
+  // The notes and attachments of the current contract.
+  suite::TZNotas& ZNotas1;
+  suite::TAdjButton& AdjButton1;
 
   // --- State made by the creation -------------------------------------------
   // Names and codes of positions, cost centres and groups for the incremental
@@ -454,6 +485,8 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void ValidarMovimientoPropio();
 
   // Company change (private)
+  // Steps 2 onwards of the company change, for the company of the tag.
+  void ReloadCompany();
   // Closes `dataSet`, gives its first parameter the company code as a small
   // integer and opens it.
   void ReabrirConEmpresa(data::TClientDataSet& dataSet);
@@ -470,14 +503,16 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void ArmContractList();
   void AssignProgramLinks();
   void CreateHelpKeys();
+  // The paths the server gives for the comma text of program codes
+  // `programs` (BuscarPathProgramaArreglo), in their order. Raises when the
+  // server gives no list.
+  std::vector<std::string> BuscarPathProgramas(std::string_view programs);
   void ShowTimeColumns();
   void ShowPensionRegime();
   // The window's component `name` as a T; raises when there is none.
   template <class T>
   T& NamedControl(std::string_view name) const {
-    auto* component = dynamic_cast<T*>(FindComponent(name));
-    if (!component) throw rt::Exception("TFrmNmContr: no component " + std::string(name));
-    return *component;
+    return module::NamedControl<T>(*this, name);
   }
   std::string flag_z0000018_;
   bool z0000017_ = false;
@@ -485,7 +520,17 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   // Fixed-concept columns (private)
 
   // Country front end (private)
+  // Keeps what the country front ends change, as the window is created.
+  void GuardarDisenoFrontEnd();
   void RestaurarFrontEnd();
+  struct TDesignState {
+    ui::TControl* Control = nullptr;
+    std::string Caption;
+    bool Visible = true;  // a page's tab
+    std::string Items, Values;
+  };
+  std::vector<TDesignState> frontEndDesign_;
+  std::vector<std::pair<std::string, std::string>> frontEndLabels_, frontEndPickLists_;
   void FrontEndPais1();
   void FrontEndPais2();
   void FrontEndPais4();
@@ -520,6 +565,8 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
 
   // Field rules (private)
   void BindFieldRules();
+  // The hiring date as DBEdit3 showed it when it took the focus.
+  std::string hiringOnEnter_;
   // Puts QryNmContr into edit state unless it is editing or inserting.
   void EditContract();
   // Puts the contract into edit state and stores the chosen item's position
@@ -530,6 +577,8 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void SetShiftEditors(const char* code, const char* name, const char* lookup, bool active);
 
   // Record display sync (private)
+  // While a refused position change is put back.
+  bool restoring_position_ = false;
   // The salary-from-position step of a change of cod_carg.
   void CambioDeCargo();
   // The remembered salary, concepts and dates of the contract as shown.
@@ -572,11 +621,23 @@ class TFrmNmContr : public suite::TfrmFormaMaestro, public contracts::IContractW
   void EnableByRight(std::string_view right, std::initializer_list<std::string_view> controls);
   void ApplyDatesPageRights();
   void ApplyClassificationPageRights();
+  // Notes and attachments (private)
+  void PlaceNotesAndAttachments();
+
+  // Organisation tree (private)
+  void BindTreeControls();
+  // The capture level of the level dialog: the tree list's own for a tree
+  // that is not active, else 1.
+  int NivelCapturaArbol() const;
+
   // Documents (private)
   void BindDocumentButton();
 
   // Grid cell editing (private)
   void BindGridEditing();
+  // The field (upper case) and value of the grid cell when its column took
+  // the focus.
+  std::pair<std::string, std::string> gridEntry_;
 
   // Incremental search (private)
   void BindIncrementalSearch();

@@ -75,8 +75,7 @@ void TFrmNmContr::LogGeneral2Click(ui::TComponent* sender) {
 
 void TFrmNmContr::DBQbe1Click(ui::TComponent* sender) {
   TfrmFormaMaestro::DBQbe1Click(sender);
-  if (auto* reason = dynamic_cast<ui::TDBEdit*>(FindComponent("DtfMotDeja")))
-    reason->SetDataSource(&dtm_.DtsNmContr());
+  NamedControl<ui::TDBEdit>("DtfMotDeja").SetDataSource(&dtm_.DtsNmContr());
 }
 
 }  // namespace module

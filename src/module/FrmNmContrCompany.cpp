@@ -102,6 +102,17 @@ void TFrmNmContr::cmbEmpresaChange(ui::TComponent* sender) {
   dtm_.ApplyLeftoverHistories();
   // 1. The master form's own change: the application's tag holds the company.
   TfrmFormaMaestro::cmbEmpresaChange(sender);
+  // A later step that fails leaves the list of the earlier company closed,
+  // so that no contract of it is shown under the new company.
+  try {
+    ReloadCompany();
+  } catch (...) {
+    dtm_.QryNmContr().Close();
+    throw;
+  }
+}
+
+void TFrmNmContr::ReloadCompany() {
   // 2. The company row.
   ReabrirConEmpresa(dtm_.QryGnEmpre());
   auto flag = [this](const char* code) { return dtm_.VerPelmFlags(code).AsString(); };
@@ -249,13 +260,15 @@ void TFrmNmContr::ApplyEntityKind() {
 void TFrmNmContr::ApplySeniorityValues() {
   z0000018_ = dtm_.VerPelmFlags("Z0000018").AsString();
   auto& label = NamedControl<ui::TLabel>("LblCodCare");
+  // Seniority dates are computed exactly for the companies with seniority
+  // rules, recomputed at every change.
+  calcula_fec_anti_ = z0000018_ == "0" ? "" : "S";
   if (z0000018_ == "0") {
     flag_z0000018_.clear();
     label.SetCaption("Cargo Relacionado");
     return;
   }
   flag_z0000018_ = "S";
-  calcula_fec_anti_ = "S";
   z0000019_ = static_cast<int>(rt::StrToInt(dtm_.VerPelmFlags("Z0000019").AsString()));
   z0000017_ = dtm_.VerPelmFlags("Z0000017").AsString() == "S";
   label.SetCaption(z0000017_ ? "Jefatura" : "Cargo Relacionado");
@@ -291,13 +304,13 @@ void TFrmNmContr::ArmContractList() {
   DBQbe1.Zquery(company == 0 ? " WHERE 1=0" : " AND 1=0");
 }
 
-void TFrmNmContr::AssignProgramLinks() {
+std::vector<std::string> TFrmNmContr::BuscarPathProgramas(std::string_view programs) {
   // The login text carries the password: it is handed to the server only and
   // is not kept, logged or shown.
   suite::TSecret login(suite::gStCodiUsua + " " + suite::gStPassUsua.Reveal() + " " +
                        suite::gStCodiEmpr + suite::gStTipoUsuario);
   std::vector<rt::Variant> args = {
-      rt::Variant::Array{rt::Variant(kProgramCodes)},
+      rt::Variant::Array{rt::Variant(std::string(programs))},
       rt::Variant(login.Reveal()),
       rt::Variant(suite::gStTipoUsuario),
       rt::Variant(suite::gStCodiUsua),
@@ -314,6 +327,11 @@ void TFrmNmContr::AssignProgramLinks() {
   std::vector<std::string> programPaths;
   programPaths.reserve(paths.Count());
   for (int i = 0; i < paths.Count(); ++i) programPaths.push_back(paths.Strings(i));
+  return programPaths;
+}
+
+void TFrmNmContr::AssignProgramLinks() {
+  const std::vector<std::string> programPaths = BuscarPathProgramas(kProgramCodes);
   std::vector<ui::TLabel*> labels;
   labels.reserve(std::size(kProgramLabels));
   for (std::string_view name : kProgramLabels) labels.push_back(&NamedControl<ui::TLabel>(name));

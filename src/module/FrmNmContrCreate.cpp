@@ -246,6 +246,7 @@ void TFrmNmContr::SaveDesignTexts() {
   pStNmContrPenTipo = dtm_.QryNmContr().FieldByName("pen_tipo").DisplayLabel();
   pStDBRG5Items = DbRdGrpRegimenCesantias.Items().Text();
   pStDBRG5Values = DbRdGrpRegimenCesantias.Values().Text();
+  GuardarDisenoFrontEnd();
 }
 
 void TFrmNmContr::ShowStaffingPlanControls() {
@@ -266,8 +267,7 @@ void TFrmNmContr::ShowStaffingPlanControls() {
 void TFrmNmContr::AsignarDataSetBotones(const std::vector<std::string>& buttons) {
   data::TDataSet& contract = dtm_.QryNmContr();
   for (const std::string& name : buttons)
-    if (auto* button = dynamic_cast<suite::TZPField*>(FindComponent(name)))
-      button->SetDataSet(&contract);
+    NamedControl<suite::TZPField>(name).SetDataSet(&contract);
 }
 
 void TFrmNmContr::StartFieldChangeLog() {

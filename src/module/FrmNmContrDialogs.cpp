@@ -2,10 +2,18 @@
 // them.
 #include "module/FrmNmContrDialogs.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <exception>
 #include <string_view>
+#include <thread>
 
 #include "contracts/AdHocQuery.h"
 #include "contracts/CompanyConstants.h"
@@ -54,10 +62,51 @@ std::string QueryValue(std::string_view text) {
 
 // The host of the configured address: what follows its scheme prefix up to
 // the next "/".
-std::string ServiceHost(const std::string& url) {
-  if (url.size() <= kSchemePrefix) return {};
-  const std::string rest = url.substr(kSchemePrefix);
-  return rest.substr(0, rest.find('/'));
+// The scheme and host of the service's configured address: "https://" stays
+// https; an address without a scheme of its own is read past its first
+// seven characters and opened over http.
+std::string ServiceAddress(const std::string& url) {
+  std::string scheme = "http://";
+  size_t hostStart = kSchemePrefix;
+  if (rt::StartsText("https://", url)) {
+    scheme = "https://";
+    hostStart = scheme.size();
+  }
+  if (url.size() <= hostStart) return {};
+  const std::string rest = url.substr(hostStart);
+  return scheme + rest.substr(0, rest.find('/'));
+}
+
+// Starts `program` with `arguments` and writes `input` to its standard
+// input, then closes it; the program gets it without a command line showing
+// it. A program that cannot start is not reported.
+void StartWithInput(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& input) {
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[0]);
+  if (failed == 0) {
+    // A program that reads nothing must not stop the window.
+    signal(SIGPIPE, SIG_IGN);
+    for (size_t written = 0; written < input.size();) {
+      const ssize_t n = write(pipeEnds[1], input.data() + written, input.size() - written);
+      if (n <= 0) break;
+      written += static_cast<size_t>(n);
+    }
+  }
+  close(pipeEnds[1]);
+  // Its end is collected in the background, as for every started program.
+  if (failed == 0) std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
 
 }  // namespace
@@ -130,9 +179,14 @@ bool TFrmNmContr::AbrirGestionDocumental() {
   try {
     suite::SClientDataSet& contract = dtm_.QryNmContr();
     std::string url, service, setting, server, database, user, password, engine;
-    if (!contract.Active() || contract.IsEmpty() ||
-        !dtm_.ExisteWebService(kDocumentService, url, service, setting, server, database, user,
-                               password, engine) ||
+    const bool configured =
+        contract.Active() && !contract.IsEmpty() &&
+        dtm_.ExisteWebService(kDocumentService, url, service, setting, server, database, user,
+                              password, engine);
+    // Only the address is used: the service's password is not kept.
+    std::fill(password.begin(), password.end(), '\0');
+    password.clear();
+    if (!configured ||
         contracts::CurrentCompanyCode() != contracts::CompanyConstants::kEmpresaGestionDocumental)
       return result;
     result = false;
@@ -141,9 +195,9 @@ bool TFrmNmContr::AbrirGestionDocumental() {
     const int choice = dialog.RadioGroup1.ItemIndex();
     if (choice != TFrmNmGesdo::kConsultar && choice != TFrmNmGesdo::kAdjuntar) return result;
     const std::string_view page = choice == TFrmNmGesdo::kConsultar ? kConsultPage : kAttachPage;
-    const std::string address = "http://" + ServiceHost(url) + std::string(page) +
+    const std::string address = ServiceAddress(url) + std::string(page) +
                                 QueryValue(contract.FieldByName("cod_empl").AsString());
-    StartProgram(kWebBrowser, {address});
+    StartProgram(kWebBrowser, {address}, {});
   } catch (const std::exception&) {
     // The documents are a convenience: whatever failed, the result stands.
   }
@@ -160,7 +214,9 @@ void TFrmNmContr::BindDocumentButton() {
   auto& button = NamedControl<ui::TSpeedButton>("SpdBttnGrafica");
   button.SetVisible(false);
   button.OnClick = [this](ui::TControl& sender) { SpdBttnGraficaClick(sender); };
-  StartProgram = [](const std::string& program, const std::vector<std::string>& arguments) {
+  StartProgram = [](const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& input) {
+    if (!input.empty()) return StartWithInput(program, arguments, input);
     try {
       rt::Process::Start(program, arguments);
     } catch (const rt::EProcessStart&) {
@@ -172,13 +228,14 @@ void TFrmNmContr::BindDocumentButton() {
 void TFrmNmContr::SpdBttnGraficaClick(ui::TControl&) {
   if (!AbrirGestionDocumental()) return;
   MostrarImagenesContrato(DCOMCnction(), dtm_.QryNmContr(), kPictureKeyField, kModuleCode,
-                          gStCodUsuaImagen, kProgramName);
+                          gStCodUsuaImagen, suite::gStPassUsua, kProgramName);
 }
 
 void TFrmNmContr::MostrarImagenesContrato(data::IAppServer& server, data::TDataSet& dataSet,
                                           const std::string& keyField,
                                           const std::string& moduleCode,
                                           const std::string& userCode,
+                                          const suite::TSecret& password,
                                           const std::string& programName) {
   TDtmImagen pictures;
   data::TField& key = dataSet.FieldByName(keyField);
@@ -186,7 +243,8 @@ void TFrmNmContr::MostrarImagenesContrato(data::IAppServer& server, data::TDataS
   pictures.User = userCode;
   pictures.AsignarTablaImagenes(server, moduleCode);
   pictures.AbrirImagenes();
-  if (key.IsNull()) {
+  // Only a user who may modify gives the contract its first picture.
+  if (key.IsNull() && suite::FlagGrants(suite::gpStPerMod)) {
     TFrmImagenes holder;
     pictures.AgregarImagen(holder.ImgDefault.Picture());
     dataSet.Edit();
@@ -199,7 +257,8 @@ void TFrmNmContr::MostrarImagenesContrato(data::IAppServer& server, data::TDataS
   StartProgram(folder + "/" + kImageProgram,
                {std::to_string(contracts::CurrentCompanyCode()),
                 std::to_string(pictures.CurrentKey.IsNull() ? 0 : pictures.CurrentKey.AsInteger()),
-                programName, "Z", moduleCode, userCode});
+                programName, "Z", moduleCode, userCode},
+               password.Reveal());
 }
 
 void TFrmNmContr::MostrarClausulas(const std::string& clauses) {

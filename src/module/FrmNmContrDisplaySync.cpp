@@ -77,14 +77,14 @@ void TFrmNmContr::dtsFrmDataChange(data::TDataSource* sender, data::TField* fiel
   if (!contract.Active()) return;
 
   ReloadRightsRow();
-  const data::TClientDataSet& rights = dtm_.DataSet("QryNmPectr");
-  if (!rights.IsEmpty()) {
-    HabilitarColumnasGrilla(Flag(rights, "PER_MODS") != "N", {"sue_basi"}, DBGFrm);
-    HabilitarColumnasGrilla(Flag(rights, "PER_MOD1") != "N", {"con_fij1"}, DBGFrm);
-    HabilitarColumnasGrilla(Flag(rights, "PER_MOD2") != "N", {"con_fij2"}, DBGFrm);
-    HabilitarColumnasGrilla(Flag(rights, "PER_MOD3") != "N", {"con_fij3"}, DBGFrm);
-    if (field == nullptr) SpdBttnPlanta.SetEnabled(MayUseStaffingPlan());
-  }
+  // The salary and concept columns are editable only with their rights (none
+  // without a rights row).
+  HabilitarColumnasGrilla(FieldRightHolds("PER_MODS"), {"sue_basi"}, DBGFrm);
+  HabilitarColumnasGrilla(FieldRightHolds("PER_MOD1"), {"con_fij1"}, DBGFrm);
+  HabilitarColumnasGrilla(FieldRightHolds("PER_MOD2"), {"con_fij2"}, DBGFrm);
+  HabilitarColumnasGrilla(FieldRightHolds("PER_MOD3"), {"con_fij3"}, DBGFrm);
+  if (field == nullptr && !dtm_.DataSet("QryNmPectr").IsEmpty())
+    SpdBttnPlanta.SetEnabled(MayUseStaffingPlan());
 
   if (field == nullptr) {
     ui::TControl& compensation = WindowControl("DBEval_comp");
@@ -139,7 +139,7 @@ void TFrmNmContr::dtsFrmDataChange(data::TDataSource* sender, data::TField* fiel
   if (is("cod_arbo") && suite::DtmGnArbol != nullptr)
     CargarArbolContrato(static_cast<int>(field->AsInteger()));
   if (is("rmt_nive")) RecordarValores();
-  if (is("cod_carg")) CambioDeCargo();
+  if (is("cod_carg") && !restoring_position_) CambioDeCargo();
 }
 
 void TFrmNmContr::RecordarValores() {
@@ -174,17 +174,29 @@ void TFrmNmContr::CambioDeCargo() {
   if (!IsEditing(state)) return;
   const data::TClientDataSet& rights = dtm_.DataSet("QryNmPectr");
   const bool rightsRow = rights.Active() && !rights.IsEmpty();
+  // A salary right is missing unless its flag is "S".
   bool salaryRightMissing = false;
   for (const char* column : {"PER_MODS", "PER_MOD1", "PER_MOD2", "PER_MOD3"})
-    salaryRightMissing = salaryRightMissing || (rightsRow && Flag(rights, column) == "N");
+    salaryRightMissing = salaryRightMissing || !FieldRightHolds(column);
   const std::string changePosition = rightsRow ? Flag(rights, "CAM_CARG") : std::string();
 
   SpdBttnPlanta.SetEnabled(MayUseStaffingPlan());
   if (state == TDataSetState::Edit && salaryRightMissing &&
-      (changePosition == "N" || changePosition.empty()))
+      (changePosition == "N" || changePosition.empty())) {
+    // The position goes back to what it was before the refused change.
+    data::TField& position = contract.FieldByName("cod_carg");
+    restoring_position_ = true;
+    try {
+      position.SetValue(position.OldValue());
+    } catch (...) {
+      restoring_position_ = false;
+      throw;
+    }
+    restoring_position_ = false;
     throw rt::Exception(
         "No puede hacer un cambio de Cargo, ya que no posee los permisos suficientes para "
         "hacerlo.");
+  }
   dtm_.gBoCambioSueldo = false;
   if (salaryRightMissing && changePosition == "S") return;
 
@@ -215,17 +227,18 @@ void TFrmNmContr::CambioDeCargo() {
                        rt::Variant(rt::Variant::Array{rt::Variant(ui::Application().Tag()),
                                                       contract.FieldByName("cod_carg").Value()}));
 
+  // A position without its regime row stops before anything is written.
+  if (noAcogido && !found)
+    throw rt::Exception(
+        "El Cargo seleccionado no tiene información en el maestro ZBiAcarg. Verifique por "
+        "favor!!!");
   data::TField& salary = contract.FieldByName("sue_basi");
   gVrSueldo = salary.Value();
   contract.FieldByName("sue_ante").SetValue(salary.Value());
   if (!noAcogido) {
     if (positionFound) salary.SetValue(positions.FieldByName("SUE_BASI").Value());
-  } else if (found) {
-    salary.SetValue(regimeRow.FieldByName("SUE_BAS2").Value());
   } else {
-    throw rt::Exception(
-        "El Cargo seleccionado no tiene información en el maestro ZBiAcarg. Verifique por "
-        "favor!!!");
+    salary.SetValue(regimeRow.FieldByName("SUE_BAS2").Value());
   }
 
   const std::array<bool, 3> inUse = {gBoConFijo1, gBoConFijo2, gBoConFijo3};

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "module/FrmNmContr.h"
+#include "module/NamedControl.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
 #include "rt/Variant.h"
@@ -104,13 +105,6 @@ constexpr const char* kSuspendedCauseMessage =
     "El estado del pensionado es Suspendido, debe seleccionar un Causal de Suspensión válido.";
 constexpr const char* kDisabilityMessage = "El Porcentaje de Invalidez no es un Valor Correcto";
 
-template <class T>
-T& Named(const ui::TComponent& owner, std::string_view name) {
-  auto* component = dynamic_cast<T*>(owner.FindComponent(name));
-  if (!component) throw rt::Exception("TFrmNmContr: no component " + std::string(name));
-  return *component;
-}
-
 bool Editing(const data::TDataSet& dataSet) {
   return dataSet.State() == data::TDataSetState::Edit ||
          dataSet.State() == data::TDataSetState::Insert;
@@ -156,25 +150,25 @@ void AfterPicking(suite::TZsFecha& button, std::function<void(ui::TControl&)> af
 
 void TFrmNmContr::BindFieldRules() {
   for (const TComboItems& entry : kComboItems) {
-    auto& combo = Named<ui::TComboBox>(*this, entry.Name);
+    auto& combo = module::NamedControl<ui::TComboBox>(*this, entry.Name);
     combo.Items().Assign(std::vector<std::string>(entry.Items.begin(), entry.Items.end()));
   }
-  auto& ejecucion = Named<suite::TDBCmbCodigoBox>(*this, "DBCmbEjeCont");
+  auto& ejecucion = module::NamedControl<suite::TDBCmbCodigoBox>(*this, "DBCmbEjeCont");
   ejecucion.BeginUpdate();
   for (const auto& [caption, code] : kEjecucionContrato)
     ejecucion.AddItem(std::string(caption), std::string(code));
   ejecucion.EndUpdate();
-  auto& turnos = Named<ui::TDBCheckBox>(*this, "DBCB2");
+  auto& turnos = module::NamedControl<ui::TDBCheckBox>(*this, "DBCB2");
   turnos.SetValueChecked("S");
   turnos.SetValueUnchecked("N");
 
   auto onClick = [this](std::string_view name, void (TFrmNmContr::*handler)(ui::TControl&)) {
-    Named<ui::TControl>(*this, name).OnClick = [this, handler](ui::TControl& c) {
+    module::NamedControl<ui::TControl>(*this, name).OnClick = [this, handler](ui::TControl& c) {
       (this->*handler)(c);
     };
   };
   auto onExit = [this](std::string_view name, void (TFrmNmContr::*handler)(ui::TControl&)) {
-    Named<ui::TControl>(*this, name).OnExit = [this, handler](ui::TControl& c) {
+    module::NamedControl<ui::TControl>(*this, name).OnExit = [this, handler](ui::TControl& c) {
       (this->*handler)(c);
     };
   };
@@ -191,17 +185,20 @@ void TFrmNmContr::BindFieldRules() {
   onClick("DBRdGrpBEN_FLEX", &TFrmNmContr::DBRdGrpCompensacionClick);
   onExit("DBEditPORRUAF", &TFrmNmContr::DBEditPORRUAFExit);
   onExit("DBEdit3", &TFrmNmContr::DBEdit3Exit);
+  module::NamedControl<ui::TControl>(*this, "DBEdit3").OnEnter = [this](ui::TControl&) {
+    hiringOnEnter_ = dtm_.QryNmContr().FieldByName("fec_ingr").AsString();
+  };
   onExit("DBEdtFecVenc", &TFrmNmContr::DBEdtFecVencExit);
-  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha2"),
+  AfterPicking(module::NamedControl<suite::TZsFecha>(*this, "ZsFecha2"),
                [this](ui::TControl& c) { ZsFecha2Click(c); });
-  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha3"),
+  AfterPicking(module::NamedControl<suite::TZsFecha>(*this, "ZsFecha3"),
                [this](ui::TControl& c) { ZsFecha3Click(c); });
-  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecha5"),
+  AfterPicking(module::NamedControl<suite::TZsFecha>(*this, "ZsFecha5"),
                [this](ui::TControl& c) { ZsFecha5Click(c); });
-  AfterPicking(Named<suite::TZsFecha>(*this, "ZsFecVenc"),
+  AfterPicking(module::NamedControl<suite::TZsFecha>(*this, "ZsFecVenc"),
                [this](ui::TControl& c) { ZsFecVencClick(c); });
-  Named<ui::TDBEdit>(*this, "DBEdit7").OnChange = [this](ui::TCustomEdit& c) { DBEdit7Change(c); };
-  Named<ui::TDBEdit>(*this, "DBEnro_cont").OnKeyPress = [this](ui::TCustomEdit& c, char& key) {
+  module::NamedControl<ui::TDBEdit>(*this, "DBEdit7").OnChange = [this](ui::TCustomEdit& c) { DBEdit7Change(c); };
+  module::NamedControl<ui::TDBEdit>(*this, "DBEnro_cont").OnKeyPress = [this](ui::TCustomEdit& c, char& key) {
     DBEnro_contKeyPress(c, key);
   };
   DbRdGrpTIP_CONT.OnChange = [this](ui::TControl&) { DbRdGrpTIP_CONTChange(); };
@@ -294,8 +291,8 @@ void TFrmNmContr::DBCmbFueLaboChange(ui::TControl& sender) {
 
 void TFrmNmContr::DBRdGrpCompensacionClick(ui::TControl&) {
   const bool noCompensation =
-      Named<ui::TDBRadioGroup>(*this, "DBRdGrpCompensacion").ItemIndex() == 1;
-  Lock(Named<ui::TDBEdit>(*this, "DBEval_comp"), noCompensation);
+      module::NamedControl<ui::TDBRadioGroup>(*this, "DBRdGrpCompensacion").ItemIndex() == 1;
+  Lock(module::NamedControl<ui::TDBEdit>(*this, "DBEval_comp"), noCompensation);
 }
 
 void TFrmNmContr::DBCB2Click(ui::TControl& sender) {
@@ -310,8 +307,8 @@ void TFrmNmContr::DBCB2Click(ui::TControl& sender) {
 
 void TFrmNmContr::DBRG3Click(ui::TControl& sender) {
   const int activity = dynamic_cast<ui::TRadioGroup&>(sender).ItemIndex();
-  auto& resolution = Named<ui::TDBEdit>(*this, "DBEres_deja");
-  auto& reason = Named<ui::TDBEdit>(*this, "DBEcod_mdej");
+  auto& resolution = module::NamedControl<ui::TDBEdit>(*this, "DBEres_deja");
+  auto& reason = module::NamedControl<ui::TDBEdit>(*this, "DBEcod_mdej");
   const bool locked = activity == 0 || activity == 3;
   resolution.SetEnabled(!locked);
   reason.SetEnabled(!locked);
@@ -320,7 +317,7 @@ void TFrmNmContr::DBRG3Click(ui::TControl& sender) {
     reason.SetColor(kLockedColour);
     return;
   }
-  Named<ui::TDBEdit>(*this, "DBEfec_deja").SetColor(ui::clWindow);
+  module::NamedControl<ui::TDBEdit>(*this, "DBEfec_deja").SetColor(ui::clWindow);
   resolution.SetColor(ui::clWindow);
   reason.SetColor(ui::clWindow);
 }
@@ -349,22 +346,22 @@ void TFrmNmContr::DesActivarControlesRotacion() {
 
 void TFrmNmContr::SetShiftEditors(const char* code, const char* name, const char* lookup,
                                   bool active) {
-  auto& codeEdit = Named<ui::TDBEdit>(*this, code);
+  auto& codeEdit = module::NamedControl<ui::TDBEdit>(*this, code);
   codeEdit.SetColor(active ? ui::clWindow : kLockedColour);
-  Named<ui::TDBEdit>(*this, name).SetColor(active ? ui::clWindow : kLockedColour);
+  module::NamedControl<ui::TDBEdit>(*this, name).SetColor(active ? ui::clWindow : kLockedColour);
   codeEdit.SetEnabled(active);
-  Named<ui::TControl>(*this, lookup).SetEnabled(active);
+  module::NamedControl<ui::TControl>(*this, lookup).SetEnabled(active);
 }
 
 // --- Dates -------------------------------------------------------------------
 
 void TFrmNmContr::ZsFecha2Click(ui::TControl&) {
-  auto& hiring = Named<ui::TDBEdit>(*this, "DBEdit3");
+  auto& hiring = module::NamedControl<ui::TDBEdit>(*this, "DBEdit3");
   if (hiring.CanFocus()) hiring.SetFocus();
 }
 
 void TFrmNmContr::ZsFecha3Click(ui::TControl&) {
-  auto& contractDate = Named<ui::TDBEdit>(*this, "DBEdit2");
+  auto& contractDate = module::NamedControl<ui::TDBEdit>(*this, "DBEdit2");
   if (contractDate.CanFocus()) contractDate.SetFocus();
 }
 
@@ -384,7 +381,10 @@ void TFrmNmContr::DBEdit3Exit(ui::TControl&) {
   data::TDataSet& contract = dtm_.QryNmContr();
   if (!Editing(contract)) return;
   data::TField& hiring = contract.FieldByName("fec_ingr");
-  if (!dtm_.gBoValRegEntr) {
+  // Editing a contract, passing through the editor leaves the other dates.
+  const bool changed = contract.State() == data::TDataSetState::Insert ||
+                       hiring.AsString() != hiringOnEnter_;
+  if (!dtm_.gBoValRegEntr && changed) {
     const rt::Variant date = hiring.Value();
     contract.FieldByName("fec_pose").SetValue(date);
     contract.FieldByName("fec_deja").SetValue(date);
@@ -447,8 +447,8 @@ void TFrmNmContr::DbRdGrpTIP_CONTChange() {
       days.SetAsInteger(0);
   }
 
-  auto& expiryEdit = Named<ui::TDBEdit>(*this, "DBEdtFecVenc");
-  auto& expiryButton = Named<ui::TControl>(*this, "ZsFecVenc");
+  auto& expiryEdit = module::NamedControl<ui::TDBEdit>(*this, "DBEdtFecVenc");
+  auto& expiryButton = module::NamedControl<ui::TControl>(*this, "ZsFecVenc");
   const int expiryColumn = NumCol("fec_venc");
   if (type == "I") {
     if (editing &&
@@ -471,7 +471,7 @@ void TFrmNmContr::DbRdGrpTIP_CONTChange() {
     }
     dtm_.ValidarFecVence();
   }
-  Named<ui::TControl>(*this, "DBCmbClaCate").SetEnabled(type == "C");
+  module::NamedControl<ui::TControl>(*this, "DBCmbClaCate").SetEnabled(type == "C");
 }
 
 // --- Regime ------------------------------------------------------------------
@@ -498,7 +498,7 @@ void TFrmNmContr::DBRGTIP_CNFJChange(ui::TControl&) {
   }
 
   if (pais_empresa_ == 1 && Editing(contract)) {
-    auto& caption = Named<ui::TLabel>(*this, "LblTipRete");
+    auto& caption = module::NamedControl<ui::TLabel>(*this, "LblTipRete");
     data::TField& withholding = contract.FieldByName("tip_rete");
     if (is("Prestación de Servicios") || is("Honorarios")) {
       caption.SetCaption("Tipo de Régimen");
@@ -519,7 +519,7 @@ void TFrmNmContr::DBRGTIP_CNFJChange(ui::TControl&) {
   if (Pelm("Z0000292") != "S") return;
   const bool fixedTerm = DBRGTIP_CNFJ.ItemIndex() == 1;
   for (const char* name : {"LblTimMese", "DBEdtTimMese", "LblTimAnos", "DBEdtTimAnos"})
-    Named<ui::TControl>(*this, name).SetVisible(fixedTerm);
+    module::NamedControl<ui::TControl>(*this, name).SetVisible(fixedTerm);
 }
 
 }  // namespace module

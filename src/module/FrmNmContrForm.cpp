@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "module/FrmNmContr.h"
+#include "module/NamedControl.h"
 #include "rt/Exception.h"
+#include "suite/SharedValues.h"
 #include "suite/ZNivel.h"
 #include "suite/ZumbraControls.h"
 #include "ui/DBGrid.h"
@@ -127,6 +129,12 @@ constexpr TControlEntry kControls[] = {
     {TKind::CodeCombo, "DBCmbFueLabo", "TbShtFuerosLaborales", "FUE_LABO", ""},
     {TKind::Label, "LblOtrFuer", "TbShtFuerosLaborales", "", "Otro Fuero"},
     {TKind::Edit, "DBEdtOtrFuer", "TbShtFuerosLaborales", "OTR_FUER", ""},
+    {TKind::Label, "LblFecInfu", "TbShtFuerosLaborales", "", "Fecha Inicio Fuero Laboral"},
+    {TKind::Edit, "DBEdtFecInfu", "TbShtFuerosLaborales", "FEC_INFU", ""},
+    {TKind::DateButton, "ZsFecInfu", "TbShtFuerosLaborales", "FEC_INFU", ""},
+    {TKind::Label, "LblFecFifu", "TbShtFuerosLaborales", "", "Fecha Final Fuero Laboral"},
+    {TKind::Edit, "DBEdtFecFifu", "TbShtFuerosLaborales", "FEC_FIFU", ""},
+    {TKind::DateButton, "ZsFecFifu", "TbShtFuerosLaborales", "FEC_FIFU", ""},
     // Page 1: contract dates.
     {TKind::Page, "TbSFechas", "PageControl1", "", "&Fechas Contrato"},
     {TKind::Label, "Label19", "TbSFechas", "", "Fecha Contrato"},
@@ -441,13 +449,6 @@ const TColumnEntry kColumns[] = {
 };
 
 template <class T>
-T& Named(const ui::TComponent& owner, std::string_view name) {
-  auto* component = dynamic_cast<T*>(owner.FindComponent(name));
-  if (!component) throw rt::Exception("TFrmNmContr: no component " + std::string(name));
-  return *component;
-}
-
-template <class T>
 T& Make(ui::TComponent& owner, std::string_view name) {
   if (ui::TComponent* existing = owner.FindComponent(name)) return dynamic_cast<T&>(*existing);
   return owner.Create<T>(std::string(name));
@@ -512,7 +513,7 @@ ui::TControl& MakeControl(ui::TComponent& owner, const TControlEntry& entry,
 
 ui::TWinControl& ParentOf(ui::TForm& form, std::string_view parent) {
   if (parent.empty()) return form;
-  return Named<ui::TWinControl>(form, parent);
+  return module::NamedControl<ui::TWinControl>(form, parent);
 }
 
 std::vector<std::string> Texts(std::initializer_list<std::string_view> texts) {
@@ -550,6 +551,8 @@ TFrmNmContr::TFrmNmContr(contracts::TDtmNmContr& dtm, std::string libraryFolder)
       DBEdtTiempo(Create<ui::TDBEdit>("DBEdtTiempo")),
       ZEmplindi1(Create<suite::TZEmplindi>("ZEmplindi1")),
       ZLogCampo(Create<suite::TZLogCampo>("ZLogCampo")),
+      ZNotas1(Create<suite::TZNotas>("ZNotas1")),
+      AdjButton1(Create<suite::TAdjButton>("AdjButton1")),
       dtm_(dtm),
       library_folder_(std::move(libraryFolder)),
       tree_(Create<ui::TTreeView>("VirtualStringTree1")) {
@@ -580,7 +583,7 @@ void TFrmNmContr::BuildContractForm() {
       control.SetParent(&parent);
   }
   for (const TChoicesEntry& entry : kChoices) {
-    auto& group = Named<ui::TRadioGroup>(*this, entry.Name);
+    auto& group = module::NamedControl<ui::TRadioGroup>(*this, entry.Name);
     group.Items().Assign(Texts(entry.Items));
     if (auto* dbGroup = dynamic_cast<ui::TDBRadioGroup*>(&group))
       dbGroup->Values().Assign(Texts(entry.Values));
@@ -593,13 +596,13 @@ void TFrmNmContr::BuildContractForm() {
   }
   for (const TDockEntry& entry : kDocking) Named<ui::TControl>(*this, entry.Name).SetAlign(entry.Align);
   PnlDetalle.SetVisible(false);
-  Named<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(false);
-  Named<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(false);
-  Named<ui::TPanel>(*this, "Panel9").SetVisible(false);
+  module::NamedControl<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(false);
+  module::NamedControl<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(false);
+  module::NamedControl<ui::TPanel>(*this, "Panel9").SetVisible(false);
   // The thirteenth and fourteenth salary choices open while a contract is
   // inserted or edited.
-  Named<ui::TRadioGroup>(*this, "rgDecTercero").SetEnabled(false);
-  Named<ui::TRadioGroup>(*this, "rgDecCuarto").SetEnabled(false);
+  module::NamedControl<ui::TRadioGroup>(*this, "rgDecTercero").SetEnabled(false);
+  module::NamedControl<ui::TRadioGroup>(*this, "rgDecCuarto").SetEnabled(false);
   ZEmplindi1.SetTieneNroCont(true);
   ZLogCampo.SetCloseTime(60000);
   DBQbe1.ExcluirCampos().Add("CAS_CONT");
@@ -612,6 +615,8 @@ void TFrmNmContr::BuildContractForm() {
   BindPageChanges();
   BindDocumentButton();
   BindGridEditing();
+  BindTreeControls();
+  PlaceNotesAndAttachments();
   BindIncrementalSearch();
   // Only a change of the data set's state runs the editing-state handler
   // (binding the closed contract set is none).
@@ -621,6 +626,29 @@ void TFrmNmContr::BuildContractForm() {
     dtsFrmStateChange(sender);
   };
   SpdBttnPlanta.OnClick = [this](ui::TControl& c) { SpdBttnPlantaClick(c); };
+}
+
+void TFrmNmContr::PlaceNotesAndAttachments() {
+  ui::TWinControl& page = TbSInformacion;
+  ZNotas1.SetParent(&page);
+  ZNotas1.SetCaption("Notas");
+  ZNotas1.SetCampo("cod_empl");
+  ZNotas1.SetDataSet(&dtm_.QryNmContr());
+  ZNotas1.SetForma("FrmNmContr");
+  ZNotas1.SetTituloForma("Contratos");
+  AdjButton1.SetParent(&page);
+  AdjButton1.SetCaption("Adjuntos");
+  AdjButton1.SetDataset(&dtm_.QryNmContr());
+  AdjButton1.SetTable("NM_CONTR");
+  AdjButton1.SetPrograma("ZNmContr");
+  AdjButton1.SetFilter("Todos los archivos|*.*");
+  AdjButton1.SetModAdjuntos(true);
+  AdjButton1.SetRemoteServer(&DCOMCnction());
+  // The stored rows name the user signed in when the file is attached.
+  AdjButton1.OnClick = [this](ui::TControl&) {
+    AdjButton1.SetUsuario(suite::gStCodiUsua);
+    AdjButton1.Adjuntar();
+  };
 }
 
 }  // namespace module

@@ -11,6 +11,7 @@
 #include "contracts/CompanyConstants.h"
 #include "contracts/JobProtections.h"
 #include "module/FrmNmContr.h"
+#include "module/NamedControl.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
 #include "suite/ZumbraControls.h"
@@ -23,13 +24,6 @@ using TTexts = std::initializer_list<std::string_view>;
 
 std::vector<std::string> Lines(TTexts texts) {
   return {texts.begin(), texts.end()};
-}
-
-template <class T>
-T& Named(const ui::TComponent& owner, std::string_view name) {
-  auto* component = dynamic_cast<T*>(owner.FindComponent(name));
-  if (!component) throw rt::Exception("TFrmNmContr: no component " + std::string(name));
-  return *component;
 }
 
 // A label and the contract field whose wording it shows.
@@ -56,6 +50,23 @@ constexpr std::string_view kPagesHiddenPais6[] = {
     "TbShtRegimenCesantias", "TbShtSeguridadSocial",    "TabSheet5", "TabSheet7",
     "TbShtModalidadPension", "TbShtVinculacionLaboral",
 };
+// What the country front ends change beyond the design texts kept one by
+// one: these controls (caption, visibility or tab, choices), field labels and
+// column pick lists are kept as the window was created and put back at every
+// company change, so that each country starts from the same window. The
+// union choices (DBRG8) are rebuilt by the company change itself, before the
+// front end runs.
+constexpr std::string_view kFrontEndControls[] = {
+    "DBRG2",       "DBRG3",  "LblTipRete", "Panel9",        "tsDecimo",
+    "TabSheet9",   "Label18", "Label20", "Label13",    "Label66",       "Label28",
+    "LblFEC_CESA", "DBEdtFEC_CESA", "ZsfFEC_CESA", "TbShtRegimenCesantias",
+};
+constexpr std::string_view kFrontEndFields[] = {
+    "res_nomb", "res_pose", "FEC_REVI", "fec_anti", "cod_pens",
+    "tip_coti", "tip_rete", "DtfTipRete", "reg_cesa",
+};
+constexpr std::string_view kFrontEndPickLists[] = {"tip_sala", "ind_acti"};
+
 // Pages the default front end always shows.
 constexpr std::string_view kPagesShownByDefault[] = {
     "TbShtSeguridadSocial",
@@ -232,7 +243,46 @@ void TFrmNmContr::ExcludeFromQuery(const std::vector<std::string>& fieldNames) {
   for (const std::string& name : fieldNames) DBQbe1.ExcluirCampos().Add(name);
 }
 
+void TFrmNmContr::GuardarDisenoFrontEnd() {
+  frontEndDesign_.clear();
+  for (std::string_view name : kFrontEndControls) {
+    auto& control = module::NamedControl<ui::TControl>(*this, name);
+    TDesignState state;
+    state.Control = &control;
+    state.Caption = control.Caption();
+    state.Visible = control.Visible();
+    if (auto* page = dynamic_cast<ui::TTabSheet*>(&control)) state.Visible = page->TabVisible();
+    if (auto* group = dynamic_cast<ui::TRadioGroup*>(&control)) state.Items = group->Items().Text();
+    if (auto* group = dynamic_cast<ui::TDBRadioGroup*>(&control))
+      state.Values = group->Values().Text();
+    frontEndDesign_.push_back(std::move(state));
+  }
+  frontEndLabels_.clear();
+  for (std::string_view field : kFrontEndFields)
+    frontEndLabels_.emplace_back(
+        std::string(field), dtm_.QryNmContr().FieldByName(std::string(field)).DisplayLabel());
+  frontEndPickLists_.clear();
+  for (std::string_view field : kFrontEndPickLists)
+    if (ui::TColumn* column = GridColumn(std::string(field)))
+      frontEndPickLists_.emplace_back(std::string(field), column->PickList().Text());
+}
+
 void TFrmNmContr::RestaurarFrontEnd() {
+  // 0. What the countries change, as the window was created.
+  for (const TDesignState& state : frontEndDesign_) {
+    state.Control->SetCaption(state.Caption);
+    if (auto* page = dynamic_cast<ui::TTabSheet*>(state.Control))
+      page->SetTabVisible(state.Visible);
+    else
+      state.Control->SetVisible(state.Visible);
+    if (auto* group = dynamic_cast<ui::TRadioGroup*>(state.Control))
+      group->Items().SetText(state.Items);
+    if (auto* group = dynamic_cast<ui::TDBRadioGroup*>(state.Control))
+      group->Values().SetText(state.Values);
+  }
+  for (const auto& [field, label] : frontEndLabels_) SetDisplayLabel(field, label);
+  for (const auto& [field, pickList] : frontEndPickLists_)
+    if (ui::TColumn* column = GridColumn(field)) column->PickList().SetText(pickList);
   // 1. The design pick lists of the union, payment-form and contract-type columns.
   if (ui::TColumn* column = GridColumn("ind_sind")) column->PickList().SetText(pStDBGIndSIndItems);
   if (ui::TColumn* column = GridColumn("for_pago")) column->PickList().SetText(pStDBGIndSForPago);
@@ -242,26 +292,26 @@ void TFrmNmContr::RestaurarFrontEnd() {
   SetChoicesText(DbRdGrpTIP_CONT, pStDBRG4Items, pStDBRG4Values);
   SetChoicesText(DBRGTIP_CNFJ, pStDbrgTipCnfjItems, pStDbrgTipCnfjValues);
   // 3. Severance-regime and social-security pages.
-  Named<ui::TTabSheet>(*this, "TbShtRegimenCesantias").SetCaption(kRegimenCesantias);
+  module::NamedControl<ui::TTabSheet>(*this, "TbShtRegimenCesantias").SetCaption(kRegimenCesantias);
   for (std::string_view page : kPagesShownByDefault)
-    Named<ui::TTabSheet>(*this, page).SetTabVisible(true);
+    module::NamedControl<ui::TTabSheet>(*this, page).SetTabVisible(true);
   DbRdGrpRegimenCesantias.SetCaption(kRegimenCesantias);
   TbShtSeguridadSocial.SetCaption(pStTabSheet4Caption);
   Label46.SetCaption(pStLabel46Caption);
   // 4. The contributor types and the pension type.
   CmbBoxPenTipo.Items().SetText(pStCmbBoxPenTipo);
-  Named<ui::TDBRadioGroup>(*this, "DBRG7").SetVisible(true);
+  module::NamedControl<ui::TDBRadioGroup>(*this, "DBRG7").SetVisible(true);
   SetDisplayLabel("pen_tipo", pStNmContrPenTipo);
   SetPickList("pen_tipo", CmbBoxPenTipo.Items().Lines());
   // 5. The severance regimes.
   SetChoicesText(DbRdGrpRegimenCesantias, pStDBRG5Items, pStDBRG5Values);
   SetPickList("reg_cesa", DbRdGrpRegimenCesantias.Items().Lines());
   // 6. Pensioners, position wording, reserve-fund panels and dollar payment.
-  Named<ui::TLabel>(*this, "Label18").SetCaption("Cargo");
-  Named<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(false);
-  Named<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(false);
-  Named<ui::TBevel>(*this, "Bevel6").SetVisible(false);
-  Named<ui::TDBCheckBox>(*this, "DBChBxPagDola").SetVisible(false);
+  module::NamedControl<ui::TLabel>(*this, "Label18").SetCaption("Cargo");
+  module::NamedControl<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(false);
+  module::NamedControl<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(false);
+  module::NamedControl<ui::TBevel>(*this, "Bevel6").SetVisible(false);
+  module::NamedControl<ui::TDBCheckBox>(*this, "DBChBxPagDola").SetVisible(false);
   ShowColumn(kDollarPayment, true);
 }
 
@@ -271,7 +321,7 @@ void TFrmNmContr::CambiarFrontEnd() {
   DBQbe1.ExcluirCampos().Clear();
   DBQbe1.ExcluirCampos().Add("CAS_CONT");
   if (gBoColumnasPais2) {
-    ShowColumn("tip_coti", false);
+    for (const char* field : {"cod_pens", "tip_coti"}) ShowColumn(field, false);
     gBoColumnasPais2 = false;
   }
   pais_empresa_ = PaisEmpresa();
@@ -301,7 +351,7 @@ void TFrmNmContr::ShowRetirementNotificationDate(int16_t country) {
   data::TField& field = dtm_.QryNmContr().FieldByName(kRetirementNotification);
   const auto showControls = [this](bool visible) {
     for (std::string_view name : kRetirementNotificationControls)
-      Named<ui::TControl>(*this, name).SetVisible(visible);
+      module::NamedControl<ui::TControl>(*this, name).SetVisible(visible);
   };
   if (country == 11) {
     showControls(true);
@@ -323,21 +373,21 @@ void TFrmNmContr::ShowRetirementNotificationDate(int16_t country) {
 
 void TFrmNmContr::FrontEndPais5() {
   for (const TWording& wording : kWordingPais5) {
-    Named<ui::TLabel>(*this, wording.Label).SetCaption(std::string(wording.Text));
+    module::NamedControl<ui::TLabel>(*this, wording.Label).SetCaption(std::string(wording.Text));
     SetDisplayLabel(std::string(wording.Field), std::string(wording.Text));
   }
-  Named<ui::TLabel>(*this, "LblTipRete").SetCaption(kImpuestoRenta);
+  module::NamedControl<ui::TLabel>(*this, "LblTipRete").SetCaption(kImpuestoRenta);
   dtm_.AjustarTipRete(4);
   SetDisplayLabel("tip_rete", kImpuestoRenta);
   SetDisplayLabel("DtfTipRete", kImpuestoRenta);
   SetChoices(DbRdGrpTIP_CONT, {"Determinado", "Indeterminado"}, {"F", "I"});
   SetPickList("tip_cont", Lines({"F-Determinado", "I-Indeterminado"}));
-  Named<ui::TTabSheet>(*this, "TbShtRegimenCesantias").SetTabVisible(false);
-  SetChoices(Named<ui::TDBRadioGroup>(*this, "DBRG2"), {"Fijo", "Variable"}, {"F", "V"});
+  module::NamedControl<ui::TTabSheet>(*this, "TbShtRegimenCesantias").SetTabVisible(false);
+  SetChoices(module::NamedControl<ui::TDBRadioGroup>(*this, "DBRG2"), {"Fijo", "Variable"}, {"F", "V"});
   SetPickList("tip_sala", Lines({"Fijo", "Variable"}));
-  Named<ui::TTabSheet>(*this, "TabSheet5").SetTabVisible(false);
-  Named<ui::TTabSheet>(*this, "TabSheet7").SetTabVisible(false);
-  SetChoices(Named<ui::TDBRadioGroup>(*this, "DBRG3"),
+  module::NamedControl<ui::TTabSheet>(*this, "TabSheet5").SetTabVisible(false);
+  module::NamedControl<ui::TTabSheet>(*this, "TabSheet7").SetTabVisible(false);
+  SetChoices(module::NamedControl<ui::TDBRadioGroup>(*this, "DBRG3"),
              {"Activo", "Inactivo", "Retirado sin Finiquito"}, {"A", "I", "R"});
   SetPickList("ind_acti", Lines({"Activo", "Inactivo", "Retirado Sin Finiquito"}));
   ExcludeFromQuery(kFieldsWithoutSocialSecurity);
@@ -346,9 +396,9 @@ void TFrmNmContr::FrontEndPais5() {
 
 void TFrmNmContr::FrontEndPais2() {
   for (std::string_view page : kPagesHiddenPais2)
-    Named<ui::TTabSheet>(*this, page).SetTabVisible(false);
-  Named<ui::TTabSheet>(*this, "tsDecimo").SetTabVisible(true);
-  Named<ui::TTabSheet>(*this, "TabSheet9").SetTabVisible(true);
+    module::NamedControl<ui::TTabSheet>(*this, page).SetTabVisible(false);
+  module::NamedControl<ui::TTabSheet>(*this, "tsDecimo").SetTabVisible(true);
+  module::NamedControl<ui::TTabSheet>(*this, "TabSheet9").SetTabVisible(true);
   SetDisplayLabel("cod_pens", "Decimo Tercero");
   SetDisplayLabel("tip_coti", "Decimo Cuarto");
   // The two columns are appended once and shown again on a later change to
@@ -375,17 +425,17 @@ void TFrmNmContr::FrontEndPais2() {
     SetChoices(DBRGTIP_CNFJ, {"Pasantes", "Término Fijo", "Gross Up"}, {"A", "F", "G"});
     SetPickList("tip_cont", Lines({"F-Fijo", "I-Indefinido", "S-Pasantes"}));
   }
-  PageControl3.SetActivePage(&Named<ui::TTabSheet>(*this, "TabSheet2"));
+  PageControl3.SetActivePage(&module::NamedControl<ui::TTabSheet>(*this, "TabSheet2"));
   for (const char* name : {"LblFEC_CESA", "DBEdtFEC_CESA", "ZsfFEC_CESA"})
-    Named<ui::TControl>(*this, name).SetVisible(false);
-  Named<ui::TLabel>(*this, "Label18").SetCaption("Cargo / Rango");
-  Named<ui::TTabSheet>(*this, "TbShtRegimenCesantias").SetCaption("Fondo de Reserva");
+    module::NamedControl<ui::TControl>(*this, name).SetVisible(false);
+  module::NamedControl<ui::TLabel>(*this, "Label18").SetCaption("Cargo / Rango");
+  module::NamedControl<ui::TTabSheet>(*this, "TbShtRegimenCesantias").SetCaption("Fondo de Reserva");
   DbRdGrpRegimenCesantias.SetCaption("  Fondo de Reserva  ");
   RenameEntry(DbRdGrpRegimenCesantias.Items(), 0, "Rol de Pago");
-  Named<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(true);
-  Named<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(true);
+  module::NamedControl<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(true);
+  module::NamedControl<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(true);
   SetPickList("reg_cesa", Lines({"T - Rol de Pago", "C - Consignado", "N - No Aplica"}));
-  SetChoices(Named<ui::TDBRadioGroup>(*this, "DBRG3"),
+  SetChoices(module::NamedControl<ui::TDBRadioGroup>(*this, "DBRG3"),
              {"Activo", "Inactivo", "Retirado sin Finiquito", "Pensionado", "Jubilado",
               "Beneficiario Pensión"},
              {"A", "I", "R", "P", "J", "B"});
@@ -397,11 +447,11 @@ void TFrmNmContr::FrontEndPais2() {
 
 void TFrmNmContr::FrontEndPais1() {
   for (const TWording& wording : kWordingPais1) {
-    Named<ui::TLabel>(*this, wording.Label).SetCaption(std::string(wording.Text));
+    module::NamedControl<ui::TLabel>(*this, wording.Label).SetCaption(std::string(wording.Text));
     SetDisplayLabel(std::string(wording.Field), std::string(wording.Text));
   }
   RemoveItem(DbRdGrpTIP_CONT, "Aprendices");
-  Named<ui::TTabSheet>(*this, "tsDecimo").SetTabVisible(false);
+  module::NamedControl<ui::TTabSheet>(*this, "tsDecimo").SetTabVisible(false);
   namespace companies = contracts::CompanyConstants;
   const int64_t company = ui::Application().Tag();
   const bool certificate = company == companies::kEmpresaFechaCertificado;
@@ -409,13 +459,13 @@ void TFrmNmContr::FrontEndPais1() {
   const std::string review = certificate  ? "Fecha Certificado"
                              : continuity ? "Fecha Continuidad"
                                           : "Fecha Revisión";
-  Named<ui::TLabel>(*this, "Label66").SetCaption(review);
+  module::NamedControl<ui::TLabel>(*this, "Label66").SetCaption(review);
   SetDisplayLabel("FEC_REVI", review);
   const std::string seniority = certificate || continuity ? "Fecha BSP" : "Fecha Antigüedad";
-  Named<ui::TLabel>(*this, "Label28").SetCaption(seniority);
+  module::NamedControl<ui::TLabel>(*this, "Label28").SetCaption(seniority);
   SetDisplayLabel("fec_anti", seniority);
-  Named<ui::TBevel>(*this, "Bevel6").SetVisible(true);
-  Named<ui::TDBCheckBox>(*this, "DBChBxPagDola").SetVisible(true);
+  module::NamedControl<ui::TBevel>(*this, "Bevel6").SetVisible(true);
+  module::NamedControl<ui::TDBCheckBox>(*this, "DBChBxPagDola").SetVisible(true);
 }
 
 void TFrmNmContr::FrontEndPais4() {
@@ -423,7 +473,7 @@ void TFrmNmContr::FrontEndPais4() {
   RenameEntry(DBRadioGroup6.Items(), 2, "Deposito");
   RemoveItem(DbRdGrpTIP_CONT, "Catedrático");
   RemoveItem(DbRdGrpTIP_CONT, "Aprendices");
-  if (ui::TColumn* column = GridColumn("ind_sind")) RenameEntry(column->PickList(), 2, "Adherente");
+  if (ui::TColumn* column = GridColumn("ind_sind")) RenameEntry(column->PickList(), 2, "C-Adherente");
   if (ui::TColumn* column = GridColumn("tip_cont")) {
     DeleteEntry(column->PickList(), 4);
     DeleteEntry(column->PickList(), 2);
@@ -433,42 +483,42 @@ void TFrmNmContr::FrontEndPais4() {
   constexpr const char* kImpuestoUnico = "Impuesto Único";
   SetDisplayLabel("tip_rete", kImpuestoUnico);
   SetDisplayLabel("DtfTipRete", kImpuestoUnico);
-  Named<ui::TLabel>(*this, "LblTipRete").SetCaption(kImpuestoUnico);
+  module::NamedControl<ui::TLabel>(*this, "LblTipRete").SetCaption(kImpuestoUnico);
   dtm_.AjustarTipRete(5);
-  Named<ui::TTabSheet>(*this, "TabSheet7").SetTabVisible(false);
+  module::NamedControl<ui::TTabSheet>(*this, "TabSheet7").SetTabVisible(false);
   constexpr const char* kTipoTrabajador = "Tipo De Trabajador";
   TbShtSeguridadSocial.SetCaption(kTipoTrabajador);
   Label46.SetCaption(kTipoTrabajador);
   SetDisplayLabel("pen_tipo", kTipoTrabajador);
-  auto& pensionType = Named<ui::TDBRadioGroup>(*this, "DBRG7");
+  auto& pensionType = module::NamedControl<ui::TDBRadioGroup>(*this, "DBRG7");
   pensionType.SetVisible(false);
   pensionType.SetItemIndex(pensionType.Values().IndexOf("N"));
   constexpr const char* kRegimenProvisional = "Régimen Provisional";
-  Named<ui::TTabSheet>(*this, "TbShtRegimenCesantias").SetCaption(kRegimenProvisional);
+  module::NamedControl<ui::TTabSheet>(*this, "TbShtRegimenCesantias").SetCaption(kRegimenProvisional);
   DbRdGrpRegimenCesantias.SetCaption(kRegimenProvisional);
   SetDisplayLabel("reg_cesa", kRegimenProvisional);
   SetChoices(DbRdGrpRegimenCesantias, {"AFP", "INP", "SIP"}, {"A", "I", "S"});
   SetPickList("reg_cesa", DbRdGrpRegimenCesantias.Items().Lines());
-  Named<ui::TTabSheet>(*this, "TabSheet5").SetTabVisible(false);
+  module::NamedControl<ui::TTabSheet>(*this, "TabSheet5").SetTabVisible(false);
   ExcludeFromQuery(kFieldsWithoutSocialSecurity);
   ShowColumn(kDollarPayment, false);
 }
 
 void TFrmNmContr::FrontEndOtroPais() {
-  Named<ui::TPanel>(*this, "Panel9").SetVisible(true);
-  Named<ui::TLabel>(*this, "LblTipRete").SetCaption(kImpuestoRenta);
+  module::NamedControl<ui::TPanel>(*this, "Panel9").SetVisible(true);
+  module::NamedControl<ui::TLabel>(*this, "LblTipRete").SetCaption(kImpuestoRenta);
   const int apprentices = BuscarItemIndex(DbRdGrpTIP_CONT, "Aprendices");
   RenameEntry(DbRdGrpTIP_CONT.Items(), apprentices, "Practicantes");
   if (ui::TColumn* column = GridColumn("tip_cont"))
     RenameEntry(column->PickList(), 2, "S-Practicantes");
   for (std::string_view page : kPagesHiddenPais6)
-    Named<ui::TTabSheet>(*this, page).SetTabVisible(false);
+    module::NamedControl<ui::TTabSheet>(*this, page).SetTabVisible(false);
   ExcludeFromQuery(kFieldsWithoutSocialSecurity);
   ShowColumn(kDollarPayment, false);
 }
 
 void TFrmNmContr::LlenarFuerosLaborales() {
-  auto& combo = Named<suite::TDBCmbCodigoBox>(*this, "DBCmbFueLabo");
+  auto& combo = module::NamedControl<suite::TDBCmbCodigoBox>(*this, "DBCmbFueLabo");
   combo.Clear();
   combo.BeginUpdate();
   for (const contracts::TJobProtection& fuero : contracts::kJobProtections)

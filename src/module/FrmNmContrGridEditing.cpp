@@ -61,6 +61,10 @@ std::string SelectedFieldName(const ui::TDBGrid& grid) {
 }  // namespace
 
 void TFrmNmContr::BindGridEditing() {
+  DBGFrm.OnColEnter = [this](ui::TDBGrid& grid) {
+    const data::TField* field = grid.SelectedField();
+    gridEntry_ = {SelectedFieldName(grid), field ? field->AsString() : std::string()};
+  };
   DBGFrm.OnColExit = [this](ui::TDBGrid& grid) { DBGFrmColExit(grid); };
   DBGFrm.OnEditButtonClick = [this](ui::TDBGrid& grid) { DBGFrmEditButtonClick(grid); };
   DBGFrm.OnKeyPress = [this](ui::TDBGrid& grid, char& key) { DBGFrmKeyPress(grid, key); };
@@ -72,6 +76,9 @@ void TFrmNmContr::DBGFrmColExit(ui::TDBGrid& sender) {
   if (!field) return;
   const std::string name = SelectedFieldName(sender);
   const std::string value = field->AsString();
+  // Passing through the activity or rotation column changes nothing.
+  const bool changed = gridEntry_.first != name || gridEntry_.second != value;
+  if ((name == "IND_ACTI" || name == "ROT_TURN") && !changed) return;
   if (name == "IND_ACTI") {
     if (value == "I" || value == "R") {
       for (const char* column : {"res_deja", "fec_deja", "cod_mdej", "DtfMotDeja"}) Habcol(column);
@@ -103,9 +110,8 @@ void TFrmNmContr::DBGFrmEditButtonClick(ui::TDBGrid& sender) {
   const std::string name = SelectedFieldName(sender);
   for (const TDatePicker& picker : kDatePickers) {
     if (!rt::SameText(picker.Field, name)) continue;
-    const data::TClientDataSet& rights = dtm_.DataSet("QryNmPectr");
-    const bool hasRightsRow = rights.Active() && !rights.IsEmpty();
-    if (hasRightsRow && !picker.Right.empty() && !FieldRightHolds(picker.Right)) return;
+    // Without a rights row no right holds; the pickers that need none open.
+    if (!picker.Right.empty() && !FieldRightHolds(picker.Right)) return;
     // The picker acts for the column even where its own button is disabled.
     auto& button = NamedControl<suite::TZsFecha>(picker.Picker);
     if (button.OnClick) button.OnClick(button);

@@ -241,12 +241,6 @@ bool Editing(data::TDataSetState state) {
   return state == data::TDataSetState::Edit || state == data::TDataSetState::Insert;
 }
 
-// The right is granted only by "S".
-bool Denied(const data::TDataSet& rights, const char* name) {
-  const data::TField* field = rights.FindField(name);
-  return field && rt::Trim(field->AsString()) == "N";
-}
-
 bool Captured(suite::TZPField& button) {
   if (!Captura) throw rt::Exception("La ventana de captura no ha sido creada");
   return Captura->Capturar(button);
@@ -272,7 +266,7 @@ void TFrmNmContr::BindLookupButtons() {
   subcc.SetDataSet(&dtm_.QryNmDecon1());
   subcc.SetVisible(false);
 
-  auto& variables = dynamic_cast<ui::TDBGrid&>(*FindComponent("DBGrdDetalle"));
+  auto& variables = NamedControl<ui::TDBGrid>("DBGrdDetalle");
   variables.SetDataSource(&dtm_.DtsNmDecon());
   for (const char* field : {"COD_VARI", "DtfNmbVariable", "VAL_VARI"}) variables.AddColumn(field);
   variables.OnEditButtonClick = [this](ui::TDBGrid& grid) { DBGrdDetalleEditButtonClick(grid); };
@@ -308,9 +302,7 @@ void TFrmNmContr::BindLookupButtons() {
 }
 
 suite::TZPField& TFrmNmContr::LookupButton(std::string_view name) const {
-  auto* button = dynamic_cast<suite::TZPField*>(FindComponent(name));
-  if (!button) throw rt::Exception("TFrmNmContr: no lookup button " + std::string(name));
-  return *button;
+  return NamedControl<suite::TZPField>(name);
 }
 
 bool TFrmNmContr::RunPlainLookup(std::string_view name) {
@@ -358,11 +350,12 @@ void TFrmNmContr::ZPFldcod_escaClick(ui::TControl&) {
 void TFrmNmContr::ZPFldcod_cargClick(ui::TControl&) {
   const data::TDataSetState state = TfrmFormaMaestro::dtsFrm.State();
   if (state == data::TDataSetState::Edit) {
-    const data::TDataSet& rights = dtm_.DataSet("QryNmPectr");
-    const bool restricted = Denied(rights, "PER_MODS") || Denied(rights, "PER_MOD1") ||
-                            Denied(rights, "PER_MOD2") || Denied(rights, "PER_MOD3");
+    // A salary right is missing unless its flag is "S".
+    const bool restricted = !FieldRightHolds("PER_MODS") || !FieldRightHolds("PER_MOD1") ||
+                            !FieldRightHolds("PER_MOD2") || !FieldRightHolds("PER_MOD3");
     if (restricted) {
-      const data::TField* change = rights.FindField("CAM_CARG");
+      const data::TDataSet& rights = dtm_.DataSet("QryNmPectr");
+      const data::TField* change = rights.IsEmpty() ? nullptr : rights.FindField("CAM_CARG");
       if (!change || change->IsNull() || rt::Trim(change->AsString()) == "N")
         throw rt::Exception(
             "No puede hacer un cambio de Cargo, ya que no posee los permisos suficientes para "
@@ -396,9 +389,7 @@ void TFrmNmContr::ZPFldcod_mdejClick(ui::TControl&) {
 }
 
 void TFrmNmContr::ZPFldcod_turnClick(ui::TControl&) {
-  if (auto* edit = dynamic_cast<ui::TControl*>(FindComponent("DBEcod_turn"));
-      edit && edit->CanFocus())
-    edit->SetFocus();
+  if (auto& edit = NamedControl<ui::TControl>("DBEcod_turn"); edit.CanFocus()) edit.SetFocus();
   RunPlainLookup("ZPFldcod_turn");
 }
 

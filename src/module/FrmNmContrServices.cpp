@@ -5,10 +5,9 @@
 
 #include "module/FrmNmContr.h"
 #include "module/ModuleFolder.h"
-#include "module/ZOpDialogsApi.h"
+#include "ZOpDialogs/ZOpDialogsApi.h"
 #include "rt/DynamicLibrary.h"
 #include "rt/Exception.h"
-#include "suite/DtmGnArbol.h"
 #include "suite/SharedValues.h"
 #include "suite/ZMessageDlg.h"
 #include "ui/DBGrid.h"
@@ -96,24 +95,6 @@ void TFrmNmContr::SetColumnReadOnly(const std::string& fieldName, bool readOnly)
 }  // namespace module
 
 namespace module {
-namespace {
-
-bool Editing(const data::TDataSet& dataSet) {
-  return dataSet.State() == data::TDataSetState::Edit ||
-         dataSet.State() == data::TDataSetState::Insert;
-}
-
-}  // namespace
-
-void TFrmNmContr::VirtualStringTree1DblClick(ui::TControl&) {
-  data::TDataSet& contract = dtm_.QryNmContr();
-  const data::TDataSetState state = contract.State();
-  if ((state == data::TDataSetState::Inactive || state == data::TDataSetState::Browse) &&
-      contract.Active() && !contract.IsEmpty() && suite::FlagGrants(suite::gpStPerMod))
-    contract.Edit();
-  if (!Editing(contract) || !tree_.FocusedNode()) return;
-  contract.FieldByName("rmt_nive").SetAsInteger(tree_.FocusedNode()->Data());
-}
 
 std::string TFrmNmContr::CodUsuaCreacion() const {
   return gStCodUsuaImagen;
@@ -121,14 +102,6 @@ std::string TFrmNmContr::CodUsuaCreacion() const {
 
 void TFrmNmContr::AppException(const std::exception& error) {
   AppException(nullptr, error);
-}
-
-bool TFrmNmContr::LocalizaNodoAct() {
-  const data::TField& node = dtm_.QryNmContr().FieldByName("rmt_nive");
-  if (node.IsNull()) return false;
-  if (!suite::DtmGnArbol)
-    throw rt::Exception("TFrmNmContr: the organisation-tree module is not loaded");
-  return suite::DtmGnArbol->UbicarNodo(node.AsInteger());
 }
 
 }  // namespace module

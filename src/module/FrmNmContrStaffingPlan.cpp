@@ -54,12 +54,13 @@ void TFrmNmContr::SpdBttnPlantaClick(ui::TControl&) {
     labourType = temporal.FieldByName("TIP_MANO").AsString();
   }
 
-  // Closing the dialog in any way takes the choice.
+  // Closing the dialog in any way takes the choice; with none the seat keeps
+  // its own labour type.
   TFrmTipMaObr dialog;
   dialog.SetLabourType(labourType);
   dialog.ShowModal();
   const std::string chosen = dialog.LabourType();
-  if (!chosen.empty()) dtm_.gStTipMObr = chosen;
+  dtm_.gStTipMObr = chosen.empty() ? labourType : chosen;
 
   const char* question =
       contract.FieldByName("cod_esca").IsNull() ? kConfirmWithoutScale : kConfirm;

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <memory>
@@ -13,6 +14,20 @@
 namespace qtview {
 
 namespace {
+
+// The picture fitted into `box` with its proportions, centred; a picture Qt
+// cannot read leaves the cell empty.
+void DrawPicture(QPainter& painter, const QRectF& box, const std::string& bytes) {
+  QImage picture;
+  if (!picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                            static_cast<int>(bytes.size())))
+    return;
+  QSizeF size = picture.size();
+  size.scale(box.size(), Qt::KeepAspectRatio);
+  const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
+                      size.width(), size.height());
+  painter.drawImage(target, picture);
+}
 
 Qt::Alignment AlignmentOf(report::TAlign align) {
   switch (align) {
@@ -58,6 +73,7 @@ struct ReportPdfOutput::Writer {
       const QRectF box(cell.Left * dotsPerMm, cell.Top * dotsPerMm, cell.Width * dotsPerMm,
                        cell.Height * dotsPerMm);
       if (cell.Frame) painter.drawRect(box);
+      if (!cell.Image.empty()) DrawPicture(painter, box, cell.Image);
       painter.setFont(cell.Bold ? bold : plain);
       painter.drawText(box.adjusted(padding, 0, -padding, 0),
                        AlignmentOf(cell.Align) | Qt::TextWordWrap,

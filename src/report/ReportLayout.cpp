@@ -6,7 +6,8 @@ namespace report {
 
 std::vector<std::string> TReportDocument::PageLines(size_t page) const {
   std::vector<const TReportCell*> cells;
-  for (const TReportCell& cell : Pages.at(page).Cells) cells.push_back(&cell);
+  for (const TReportCell& cell : Pages.at(page).Cells)
+    if (cell.Image.empty() || !cell.Text.empty()) cells.push_back(&cell);
   std::stable_sort(cells.begin(), cells.end(), [](const TReportCell* a, const TReportCell* b) {
     return a->Top != b->Top ? a->Top < b->Top : a->Left < b->Left;
   });

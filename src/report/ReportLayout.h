@@ -20,6 +20,9 @@ struct TReportCell {
   bool Bold = false;
   bool Frame = false;
   TAlign Align = TAlign::Left;
+  // A picture in a file format (PNG, BMP, JPEG) drawn fitted and centred in
+  // the cell; a cell with a picture and no text is not a text of the page.
+  std::string Image;
 };
 
 // What a band is: the page header repeats on every page; the others follow

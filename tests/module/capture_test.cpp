@@ -268,23 +268,18 @@ TEST_F(Capture, StatementsWithAndWithoutWhereOpen) {
   }
 }
 
-TEST_F(Capture, FaultsOfVariablesAndDestinationsStopTheCopyButAccept) {
+TEST_F(Capture, FaultsOfVariablesAndDestinationsWriteNothingAndRefuse) {
   struct Case {
     const char* Variables;
     const char* Destino;
     const char* Message;
-    const char* Values;  // the button's values afterwards
-    bool CodeWritten;    // COD_TURN of the destination was written
   };
   for (const Case& c :
-       {Case{"cod_turn\n  \n", "cod_turn\nnom_turn", "[Error en VARIABLES][Linea (2) vacia ]", "10",
-             true},
+       {Case{"cod_turn\n  \n", "cod_turn\nnom_turn", "[Error en VARIABLES][Linea (2) vacia ]"},
         Case{"cod_turn\ncod_xxxx", "cod_turn\nnom_turn",
-             "[Error en VARIABLES][no existe variable <COD_XXXX> en Query ]", "10", true},
-        Case{"cod_turn\nnom_turn", "\nnom_turn", "[Error en DESTINO][Linea (1) vacia ]", "10",
-             false},
-        Case{"cod_turn\nnom_turn", "cod_turn", "[Error en DESTINO][Linea (2) vacia ]", "10\nMañana",
-             true}}) {
+             "[Error en VARIABLES][no existe variable <COD_XXXX> en Query ]"},
+        Case{"cod_turn\nnom_turn", "\nnom_turn", "[Error en DESTINO][Linea (1) vacia ]"},
+        Case{"cod_turn\nnom_turn", "cod_turn", "[Error en DESTINO][Linea (2) vacia ]"}}) {
     SCOPED_TRACE(c.Message);
     destination_.Cancel();
     destination_.Append();
@@ -293,21 +288,22 @@ TEST_F(Capture, FaultsOfVariablesAndDestinationsStopTheCopyButAccept) {
     button_.Valores().SetText("viejo");
     Expect([](module::TCaptura& dialog) { Accept(dialog); });
     dialogs_.ExpectMessageBox(c.Message);
-    EXPECT_TRUE(captura_.Capturar(button_));
-    EXPECT_EQ(button_.Valores().Text(), Text(c.Values));
-    EXPECT_EQ(destination_.FieldByName("COD_TURN").IsNull(), !c.CodeWritten);
+    EXPECT_FALSE(captura_.Capturar(button_));
+    EXPECT_EQ(button_.Valores().Text(), Text("viejo"));
+    EXPECT_TRUE(destination_.FieldByName("COD_TURN").IsNull());
     EXPECT_TRUE(destination_.FieldByName("NOM_TURN").IsNull());
   }
 }
 
-TEST_F(Capture, ADestinationThatDoesNotExistIsShownAndTheDialogStillAccepts) {
+TEST_F(Capture, ADestinationThatDoesNotExistIsShownAndNothingIsWritten) {
   button_.Destino().SetText("cod_turn\nnom_nada");
   Expect([](module::TCaptura& dialog) {
     EXPECT_FALSE(ui::Application().RunUserAction([&] { Accept(dialog); }));
+    dialog.BitBtn2.Click();
   });
   dialogs_.ExpectError("Destino: Field 'NOM_NADA' not found");
-  EXPECT_TRUE(captura_.Capturar(button_));
-  EXPECT_EQ(destination_.FieldByName("COD_TURN").AsInteger(), 10);
+  EXPECT_FALSE(captura_.Capturar(button_));
+  EXPECT_TRUE(destination_.FieldByName("COD_TURN").IsNull());
 }
 
 TEST_F(Capture, TitlesThatDoNotMatchTheColumnsAreReported) {

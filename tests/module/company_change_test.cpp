@@ -148,11 +148,18 @@ class CompanyChangeErrors : public CompanyChange, public testing::WithParamInter
 
 TEST_P(CompanyChangeErrors, StopTheChangeWithTheirText) {
   const TErrorCase& c = GetParam();
-  Variable("Z0000059", c.z0000059);
-  Variable("Z0000018", "1");
-  Create();
+  Variable("Z0000059", c.z0000059, 1);
+  Variable("Z0000018", "1", 1);
+  fixtures::InsertContract(*server_, 2, 10, "B-1");
+  Choose(2);
+  dtm_->QryNmContr().Close();
+  dtm_->QryNmContr().SetCommandText(dtm_->gStQuery);
+  dtm_->QryNmContr().Open();
+  ASSERT_FALSE(dtm_->QryNmContr().IsEmpty());
   if (c.dropSecurityTable) server_->Execute("DROP TABLE GN_PSEGU");
   const std::string message = ErrorOfChoosing(1);
+  // The earlier company's contracts are not left on show.
+  EXPECT_FALSE(dtm_->QryNmContr().Active());
   EXPECT_EQ(message.substr(0, std::string(c.message).size()), c.message) << message;
   // The later steps did not run for this company.
   EXPECT_EQ(Control<ui::TLabel>("LblCodCare").Caption(), "Cargo Relacionado");
@@ -262,6 +269,7 @@ TEST_P(SeniorityValues, NameTheRelatedPositionLabel) {
   EXPECT_EQ(window.gStFlagZ0000018(), c.flag);
   EXPECT_EQ(window.gBoZ0000017(), c.boss);
   EXPECT_EQ(window.gStZ0000018(), c.z0000018);
+  EXPECT_EQ(window.gStCalculaFecAnti(), c.flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-TEST_F(CompanyChange, ACompanyWithoutSeniorityKeepsTheEarlierCompanysDays) {
+TEST_F(CompanyChange, ACompanyWithoutSeniorityKeepsTheEarlierCompanysDaysButNoSeniorityDates) {
   Variable("Z0000018", "1", 1);
   Variable("Z0000019", "3", 1);
   Variable("Z0000017", "S", 1);
@@ -282,7 +290,7 @@ TEST_F(CompanyChange, ACompanyWithoutSeniorityKeepsTheEarlierCompanysDays) {
   EXPECT_EQ(window.gStFlagZ0000018(), "");
   EXPECT_EQ(window.gInZ0000019(), 3);
   EXPECT_TRUE(window.gBoZ0000017());
-  EXPECT_EQ(window.gStCalculaFecAnti(), "S");
+  EXPECT_EQ(window.gStCalculaFecAnti(), "");
   EXPECT_EQ(Control<ui::TLabel>("LblCodCare").Caption(), "Cargo Relacionado");
 }
 

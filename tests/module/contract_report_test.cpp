@@ -9,7 +9,6 @@
 #include "ContractWindowWorld.h"
 #include "PageRecorder.h"
 #include "module/DtmReportes.h"
-#include "module/ZAnFiltro.h"
 #include "rt/Clock.h"
 #include "rt/DateTime.h"
 #include "ui/Controls.h"
@@ -147,6 +146,7 @@ TEST_F(ContractReport, RowTextsComeFromTheirOwnRowOnly) {
                             {"FUE_LABO", "ZZZ"},
                             {"PEN_TIPO", 99},
                             {"REG_PENS", "Q"}});
+  RightsRow("ANA", {{"PER_VIRS", "S"}});
   OpenList();
   reports_.PrepareReport();
   const std::string text = Printed();
@@ -173,6 +173,40 @@ TEST_F(ContractReport, RowTextsComeFromTheirOwnRowOnly) {
   EXPECT_THAT(other, HasSubstr("Fuero Laboral :  |  |"));
   EXPECT_THAT(other, HasSubstr("Tipo de Cotizante/Pensión\n\n"));
   EXPECT_THAT(other, HasSubstr("Régimen de Pensión: | \n"));
+}
+
+TEST_F(ContractReport, ThePayRegimeTextNeedsItsViewRight) {
+  Company(1, "P");
+  fixtures::InsertContract(*server_, 1, 10, "1", {{"IND_ACTI", "A"}, {"REG_SALA", "N"}});
+  for (const char* right : {"", "N", "S"}) {
+    SCOPED_TRACE(right);
+    server_->Execute("DELETE FROM NM_PECTR");
+    if (*right) RightsRow("ANA", {{"PER_VIRS", right}});
+    window_.reset();
+    dtm_.reset();
+    OpenList();
+    reports_.PrepareReport();
+    EXPECT_THAT(Printed(),
+                HasSubstr(std::string("ACTIVO |  | ") + (*right == 'S' ? "NO ACOGIDO" : "") + " | "));
+  }
+}
+
+TEST_F(ContractReport, TheHeaderCarriesTheCompanyLogo) {
+  Company(1);
+  const std::string logo = std::string("\x89PNG\r\n\x1a\n", 8) + "logo";
+  server_->Execute("UPDATE GN_EMPRE SET BMP_REPO = ?1", {rt::Variant(logo)});
+  OpenList();
+  reports_.PrepareReport();
+  const report::TReportPage& page = reports_.RptNmContr().Pages.at(0);
+  int pictures = 0;
+  for (const report::TReportCell& cell : page.Cells) {
+    if (cell.Image.empty()) continue;
+    ++pictures;
+    EXPECT_EQ(cell.Image, logo);
+    EXPECT_EQ(cell.Left, reports_.RptNmContr().Margin);
+  }
+  EXPECT_EQ(pictures, 1);
+  EXPECT_EQ(Lines()[0], "Alfa S.A. | Página: 1");
 }
 
 TEST_F(ContractReport, ContributorTextsDependOnTheCountry) {
@@ -316,25 +350,6 @@ TEST_F(ContractReport, VariablesAnswerFromTheCurrentRow) {
   EXPECT_EQ(LinesStartingWith("ACTIVO |  |  | \n"), 0);
 }
 
-TEST(FilterDescription, TheConditionOfTheStatement) {
-  struct Case {
-    const char* statement;
-    const char* sentence;
-  };
-  const Case cases[] = {
-      {"SELECT * FROM NM_CONTR C", ""},
-      {"SELECT * FROM NM_CONTR C WHERE C.COD_EMPR = 1", "C.COD_EMPR = 1"},
-      {"select * from nm_contr c where c.cod_empr = 1 order by c.cod_empl", "C.COD_EMPR = 1"},
-      {"SELECT * FROM NM_CONTR C WHERE  AND C.IND_ACTI = 'A' ", "C.IND_ACTI = 'A'"},
-  };
-  for (const Case& c : cases) {
-    data::TClientDataSet list;
-    list.SetCommandText(c.statement);
-    EXPECT_EQ(module::TZAnFiltro().AnalizarFiltro(nullptr, list, 1, 1, "WHERE"), c.sentence)
-        << c.statement;
-  }
-}
-
 TEST_F(ContractReport, SummaryShowsTheFilterSentenceOnlyWhenThereIsOne) {
   Company(1);
   fixtures::InsertContract(*server_, 1, 10, "1");
@@ -342,13 +357,18 @@ TEST_F(ContractReport, SummaryShowsTheFilterSentenceOnlyWhenThereIsOne) {
   reports_.PrepareReport();
   EXPECT_EQ(LinesStartingWith("Filtros de información QBE"), 0);
 
+  // A condition, but the company does not describe filters.
   Contract().Close();
   Contract().SetCommandText(dtm_->gStQuery + " WHERE C.COD_EMPR = 1");
   Contract().Open();
   reports_.PrepareReport();
+  EXPECT_EQ(LinesStartingWith("Filtros de información QBE"), 0);
+
+  fixtures::InsertRow(*server_, "GN_PELMF", {{"COD_VARI", "Z0000241"}, {"VAL_VARI", "S"}});
+  reports_.PrepareReport();
   EXPECT_THAT(Printed(), HasSubstr("Total Registros de Detalle : | 1\n"
                                    "Filtros de información QBE\n"
-                                   "C.COD_EMPR = 1\n"));
+                                   "Código Empresa Igual a 1\n"));
 }
 
 TEST_F(ContractReport, LongListsBreakIntoPagesEachWithTheHeader) {

@@ -98,6 +98,8 @@ TEST_F(DisplaySync, TheQuestionNamesTheRegimeOrPaymentOfTheCompanysEntityType) {
     dtm_.reset();
     server_->Execute("DELETE FROM NM_CONTR");
     server_->Execute("UPDATE GN_EMPRE SET TIP_ENTI = ?", {rt::Variant(c.Entity)});
+    server_->Execute("DELETE FROM NM_PECTR");
+    fixtures::GrantAllContractRights(*server_, "ANA");
     data::TDataSet& contract = EditContract({{"COD_CARG", "P1"}, {"REG_SALA", c.Regime}});
     dtm_->QryGnEmpre().Close();
     dtm_->QryGnEmpre().Params().ParamByName("PCODEMPR").Value = 1;
@@ -108,7 +110,8 @@ TEST_F(DisplaySync, TheQuestionNamesTheRegimeOrPaymentOfTheCompanysEntityType) {
   }
 }
 
-TEST_F(DisplaySync, ANoAcogidoPositionWithoutItsSalaryRowIsRefusedAfterKeepingTheSalary) {
+TEST_F(DisplaySync, ANoAcogidoPositionWithoutItsSalaryRowIsRefusedBeforeAnyWrite) {
+  fixtures::GrantAllContractRights(*server_, "ANA");
   data::TDataSet& contract =
       EditContract({{"COD_CARG", "P1"}, {"REG_SALA", "N"}, {"SUE_BASI", 3000.0}});
   window_->DBRGTpReg.SetVisible(true);
@@ -118,7 +121,7 @@ TEST_F(DisplaySync, ANoAcogidoPositionWithoutItsSalaryRowIsRefusedAfterKeepingTh
             "favor!!!");
   EXPECT_EQ(Field("cod_carg").AsString(), "P2");
   EXPECT_EQ(Field("sue_basi").AsFloat(), 3000);
-  EXPECT_EQ(Field("sue_ante").AsFloat(), 3000);
+  EXPECT_TRUE(Field("sue_ante").IsNull());
   EXPECT_TRUE(dtm_->gBoActualizaNoAcogido);
 }
 
@@ -141,9 +144,19 @@ TEST_F(DisplaySync, APositionChangeWithoutSalaryRightsNeedsTheRightToChangePosit
                {"CAM_CARG", *c.ChangePosition ? rt::Variant(c.ChangePosition) : rt::Variant()}});
     data::TDataSet& contract = EditContract({{"COD_CARG", "P1"}, {"SUE_BASI", 3000.0}});
     EXPECT_EQ(Raised([&] { contract.FieldByName("cod_carg").SetAsString("P2"); }), c.Error);
-    EXPECT_EQ(Field("cod_carg").AsString(), "P2");
+    // A refused change puts the position back.
+    EXPECT_EQ(Field("cod_carg").AsString(), c.Error.empty() ? "P2" : "P1");
     EXPECT_EQ(Field("sue_basi").AsFloat(), 3000);
   }
+}
+
+TEST_F(DisplaySync, WithoutARightsRowAPositionChangeIsRefusedAndPutBack) {
+  data::TDataSet& contract = EditContract({{"COD_CARG", "P1"}});
+  EXPECT_EQ(Raised([&] { contract.FieldByName("cod_carg").SetAsString("P2"); }),
+            "No puede hacer un cambio de Cargo, ya que no posee los permisos suficientes para "
+            "hacerlo.");
+  EXPECT_EQ(Field("cod_carg").AsString(), "P1");
+  EXPECT_TRUE(window_->DBGFrm.Column(window_->NumCol("sue_basi")).ReadOnly());
 }
 
 TEST_F(DisplaySync, ChangedFieldsMarkTheirHistoriesAndKeepPreviousValues) {

@@ -365,6 +365,15 @@ TEST_F(FieldRules, LeavingTheHiringDateWhileBrowsingChangesNothing) {
   EXPECT_EQ(window_->DtFecNove, rt::TDateTime());
 }
 
+TEST_F(FieldRules, PassingThroughTheHiringDateOfAnEditedContractKeepsTheOtherDates) {
+  Open({{"FEC_POSE", EncodeDate(2024, 3, 1)}});
+  Contract().Edit();
+  Control<ui::TDBEdit>("DBEdit3").SetFocus();
+  Control<ui::TDBEdit>("DBEdit8").SetFocus();
+  EXPECT_EQ(Field("fec_pose").AsDateTime(), EncodeDate(2024, 3, 1));
+  EXPECT_EQ(Field("fec_cont").AsDateTime(), EncodeDate(2024, 2, 1));
+}
+
 TEST_F(FieldRules, UnpaidLeaveRuleKeepsTheUserInTheHiringDate) {
   // A new contract of an employee whose active contract "C-1" has no
   // interrupting absence.

@@ -5,6 +5,9 @@
 // job-protection and contributor-type lists.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -105,6 +108,43 @@ class FrontEnd : public testing::Test {
     return texts;
   }
   std::string Excluded() { return window_->DBQbe1.ExcluirCampos().CommaText(); }
+  // A new window, as at the start of the program.
+  void RecreateWindow() {
+    window_.reset();
+    dtm_.reset();
+    ui::Application().SetTag(kCountry3);
+    dtm_ = std::make_unique<contracts::TDtmNmContr>(ZN_LIB_DIR);
+    window_ = std::make_unique<module::TFrmNmContr>(*dtm_, ZN_LIB_DIR);
+    window_->DCOMCnction().Attach(*server_);
+    window_->FormCreate(window_.get());
+  }
+  // What the country front ends change, as one text to compare.
+  std::string State() {
+    std::string state;
+    for (const char* group : {"DBRG2", "DBRG3", "DBRadioGroup6", "DbRdGrpTIP_CONT",
+                              "DBRGTIP_CNFJ", "DbRdGrpRegimenCesantias", "DBRG7"})
+      state += std::string(group) + "=" + Items(group) + "/" + Values(group) + "\n";
+    for (const char* field : {"tip_sala", "ind_acti", "ind_sind", "tip_cont", "for_pago",
+                              "reg_cesa", "pen_tipo"})
+      state += std::string(field) + "=" + PickList(field) + "|" + Label(field) + "\n";
+    for (const char* field : {"res_nomb", "res_pose", "FEC_REVI", "fec_anti", "cod_pens",
+                              "tip_coti", "tip_rete"})
+      state += std::string(field) + ":" + Label(field) + "\n";
+    for (const char* control : {"LblTipRete", "Label18", "Label20", "Label13", "Label66",
+                                "Label28", "Label46", "TbShtSeguridadSocial",
+                                "TbShtRegimenCesantias", "DbRdGrpRegimenCesantias"})
+      state += std::string(control) + ":" + Caption(control) + "\n";
+    for (const char* control : {"Panel9", "PnlRegCesa1", "PnlRegCesa2", "Bevel6",
+                                "DBChBxPagDola", "LblFEC_CESA", "DBEdtFEC_CESA", "DBRG7"})
+      state += std::string(control) + (Control<ui::TControl>(control).Visible() ? "+\n" : "-\n");
+    for (const char* page : {"tsDecimo", "TabSheet9", "TabSheet5", "TabSheet7",
+                             "TbShtSeguridadSocial", "TbShtRegimenCesantias",
+                             "TbShtModalidadPension", "TbShtVinculacionLaboral"})
+      state += std::string(page) + (TabShown(page) ? "+\n" : "-\n");
+    for (int i = 0; i < window_->DBGFrm.ColumnCount(); ++i)
+      if (window_->DBGFrm.Column(i).Visible()) state += window_->DBGFrm.Column(i).FieldName() + "\n";
+    return state;
+  }
   int ColumnsShowing(const std::string& field) {
     int count = 0;
     for (int i = 0; i < window_->DBGFrm.ColumnCount(); ++i)
@@ -245,7 +285,7 @@ TEST_F(FrontEnd, Country2WordingPagesAndActiveStates) {
             "Activo,Inactivo,Retirado Sin Finiquito,Pensionado,Jubilado,Beneficiario Pensión");
 }
 
-TEST_F(FrontEnd, Country2ColumnsAreAppendedOnceAndTheSubtypeHiddenOnLeaving) {
+TEST_F(FrontEnd, Country2ColumnsAreAppendedOnceAndHiddenOnLeaving) {
   EXPECT_EQ(ColumnsShowing("tip_coti"), 0);
   ChangeTo(kCountry2);
   EXPECT_TRUE(module::gBoColumnasPais2);
@@ -254,7 +294,7 @@ TEST_F(FrontEnd, Country2ColumnsAreAppendedOnceAndTheSubtypeHiddenOnLeaving) {
   ChangeTo(kCountry1);
   EXPECT_FALSE(module::gBoColumnasPais2);
   EXPECT_FALSE(Column("tip_coti").Visible());
-  EXPECT_TRUE(Column("cod_pens").Visible()) << "only the subtype column is hidden";
+  EXPECT_FALSE(Column("cod_pens").Visible());
   ChangeTo(kCountry2);
   EXPECT_EQ(ColumnsShowing("cod_pens"), 1);
   EXPECT_EQ(ColumnsShowing("tip_coti"), 1);
@@ -266,7 +306,7 @@ TEST_F(FrontEnd, Country4WordingAndLists) {
   EXPECT_EQ(Items("DBRadioGroup6"), "Cheque,Efectivo,Deposito,Desprendible,Depósito Judicial");
   EXPECT_EQ(PickList("for_pago"),
             "C-Cheque,E-Efectivo,G-Deposito,D-Desprendible,J-Depósito Judicial");
-  EXPECT_EQ(PickList("ind_sind"), "Ninguno,Sindicalizado,Adherente,Pacto Colectivo");
+  EXPECT_EQ(PickList("ind_sind"), "Ninguno,Sindicalizado,C-Adherente,Pacto Colectivo");
   EXPECT_EQ(window_->DBRG8.Items().Strings(1), "Adherente");
   EXPECT_EQ(Caption("TbShtSeguridadSocial"), "Tipo De Trabajador");
   EXPECT_EQ(Caption("Label46"), "Tipo De Trabajador");
@@ -379,23 +419,39 @@ TEST_F(FrontEnd, TheNextCompanyGetsTheDesignTextsBack) {
   }
 }
 
-TEST_F(FrontEnd, WhatTheDefaultDoesNotPutBackStays) {
-  ChangeTo(kCountry5);
-  ChangeTo(kCountry1);
-  EXPECT_EQ(Items("DBRG2"), "Fijo,Variable");
-  EXPECT_EQ(Items("DBRG3"), "Activo,Inactivo,Retirado sin Finiquito");
-  EXPECT_EQ(PickList("tip_sala"), "Fijo,Variable");
-  EXPECT_EQ(PickList("ind_acti"), "Activo,Inactivo,Retirado Sin Finiquito");
-  EXPECT_EQ(Caption("LblTipRete"), "Impuesto a la Renta");
-  ChangeTo(kCountry6);
-  ChangeTo(kCountry4);
-  EXPECT_TRUE(Control<ui::TPanel>("Panel9").Visible());
-  ChangeTo(kCountry3);
-  EXPECT_EQ(window_->DBRG8.Items().Strings(1), "Adherente");
-  EXPECT_FALSE(TabShown("tsDecimo")) << "as the last company of country 1 or 2 left it";
-  ChangeTo(kCountry2);
-  ChangeTo(kCountry3);
-  EXPECT_TRUE(TabShown("tsDecimo"));
+// The lines of `state` that `fresh` does not have, and the other way round.
+std::string Differences(const std::string& state, const std::string& fresh) {
+  const auto lines = [](const std::string& text) {
+    std::multiset<std::string> set;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) set.insert(line.substr(0, 120));
+    return set;
+  };
+  const std::multiset<std::string> got = lines(state), want = lines(fresh);
+  std::string differences;
+  for (const std::string& line : got)
+    if (!want.count(line)) differences += "+ " + line + "\n";
+  for (const std::string& line : want)
+    if (!got.count(line)) differences += "- " + line + "\n";
+  return differences;
+}
+
+TEST_F(FrontEnd, EveryCountryAfterAnotherLooksAsAFreshStartInIt) {
+  const int countries[] = {kCountry1, kCountry2, kCountry4, kCountry5, kCountry6, kCountry3};
+  std::map<int, std::string> fresh;
+  for (int country : countries) {
+    RecreateWindow();
+    ChangeTo(country);
+    fresh[country] = State();
+  }
+  RecreateWindow();
+  for (int from : countries)
+    for (int to : countries) {
+      if (from == to) continue;
+      ChangeTo(from);
+      ChangeTo(to);
+      EXPECT_EQ(Differences(State(), fresh[to]), "") << from << " -> " << to;
+    }
 }
 
 TEST_F(FrontEnd, BuscarItemIndexFindsTheLastTrimmedItemWithoutRegardToCase) {

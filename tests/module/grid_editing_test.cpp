@@ -27,9 +27,11 @@ class GridEditing : public ContractWindowWorld {
   void Select(const std::string& field) {
     window_->DBGFrm.SetSelectedIndex(window_->NumCol(field));
   }
-  // Leaves `field` for another column.
-  void Leave(const std::string& field) {
+  // Enters the column of `field`, types `value` there (unless null) and
+  // leaves it for another column.
+  void Leave(const std::string& field, const char* value = nullptr) {
     Select(field);
+    if (value) Contract().FieldByName(field).SetAsString(value);
     Select(field == "cod_empl" ? "fec_ingr" : "cod_empl");
   }
   char Press(const std::string& field, char key) {
@@ -56,24 +58,29 @@ TEST_F(GridEditing, FlagColumnsTakeOnlySAndNAndBackspace) {
     EXPECT_EQ(Press(c.field, c.typed), c.entered) << c.field << " " << int(c.typed);
 }
 
-TEST_F(GridEditing, LeavingTheActivityOfAnActiveContractEmptiesTheLeavingData) {
-  OpenList({{"IND_ACTI", "A"}, {"RES_DEJA", "R-1"}, {"COD_MDEJ", 3}});
+TEST_F(GridEditing, MakingAContractActiveEmptiesTheLeavingData) {
+  OpenList({{"IND_ACTI", "R"}, {"RES_DEJA", "R-1"}, {"COD_MDEJ", 3}});
   Contract().Edit();
+  // Passing through the column keeps the data.
   Leave("ind_acti");
+  EXPECT_EQ(Contract().FieldByName("res_deja").AsString(), "R-1");
+  dialogs_.ExpectMessage("Desea Cambiar la Fecha Actual de Transacción?", ui::TMsgDlgType::Confirmation,
+                         ui::mbYesNo, ui::mrNo);
+  Leave("ind_acti", "A");
   for (const char* field : {"res_deja", "cod_mdej"})
     EXPECT_TRUE(Contract().FieldByName(field).IsNull()) << field;
   EXPECT_TRUE(Column("res_deja").ReadOnly());
 }
 
-TEST_F(GridEditing, LeavingTheActivityOfARetiredContractFreesTheLeavingColumns) {
-  OpenList({{"IND_ACTI", "R"}, {"RES_DEJA", "R-1"}});
+TEST_F(GridEditing, RetiringAContractFreesTheLeavingColumns) {
+  OpenList({{"IND_ACTI", "A"}, {"RES_DEJA", "R-1"}});
   Contract().Edit();
-  Leave("ind_acti");
+  Leave("ind_acti", "R");
   EXPECT_EQ(Contract().FieldByName("res_deja").AsString(), "R-1");
   EXPECT_FALSE(Column("res_deja").ReadOnly());
 }
 
-TEST_F(GridEditing, LeavingTheRotationAlwaysEmptiesShiftAndShiftGroup) {
+TEST_F(GridEditing, ChangingTheRotationEmptiesShiftAndShiftGroup) {
   for (const char* rotation : {"S", "N"}) {
     SCOPED_TRACE(rotation);
     window_.reset();
@@ -82,12 +89,14 @@ TEST_F(GridEditing, LeavingTheRotationAlwaysEmptiesShiftAndShiftGroup) {
     fixtures::InsertRow(*server_, "GN_EMPRE",
                         {{"COD_EMPR", 1}, {"NOM_EMPR", "Alfa S.A."}, {"PAI_EMPR", 1}});
     fixtures::InsertRow(*server_, "GN_USUAR", {{"COD_USUA", "ANA"}, {"TIP_USUA", "U"}});
-    OpenList({{"MAN_TURN", "S"}, {"ROT_TURN", rotation}, {"COD_TURN", 4}, {"COD_GTUR", 5}});
+    const bool group = std::string(rotation) == "S";
+    OpenList({{"MAN_TURN", "S"}, {"ROT_TURN", group ? "N" : "S"}, {"COD_TURN", 4}, {"COD_GTUR", 5}});
     Contract().Edit();
     Leave("rot_turn");
+    EXPECT_EQ(Contract().FieldByName("cod_turn").AsInteger(), 4);
+    Leave("rot_turn", rotation);
     EXPECT_TRUE(Contract().FieldByName("cod_turn").IsNull());
     EXPECT_TRUE(Contract().FieldByName("cod_gtur").IsNull());
-    const bool group = std::string(rotation) == "S";
     EXPECT_EQ(Column("cod_gtur").ReadOnly(), !group);
     EXPECT_EQ(Column("cod_turn").ReadOnly(), group);
   }
@@ -125,13 +134,17 @@ TEST_F(GridEditing, WithoutItsRightTheEllipsisOpensNothing) {
   EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
-TEST_F(GridEditing, WithoutARightsRowTheEllipsisNeedsNoRight) {
+TEST_F(GridEditing, WithoutARightsRowOnlyThePickersThatNeedNoRightOpen) {
   OpenList();
   Contract().Edit();
+  // The expiry date needs PER_MDFV: nothing opens.
+  Select("fec_venc");
+  window_->DBGFrm.EditButtonClick();
+  window_->DBGFrm.AddColumn("FEC_INFU");
   dialogs_.ExpectModal("FrmCalendario", [](ui::TForm& form) {
     dynamic_cast<ui::TButton&>(*form.FindComponent("BtnCancelar")).Click();
   });
-  Select("fec_venc");
+  Select("FEC_INFU");
   window_->DBGFrm.EditButtonClick();
 }
 

@@ -40,6 +40,8 @@ class IncrementalSearch : public ContractWindowWorld {
 
   module::TFrmNmContr& OpenList() {
     fixtures::InsertContract(*server_, 1, 10, "1", {{"COD_CARG", "C0"}});
+    // Changing the position of a contract takes the salary rights.
+    fixtures::GrantAllContractRights(*server_, "ANA");
     module::TFrmNmContr& window = Create();
     Contract().Open();
     suite::gpStPerMod = "S";

@@ -2,7 +2,11 @@
 // service as a person would use it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ContractWindowWorld.h"
@@ -112,9 +116,11 @@ class DocumentPages : public ContractWindowWorld {
     ui::Application().SetTag(company);
     Contract().Open();
     window.StartProgram = [this](const std::string& program,
-                                 const std::vector<std::string>& arguments) {
+                                 const std::vector<std::string>& arguments,
+                                 const std::string& input) {
       started_.push_back(program);
       for (const std::string& argument : arguments) started_.push_back(argument);
+      inputs_.push_back(input);
     };
     return window;
   }
@@ -134,6 +140,8 @@ class DocumentPages : public ContractWindowWorld {
     });
   }
   std::vector<std::string> started_;
+  // What each started program got on its standard input.
+  std::vector<std::string> inputs_;
 };
 
 TEST_F(DocumentPages, TheChosenPageOfTheEmployeeOpensOnTheServicesHost) {
@@ -153,6 +161,15 @@ TEST_F(DocumentPages, TheChosenPageOfTheEmployeeOpensOnTheServicesHost) {
     EXPECT_FALSE(window.AbrirGestionDocumental());
     EXPECT_EQ(started_, (std::vector<std::string>{"xdg-open", c.page}));
   }
+}
+
+TEST_F(DocumentPages, AnHttpsServiceIsOpenedOverHttps) {
+  DocumentService(402, "https://docs.example/portal/");
+  module::TFrmNmContr& window = OpenOn(402);
+  AnswerDocuments(module::TFrmNmGesdo::kConsultar, ui::mrOk);
+  EXPECT_FALSE(window.AbrirGestionDocumental());
+  EXPECT_EQ(started_, (std::vector<std::string>{
+                          "xdg-open", "https://docs.example/tarvonix/aplic_ext_hl.asp?cod=77"}));
 }
 
 TEST_F(DocumentPages, CancellingTheDialogOpensNothing) {
@@ -196,6 +213,7 @@ class ContractPictures : public DocumentPages {
 
 TEST_F(ContractPictures, AContractWithoutPictureFirstGetsTheDefaultPictureRow) {
   module::TFrmNmContr& window = OpenOn(1);
+  suite::gpStPerMod = "S";
   // The small contract of this world would not pass the save rules; the
   // picture's posting is what is shown here.
   Contract().BeforePost = nullptr;
@@ -213,6 +231,18 @@ TEST_F(ContractPictures, AContractWithoutPictureFirstGetsTheDefaultPictureRow) {
                 .AsInteger(),
             1);
   EXPECT_EQ(started_, ImageProgram(std::to_string(key)));
+  // The password reaches the program on its standard input only.
+  EXPECT_EQ(inputs_, std::vector<std::string>{suite::gStPassUsua.Reveal()});
+  EXPECT_FALSE(suite::gStPassUsua.Empty());
+}
+
+TEST_F(ContractPictures, WithoutTheModifyRightNoPictureRowIsMade) {
+  module::TFrmNmContr& window = OpenOn(1);
+  suite::gpStPerMod = "N";
+  window.SpdBttnGraficaClick(Control<ui::TSpeedButton>("SpdBttnGrafica"));
+  EXPECT_EQ(ServerValue("SELECT COUNT(*) FROM BI_IMAGE").AsInteger(), 0);
+  EXPECT_TRUE(Contract().FieldByName("rmt_imag").IsNull());
+  EXPECT_EQ(Contract().State(), data::TDataSetState::Browse);
 }
 
 TEST_F(ContractPictures, AContractWithAPictureKeepsItAndStartsTheProgramOnIt) {
@@ -232,6 +262,26 @@ TEST_F(ContractPictures, TheDocumentPagesTakeThePlaceOfThePictures) {
   EXPECT_EQ(started_, (std::vector<std::string>{
                           "xdg-open", "http://docs.example/tarvonix/aplic_ext_hl.asp?cod=77"}));
   EXPECT_EQ(ServerValue("SELECT COUNT(*) FROM BI_IMAGE").AsInteger(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class ProgramStart : public moduletest::ContractWindowWorld {};
+
+TEST_F(ProgramStart, TheInputReachesTheProgramsStandardInput) {
+  module::TFrmNmContr& window = Create();
+  moduletest::TempDataFolder folder;
+  const std::string file = folder.Path() + "/recibido.txt";
+  const std::string script = "cat > '" + file + ".tmp' && mv '" + file + ".tmp' '" + file + "'";
+  window.StartProgram("/bin/sh", {"-c", script}, "clave-secreta");
+  for (int wait = 0; wait < 200 && !std::filesystem::exists(file); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(file);
+  std::string received;
+  std::getline(in, received);
+  EXPECT_EQ(received, "clave-secreta");
 }
 
 }  // namespace

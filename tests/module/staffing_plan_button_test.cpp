@@ -143,4 +143,19 @@ TEST_F(StaffingPlanClick, AsksTheLabourTypeAndRewritesTheSeatOnConfirmation) {
   }
 }
 
+TEST_F(StaffingPlanClick, WithoutAChoiceTheSeatKeepsItsOwnLabourType) {
+  server_->Execute("UPDATE AC_PLANT SET TIP_MANO = 'X'");
+  module::TFrmNmContr& window = Window("D", "S");
+  dtm_->gStTipMObr = "G";
+  dialogs_.ExpectModal("FrmTipMaObr", [](ui::TForm& form) {
+    auto& group = dynamic_cast<ui::TRadioGroup&>(*form.FindComponent("RdGrpTipManoObr"));
+    EXPECT_EQ(group.ItemIndex(), -1);
+    form.SetModalResult(ui::mrCancel);
+  });
+  dialogs_.ExpectMessage(kConfirm, ui::mrOk);
+  window.SpdBttnPlantaClick(window.SpdBttnPlanta);
+  EXPECT_EQ(dtm_->gStTipMObr, "X");
+  EXPECT_EQ(StoredSeat(), "GER01|X|LUIS");
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
 
 #include "qtview/ReportPdf.h"
 #include "report/ReportLayout.h"
@@ -94,6 +96,26 @@ TEST_F(ReportPdf, PagesWrittenAsTheyAreLaidOutMakeTheSameFile) {
   const std::string pdf = Read(path);
   EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
   EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+}
+
+TEST_F(ReportPdf, APictureCellIsDrawnIntoThePage) {
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(logo.save(&buffer, "PNG"));
+  report::TReportDocument document = TwoPages();
+  document.Pages[0].Cells.push_back(
+      {.Left = 10, .Top = 10, .Width = 30, .Height = 15, .Image = png.toStdString()});
+  const std::filesystem::path path = folder_ / "logo.pdf";
+  qtview::WriteReportPdf(document, path.string());
+  // The page draws the picture as an image object.
+  EXPECT_NE(Read(path).find("/Subtype /Image"), std::string::npos);
+  // Bytes that are no picture leave the cell empty.
+  document.Pages[0].Cells.back().Image = "no es una imagen";
+  qtview::WriteReportPdf(document, path.string());
+  EXPECT_EQ(Read(path).find("/Subtype /Image"), std::string::npos);
 }
 
 TEST_F(ReportPdf, AFileThatCannotBeWrittenIsAnError) {
