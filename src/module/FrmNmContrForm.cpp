@@ -594,7 +594,8 @@ void TFrmNmContr::BuildContractForm() {
     column.SetTitle(std::string(entry.Title));
     column.PickList().Assign(Texts(entry.PickList));
   }
-  for (const TDockEntry& entry : kDocking) Named<ui::TControl>(*this, entry.Name).SetAlign(entry.Align);
+  for (const TDockEntry& entry : kDocking)
+    module::NamedControl<ui::TControl>(*this, entry.Name).SetAlign(entry.Align);
   PnlDetalle.SetVisible(false);
   module::NamedControl<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(false);
   module::NamedControl<ui::TPanel>(*this, "PnlRegCesa2").SetVisible(false);

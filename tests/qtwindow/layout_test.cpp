@@ -76,6 +76,12 @@ void ForEachPage(TWindowWorld& world, Visit visit) {
   }
 }
 
+QScrollArea* NearestScrollArea(QWidget& widget) {
+  for (QWidget* w = widget.parentWidget(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+  return nullptr;
+}
+
 // Scrolls every scroll area around `control`, innermost first, to bring it
 // into sight; whether it then shows in each of them.
 bool Reachable(QWidget& control) {
@@ -226,6 +232,8 @@ TEST(WindowLayout, TheTabOrderFollowsTheRowsOfEachPage) {
       if (!page->isAncestorOf(w)) break;
       if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus) || qobject_cast<QTabBar*>(w))
         continue;
+      // The controls of an inner page are checked on their own page.
+      if (NearestScrollArea(*w) != &scroll) continue;
       // A radio group is one stop: the arrows move among its items.
       if (qobject_cast<QRadioButton*>(w) && !chain.empty() &&
           chain.back()->parentWidget() == w->parentWidget())
@@ -238,9 +246,9 @@ TEST(WindowLayout, TheTabOrderFollowsTheRowsOfEachPage) {
       const bool sameRow = now.center().y() >= before.top() && now.center().y() <= before.bottom();
       EXPECT_TRUE(sameRow ? now.left() >= before.left() : now.center().y() > before.center().y())
           << "Tab goes back on " << tabs.tabText(index).toStdString() << " from "
-          << chain[i - 1]->metaObject()->className() << " " << before.top() << "," << before.left()
-          << " to " << chain[i]->metaObject()->className() << " " << now.top() << ","
-          << now.left();
+          << chain[i - 1]->objectName().toStdString() << " " << before.top() << ","
+          << before.left() << " to " << chain[i]->objectName().toStdString() << " " << now.top()
+          << "," << now.left();
     }
   });
 }
