@@ -132,7 +132,7 @@ struct TDtmNmContr::TNameLookups {
   TPersonFields BossName{};
 };
 
-void TDtmNmContr::BindCalculatedFields() {
+void TDtmNmContr::ResolveNameLookups() {
   suite::SClientDataSet& contract = QryNmContr();
   auto lookups = std::make_shared<TNameLookups>();
   for (const TCachedLookupEntry& entry : kCachedLookups) {
@@ -167,11 +167,6 @@ void TDtmNmContr::BindCalculatedFields() {
   lookups->BossName = {&contract.FieldByName("DtfNmbFrep"), &contract.FieldByName("DtfApeFrep"),
                        &contract.FieldByName("DtfCodFrep")};
   name_lookups_ = std::move(lookups);
-
-  contract.OnCalcFields = [this](data::TDataSet& d) { QryNmContrCalcFields(d); };
-  contract.FieldByName("CLA_CATE").OnValidate = [this](data::TField& f) {
-    QryNmContrCLA_CATEValidate(f);
-  };
 }
 
 namespace {

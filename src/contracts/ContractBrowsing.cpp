@@ -124,15 +124,6 @@ constexpr TSalaryWording kSalaryWording = {"Maneja Turnos",
 
 }  // namespace
 
-void TDtmNmContr::BindContractBrowsing() {
-  suite::SClientDataSet& contract = QryNmContr();
-  contract.AfterScroll = [this](data::TDataSet& d) { QryNmContrAfterScroll(d); };
-  data::TField& subtype = contract.FieldByName("TIP_CNFJ");
-  subtype.OnValidate = [this](data::TField& f) { QryNmContrTIP_CNFJValidate(f); };
-  subtype.OnChange = [this](data::TField& f) { QryNmContrTIP_CNFJChange(f); };
-  BindContractFieldRules();
-}
-
 void TDtmNmContr::QryNmContrAfterScroll(data::TDataSet&) {
   suite::SClientDataSet& contract = QryNmContr();
   const data::TField& employee = contract.FieldByName("cod_empl");
@@ -217,16 +208,7 @@ void TDtmNmContr::QryNmContrAfterScroll(data::TDataSet&) {
 
   SetVisible(w, {"DBCmbModAlid", "lblModAlid"}, contract.FieldByName("EJE_CONT").AsString() == "T");
 
-  // The ordinary dates show only to a user whose rights row lets him see them.
-  const bool pensioners = EsContratoDePensionados();
-  SetVisible(w, {"LblFEC_CESA", "DBEdtFEC_CESA", "ZsfFEC_CESA"},
-             !pensioners && RightGrants("PER_VIFC"));
-  SetVisible(w, {"LblFEC_VACA", "DBEdtFEC_VACA", "ZsfFEC_VACA"},
-             !pensioners && RightGrants("PER_VIFV"));
-  SetVisible(w,
-             {"LblFEC_CESAP", "DBEdtFEC_CESAP", "ZsfFEC_CESAP", "LblFEC_VACAP", "DBEdtFEC_VACAP",
-              "ZsfFEC_VACAP"},
-             pensioners);
+  MostrarFechasPensionados();
 
   const data::TField& protection = contract.FieldByName("FUE_LABO");
   if (!protection.IsNull() && !protection.AsString().empty())

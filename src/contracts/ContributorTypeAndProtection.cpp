@@ -7,12 +7,6 @@
 
 namespace contracts {
 
-void TDtmNmContr::BindContributorTypeField() {
-  QryNmContr().FieldByName("pen_tipo").OnSetText = [this](data::TField& f, const std::string& t) {
-    QryNmContrpen_tipoSetText(f, t);
-  };
-}
-
 void TDtmNmContr::QryNmContrpen_tipoSetText(data::TField& sender, const std::string& text) {
   const size_t period = text.find('.');
   const std::string code = period == std::string::npos

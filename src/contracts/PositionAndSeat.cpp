@@ -123,14 +123,7 @@ void ShowRelatedPositionEditor(IContractWindow& window) {
 
 }  // namespace
 
-void TDtmNmContr::BindPositionFields() {
-  suite::SClientDataSet& contract = QryNmContr();
-  contract.FieldByName("cod_carg").OnChange = [this](data::TField& f) {
-    QryNmContrcod_cargChange(f);
-  };
-  contract.FieldByName("RMT_PLAN").OnValidate = [this](data::TField& f) {
-    QryNmContrRMT_PLANValidate(f);
-  };
+void TDtmNmContr::BindStaffingPlanAudit() {
   DataSet("QryInsAcPlant").BeforePost = [this](data::TDataSet& d) { QryInsAcPlantBeforePost(d); };
   DataSet("QryUpdBiCargo").BeforePost = [this](data::TDataSet& d) { QryUpdBiCargoBeforePost(d); };
 }

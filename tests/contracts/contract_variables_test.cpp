@@ -94,6 +94,8 @@ TEST(ContractVariables, ANewVariableIsRefusedUnlessTheContractIsSavedAndBrowsed)
     if (!c.NewContract) world.server->Execute("DELETE FROM NM_CONTR");
     data::TDataSet& variables = world.OpenVariables();
     if (c.NewContract) world.NewContract(kEmployee, c.WithNumber ? "8" : "");
+    // Keying the employee proposed a number; this case has none.
+    if (c.NewContract && !c.WithNumber) world.module->QryNmContr().FieldByName("nro_cont").Clear();
     try {
       variables.Insert();
       ADD_FAILURE() << "no error";

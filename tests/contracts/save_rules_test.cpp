@@ -45,6 +45,11 @@ struct SaveWorld : ContractRuleWorld {
     saveWindow->CdsTemporal().SetProviderName("DtsPTemporal");
     module->AttachWindow(*saveWindow);
     OpenCompany(kCompany, 1, 0);
+    // The catalogue entries of the complete contract below.
+    Insert("BI_CARGO", {{"COD_EMPR", kCompany}, {"COD_CARG", "GER01"}, {"IND_ACTI", "A"}});
+    Insert("GN_CCOST", {{"COD_EMPR", kCompany}, {"COD_CCOS", 10}, {"IND_ACTI", "A"}});
+    Insert("SO_AREAS", {{"COD_EMPR", kCompany}, {"COD_AREA", 1}});
+    Insert("NM_TNOMI", {{"COD_EMPR", kCompany}, {"COD_TNOM", 1}});
   }
   data::TField& Field(const std::string& name) const {
     return module->QryNmContr().FieldByName(name);
@@ -90,6 +95,14 @@ struct SaveWorld : ContractRuleWorld {
                         {"COD_NIVE", 1},
                         {"EST_ACTI", state}});
   }
+  // Sets a field past its own check, for a contract whose stored value that
+  // check would refuse today.
+  void Unchecked(const std::string& name, const std::function<void(data::TField&)>& set) {
+    data::TField& field = Field(name);
+    const auto check = std::exchange(field.OnValidate, nullptr);
+    set(field);
+    field.OnValidate = check;
+  }
   void Post() { module->QryNmContr().Post(); }
   // The first column of the first row of `sql` on the server, as text.
   std::string Stored(const std::string& sql) {
@@ -126,7 +139,7 @@ TEST(SaveRules, RefusedSavesStopWithTheirTextAndStoreNothing) {
       {"required type with Z0000230",
        [](SaveWorld& w) {
          w.Variable("Z0000230", "S");
-         w.Field("tip_cont").Clear();
+         w.Unchecked("tip_cont", [](data::TField& f) { f.Clear(); });
        },
        "El campo de tipo de contrato debe estár diligenciado"},
       {"required tree level with Z0000230",
@@ -180,7 +193,7 @@ TEST(SaveRules, RefusedSavesStopWithTheirTextAndStoreNothing) {
       {"retired fixed term expiring before the novelty",
        [](SaveWorld& w) {
          w.Field("ind_acti").SetAsString("R");
-         w.Field("fec_venc").SetAsDateTime(EncodeDate(2025, 2, 28));
+         w.Unchecked("fec_venc", [](data::TField& f) { f.SetAsDateTime(EncodeDate(2025, 2, 28)); });
        },
        "La Fecha de la Novedad NO puede ser posterior a la Fecha de Vencimiento para Contratos "
        "Fijos !!!"},
@@ -306,6 +319,7 @@ TEST(SaveRules, QuestionsAnsweredBothWays) {
        [](SaveWorld& w) {
          fixtures::InsertContract(*w.server, 1, 2002, "1",
                                   {{"IND_ACTI", "A"}, {"COD_FREP", kEmployee}});
+         w.Insert("BI_EMPLE", {{"COD_EMPR", 1}, {"COD_EMPL", 2002}});
          w.Field("cod_frep").SetAsFloat(2002);
        },
        [](SaveWorld& w, bool yes) {
@@ -367,6 +381,7 @@ TEST(SaveRules, ACompleteSaveIsStoredWithTheRememberedKeyValues) {
   world.Field("nro_cont").SetAsString("7");
   world.Field("TIP_CNFJ").SetAsString("T");  // a temporary contract is a fixed-term one
   world.Field("tip_cont").SetAsString("I");
+  world.Field("fec_venc").SetAsDateTime(EncodeDate(2025, 12, 31));  // "I" cleared it
 
   EXPECT_EQ(PostResult(world), "");
 
