@@ -222,43 +222,55 @@ void TDtmNmContr::MostrarPrimaAntiguedad() {
               "DBEdtPorPrimAnt2", "DBEdtPorPrimAnt3"},
              false);
   suite::SClientDataSet& contract = QryNmContr();
-  data::TField& percentageField = contract.FieldByName("DtfPorPrimAnti");
-  const bool editing = contract.State() == data::TDataSetState::Edit ||
-                       contract.State() == data::TDataSetState::Insert;
+  const int64_t bonusConcept = BonusConcept();
+  // The calculation shows the percentage read here, for this contract only.
+  bonus_shown_ = {contract.FieldByName("cod_empr").AsInteger(),
+                  contract.FieldByName("cod_empl").AsFloat(),
+                  contract.FieldByName("nro_cont").AsString(), BonusPercentage(bonusConcept)};
+  contract.RecalculateFields(contract.FieldByName("DtfPorPrimAnti"));
+  if (bonus_shown_.Percentage <= 0) return;
+  const std::string n = std::to_string(bonusConcept);
+  SetVisible(window, {"LblPorPrimAnt" + n, "DBEdtPorPrimAnt" + n}, true);
+}
+
+std::unique_ptr<data::TClientDataSet> TDtmNmContr::BonusQuery() const {
+  auto bonus = std::make_unique<data::TClientDataSet>("CdsPrimaAntiguedad");
+  bonus->SetRemoteServer(QryNmContr().RemoteServer());
+  bonus->SetProviderName("DtsPTemporal");
+  return bonus;
+}
+
+int64_t TDtmNmContr::BonusConcept() const {
   try {
-    auto bonus = std::make_unique<data::TClientDataSet>("CdsPrimaAntiguedad");
-    bonus->SetRemoteServer(contract.RemoteServer());
-    bonus->SetProviderName("DtsPTemporal");
-    const rt::Variant company(CurrentCompanyCode());
-    int64_t bonusConcept = 0;
-    try {
-      OpenAdHoc(*bonus, "SELECT CON_FIJO\r\n  FROM NM_PRAPA\r\n WHERE COD_EMPR = :COD_EMPR\r\n",
-                {{"COD_EMPR", TFieldType::SmallInt, company}});
-      if (!bonus->IsEmpty()) bonusConcept = bonus->FieldByName("CON_FIJO").AsInteger();
-    } catch (const std::exception&) {
-      // Without the company's bonus parameter there is no bonus to show.
-      return;
-    }
-    if (bonusConcept < 1 || bonusConcept > 3) return;
-    const std::string n = std::to_string(bonusConcept);
-    const double value = contract.FieldByName("con_fij" + n).AsFloat();
-    if (value <= 0) return;
+    const std::unique_ptr<data::TClientDataSet> bonus = BonusQuery();
+    OpenAdHoc(*bonus, "SELECT CON_FIJO\r\n  FROM NM_PRAPA\r\n WHERE COD_EMPR = :COD_EMPR\r\n",
+              {{"COD_EMPR", TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())}});
+    return bonus->IsEmpty() ? 0 : bonus->FieldByName("CON_FIJO").AsInteger();
+  } catch (const std::exception&) {
+    // Without the company's bonus parameter there is no bonus to show.
+    return 0;
+  }
+}
+
+double TDtmNmContr::BonusPercentage(int64_t bonusConcept) const {
+  if (bonusConcept < 1 || bonusConcept > 3) return 0;
+  const suite::SClientDataSet& contract = QryNmContr();
+  const double value = contract.FieldByName("con_fij" + std::to_string(bonusConcept)).AsFloat();
+  if (value <= 0) return 0;
+  try {
+    const std::unique_ptr<data::TClientDataSet> bonus = BonusQuery();
     OpenAdHoc(
         *bonus,
         "SELECT POR_PRIA\r\n  FROM NM_PRAPR\r\n WHERE COD_EMPR = :COD_EMPR\r\n"
         "   AND COD_EMPL = :COD_EMPL\r\n   AND NRO_CONT = :NRO_CONT\r\n"
         "   AND VAL_PRIA = :VAL_PRIA\r\n",
-        {{"COD_EMPR", TFieldType::SmallInt, company},
+        {{"COD_EMPR", TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())},
          {"COD_EMPL", TFieldType::Float, rt::Variant(contract.FieldByName("cod_empl").AsFloat())},
          {"NRO_CONT", TFieldType::String, rt::Variant(contract.FieldByName("nro_cont").AsString())},
          {"VAL_PRIA", TFieldType::Float, rt::Variant(value)}});
-    const double percentage = bonus->IsEmpty() ? 0.0 : bonus->FieldByName("POR_PRIA").AsFloat();
-    // The calculated field takes the percentage where the data set lets it
-    // be written; the controls follow the percentage read.
-    if (editing) percentageField.SetAsFloat(percentage);
-    if (percentage > 0) SetVisible(window, {"LblPorPrimAnt" + n, "DBEdtPorPrimAnt" + n}, true);
+    return bonus->IsEmpty() ? 0.0 : bonus->FieldByName("POR_PRIA").AsFloat();
   } catch (const std::exception&) {
-    if (editing) percentageField.SetAsFloat(0);
+    return 0;
   }
 }
 

@@ -85,6 +85,7 @@ void TDtmNmContr::ValidarExtraPension() {
   if (!employee.IsNull()) {
     data::TClientDataSet& employees = DataSet("QryBiEmple");
     const bool loaded = employees.Active() && !employees.IsEmpty() &&
+                        employees.FieldByName("COD_EMPR").AsInteger() == CurrentCompanyCode() &&
                         employees.FieldByName("COD_EMPL").AsFloat() == employee.AsFloat();
     if (!loaded)
       OpenWithParams(employees,

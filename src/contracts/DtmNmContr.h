@@ -675,8 +675,23 @@ class TDtmNmContr {
 
   // Contract browsing and field rules (private)
   // Shows the seniority-bonus label and editor of the company's bonus
-  // concept when the contract has a bonus percentage; never raises.
+  // concept when the contract has a bonus percentage, and has the calculation
+  // show that percentage; never raises.
   void MostrarPrimaAntiguedad();
+  // The company's bonus concept (1 to 3; 0 when none is read) and the
+  // contract's bonus percentage on it (0 when it has none), read on a data
+  // set of their own.
+  std::unique_ptr<data::TClientDataSet> BonusQuery() const;
+  int64_t BonusConcept() const;
+  double BonusPercentage(int64_t bonusConcept) const;
+  // The bonus percentage the last scroll read, and for which contract.
+  struct TBonusShown {
+    int64_t Company = 0;
+    double Employee = 0;
+    std::string Number;
+    double Percentage = 0;
+  };
+  TBonusShown bonus_shown_;
 
   // Export detail query (private)
 

@@ -398,6 +398,11 @@ std::string TDataSet::DisplayTextAt(int recNo, const TField& field) {
 
 // --- Calculated and lookup fields -------------------------------------------
 
+void TDataSet::RecalculateFields(TField& shown) {
+  CalculateFields();
+  Notify(Event::RecordChanged, &shown);
+}
+
 void TDataSet::CalculateFields() {
   if (calc_values_.empty() || calculating_) return;
   std::fill(calc_values_.begin(), calc_values_.end(), rt::Variant::Null());

@@ -211,6 +211,10 @@ class TDataSet {
 
   bool AutoCalcFields() const { return auto_calc_fields_; }
   void SetAutoCalcFields(bool on) { auto_calc_fields_ = on; }
+  // Computes the calculated fields of the current record again (OnCalcFields
+  // runs) and tells the data sources that `shown`, one of them, changed: for
+  // a value the calculation reads that changed outside the record.
+  void RecalculateFields(TField& shown);
 
   // --- Events -------------------------------------------------------------
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;

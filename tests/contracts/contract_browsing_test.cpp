@@ -193,6 +193,24 @@ TEST(ContractBrowsing, SeniorityBonusShowsOnlyTheCompanysConceptWithAPercentage)
   }
 }
 
+TEST(ContractBrowsing, TheSeniorityBonusEditorShowsThePercentageOfEachContractScrolledTo) {
+  BrowsingWorld world;
+  world.Insert("NM_PRAPA", {{"COD_EMPR", 1}, {"CON_FIJO", 2}});
+  world.Insert("NM_PRAPR", {{"COD_EMPR", 1},
+                            {"COD_EMPL", kEmployee},
+                            {"NRO_CONT", "C-1"},
+                            {"VAL_PRIA", 100.0},
+                            {"POR_PRIA", 7.5}});
+  world.Contract("C-1", {{"CON_FIJ2", 100.0}});
+  world.Contract("C-2", {{"CON_FIJ2", 100.0}});
+  const data::TField& percentage = world.module->QryNmContr().FieldByName("DtfPorPrimAnti");
+  for (const auto& [number, shown] : {std::pair{"C-1", 7.5}, {"C-2", 0.0}, {"C-1", 7.5}}) {
+    SCOPED_TRACE(number);
+    world.Show(number);
+    EXPECT_EQ(percentage.AsFloat(), shown);
+  }
+}
+
 TEST(ContractBrowsing, FeeContractsRelabelTheSalaryControls) {
   struct Case {
     const char* Subtype;  // "" leaves TIP_CNFJ null
