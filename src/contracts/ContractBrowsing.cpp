@@ -51,6 +51,13 @@ int PenTipoItem(int64_t code, bool pais1) {
   return 0;
 }
 
+// The item a numeric code selects; none (-1) for a text that is no number.
+int ItemOfCode(const std::string& code) {
+  int64_t item = -1;
+  if (!rt::TryStrToInt(rt::Trim(code), item)) return -1;
+  return static_cast<int>(item);
+}
+
 // The values DBRGTIP_CNFJ holds by design, used when the window has no such
 // group.
 constexpr std::string_view kTipCnfjValues[] = {"A", "F", "L", "U", "T", "S", "H",
@@ -142,8 +149,7 @@ void TDtmNmContr::QryNmContrAfterScroll(data::TDataSet&) {
   SetItem(w, "CmbBoxPenTipo", PenTipoItem(contract.FieldByName("pen_tipo").AsInteger(), pais1));
   SetItem(w, "CmbBoxCodPens", static_cast<int>(contract.FieldByName("cod_pens").AsInteger()));
   const std::string subtype = contract.FieldByName("tip_coti").AsString();
-  SetItem(w, "CmbBoxtip_coti",
-          rt::Trim(subtype).empty() ? -1 : static_cast<int>(rt::StrToInt(rt::Trim(subtype))));
+  SetItem(w, "CmbBoxtip_coti", ItemOfCode(subtype));
   SetItem(w, "CmbBoxCsrPamp", static_cast<int>(contract.FieldByName("csr_pamp").AsInteger()));
 
   gBoValActu = false;
@@ -182,8 +188,8 @@ void TDtmNmContr::QryNmContrAfterScroll(data::TDataSet&) {
   if (bond.IsNull()) {
     SetItem(w, "CmbTipVila", 0);
   } else {
-    const std::string text = rt::Trim(bond.AsString());
-    SetItem(w, "CmbTipVila", static_cast<int>(rt::StrToInt(text.substr(0, text.find('.')))));
+    const std::string text = bond.AsString();
+    SetItem(w, "CmbTipVila", ItemOfCode(text.substr(0, text.find('.'))));
   }
 
   // Without the suite's tree module loaded there is no tree to position.
@@ -319,9 +325,10 @@ void TDtmNmContr::QryNmContrTIP_CNFJValidate(data::TField& sender) {
 
 void TDtmNmContr::QryNmContrTIP_CNFJChange(data::TField& sender) {
   const std::string value = sender.AsString();
-  if (value.empty() || value == "N") return;
+  if (value.empty()) return;
+  // The letter counts in either case, as the subtype's check takes it.
   const char* type = nullptr;
-  switch (value[0]) {
+  switch (rt::UpperCase(value.substr(0, 1))[0]) {
     case 'A':
     case 'U':
       type = "S";

@@ -11,6 +11,7 @@
 #include "rt/Variant.h"
 #include "suite/DtmGnLibre.h"
 #include "suite/SDCOMConnection.h"
+#include "suite/SharedValues.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
 #include "ui/Form.h"
@@ -18,6 +19,13 @@
 namespace contracts {
 
 namespace {
+
+// A variable is inserted only with the user's insert right on the program,
+// changed or deleted only with the modify right.
+void RequireProgramRight(const std::string& flag) {
+  if (!suite::FlagGrants(flag))
+    throw rt::Exception("Usuario no tiene permiso para realizar este movimiento.");
+}
 
 // The one variable whose value is a code of another catalogue.
 constexpr const char* kSubCostCentreVariable = "SUB_CENC";
@@ -71,6 +79,7 @@ void TDtmNmContr::BindContractVariables() {
 }
 
 void TDtmNmContr::QryNmDecon1BeforeInsert(data::TDataSet&) {
+  RequireProgramRight(suite::gpStPerIns);
   const suite::SClientDataSet& contract = QryNmContr();
   if (contract.FieldByName("COD_EMPL").IsNull())
     throw rt::Exception("No Existe Identificación Zoz Empleado Para Grabar Detalle!!!");
@@ -92,6 +101,7 @@ void TDtmNmContr::QryNmDecon1NewRecord(data::TDataSet& dataSet) {
 }
 
 void TDtmNmContr::QryNmDecon1BeforeEdit(data::TDataSet& dataSet) {
+  RequireProgramRight(suite::gpStPerMod);
   gStUsuAnte = dataSet.FieldByName("ACT_USUA").AsString();
   gStCodAnte = dataSet.FieldByName("COD_VARI").AsString();
   const data::TField& time = dataSet.FieldByName("ACT_HORA");
@@ -133,7 +143,9 @@ void TDtmNmContr::EndVariableTransaction(bool commit) {
     server->Rollback();
 }
 
-void TDtmNmContr::QryNmDecon1BeforeDelete(data::TDataSet&) {}
+void TDtmNmContr::QryNmDecon1BeforeDelete(data::TDataSet&) {
+  RequireProgramRight(suite::gpStPerMod);
+}
 
 void TDtmNmContr::QryNmDecon1AfterScroll(data::TDataSet&) {
   AjustarBotonVariable();

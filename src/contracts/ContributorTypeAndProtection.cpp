@@ -8,10 +8,10 @@
 namespace contracts {
 
 void TDtmNmContr::QryNmContrpen_tipoSetText(data::TField& sender, const std::string& text) {
+  // The list's text is the code, a period and its name; a bare code stands
+  // for itself.
   const size_t period = text.find('.');
-  const std::string code = period == std::string::npos
-                               ? std::string()
-                               : rt::Trim(std::string_view(text).substr(0, period));
+  const std::string code = rt::Trim(std::string_view(text).substr(0, period));
   if (code.empty())
     sender.Clear();
   else

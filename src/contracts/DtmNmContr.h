@@ -238,8 +238,10 @@ class TDtmNmContr {
   bool EsContratoDePensionados();
   void ValidarExtraPension();
   void HabilitaOtroFuero(const std::string& codFuero);
-  void ValidarCargoRelacionado();
-  void ValidaCargoRelacionado() { ValidarCargoRelacionado(); }
+  // A related position that is not blank must exist for the company and be
+  // active; otherwise its page shows and the position is refused.
+  void ValidaCargoRelacionado();
+  void ValidarCargoRelacionado() { ValidaCargoRelacionado(); }
   void AsignaDatosCargoCcosto(data::TField& cargo, data::TField& centroCosto);
   void CambiarCentrodePago();
   bool ValidarJefe(double codJefe, double codEmpl);
@@ -315,8 +317,9 @@ class TDtmNmContr {
 
   // --- Field handler of the contributor type ------------------------------------
   // Typed text of pen_tipo: the code before the first period of the text
-  // ("12. Aprendices SENA en etapa lectiva" is 12); a text empty after
-  // trimming, or one without a period, clears the field.
+  // ("12. Aprendices SENA en etapa lectiva" is 12), or the whole trimmed text
+  // without a period ("12" is 12); a text empty after trimming clears the
+  // field.
   void QryNmContrpen_tipoSetText(data::TField& sender, const std::string& text);
 
   // --- New contract defaults, edit rights, numbering and organisation levels --
@@ -374,9 +377,9 @@ class TDtmNmContr {
   // "N") that is not a value of the window's DBRGTIP_CNFJ, without regard to
   // case, with "'<value>' No es un TIP_CNFJ válido.", then relabels.
   void QryNmContrTIP_CNFJValidate(data::TField& sender);
-  // The contract type follows the first letter of TIP_CNFJ: "A", "U" give
-  // "S"; "F", "H", "S" give "F"; "G" gives "I"; other letters, "N" and an
-  // empty value leave it.
+  // The contract type follows the first letter of TIP_CNFJ, in either case:
+  // "A", "U" give "S"; "F", "H", "S" give "F"; "G" gives "I"; other letters,
+  // "N" and an empty value leave it.
   void QryNmContrTIP_CNFJChange(data::TField& sender);
   // Shifts handled ("S") clear the shift and its group and turn rotation off.
   void QryNmContrman_turnChange(data::TField& sender);
@@ -479,7 +482,9 @@ class TDtmNmContr {
   void QryNmDecon1AfterEdit(data::TDataSet& dataSet);
   void QryNmDecon1BeforePost(data::TDataSet& dataSet);
   void QryNmDecon1AfterScroll(data::TDataSet& dataSet);
-  // Deleting a variable is not checked.
+  // A variable is inserted only with the program's insert right (gpStPerIns
+  // "S"), edited and deleted only with its modify right (gpStPerMod "S"):
+  // "Usuario no tiene permiso para realizar este movimiento." otherwise.
   void QryNmDecon1BeforeDelete(data::TDataSet& dataSet);
   void QryNmDecon1COD_VARIValidate(data::TField& sender);
   // For "SUB_CENC" the value must be the integer code of one of the company's

@@ -76,16 +76,24 @@ void TDtmNmContr::QryNmContrBeforeCancel(data::TDataSet&) {
   if (gBoDistri && distribution.Active()) distribution.CancelUpdates();
 }
 
-void TDtmNmContr::QryNmContrReconcileError(data::TDataSet&, const data::EReconcileError& error,
-                                           data::TUpdateKind, data::TReconcileAction& action) {
+void TDtmNmContr::QryNmContrReconcileError(data::TDataSet& dataSet,
+                                           const data::EReconcileError& error, data::TUpdateKind,
+                                           data::TReconcileAction& action) {
   const std::string message = rt::UpperCase(rt::Trim(error.what()));
   bool notFound = false;
   for (const char* text : kRowNotFound)
     notFound = notFound || message.find(text) != std::string::npos;
-  Window().AppException(error);
-  // A row no longer found stays as the client holds it and goes again with
-  // the next save; any other refused change is backed out.
-  action = notFound ? data::TReconcileAction::Correct : data::TReconcileAction::Cancel;
+  // A row no longer where it was read is a real conflict: another user
+  // changed or deleted the contract. It is shown, naming the contract, and
+  // backed out like any other refused change.
+  if (notFound)
+    Window().AppException(rt::Exception(
+        "El contrato " + rt::Trim(dataSet.FieldByName("nro_cont").AsString()) + " del empleado " +
+        dataSet.FieldByName("cod_empl").AsString() +
+        " no se encontró como se leyó: otro usuario lo modificó o lo borró. " + error.what()));
+  else
+    Window().AppException(error);
+  action = data::TReconcileAction::Cancel;
 }
 
 }  // namespace contracts

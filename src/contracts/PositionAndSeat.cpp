@@ -146,7 +146,7 @@ void TDtmNmContr::QryNmContrcod_cargChange(data::TField& sender) {
   }
 }
 
-void TDtmNmContr::ValidarCargoRelacionado() {
+void TDtmNmContr::ValidaCargoRelacionado() {
   const std::string code = rt::Trim(QryNmContr().FieldByName("COD_CARE").AsString());
   if (code.empty()) return;
   data::TClientDataSet& related = DataSet("QryNmCarel");

@@ -106,12 +106,16 @@ TEST(ContractBrowsing, CodedCombosAndRadioGroupsFollowEachContract) {
   }
 }
 
-TEST(ContractBrowsing, AWorkingRelationThatIsNoNumberEndsTheHandler) {
+TEST(ContractBrowsing, CodesThatAreNoNumberSelectNoItemAndTheHandlerGoesOn) {
   BrowsingWorld world;
-  world.Contract("C-1", {{"TIP_VILA", "A1"}, {"EJE_CONT", "T"}});
+  world.Contract("C-1", {{"TIP_VILA", "A1"}, {"TIP_COTI", "X"}, {"EJE_CONT", "T"}});
   world.Control("DBCmbModAlid").SetVisible(false);
-  EXPECT_THROW(world.module->QryNmContr().Open(), rt::EConvertError);
-  EXPECT_FALSE(world.Shown("DBCmbModAlid"));
+  world.Control<ui::TCustomListControl>("CmbTipVila").SetItemIndex(2);
+  world.Control<ui::TCustomListControl>("CmbBoxtip_coti").SetItemIndex(2);
+  EXPECT_NO_THROW(world.module->QryNmContr().Open());
+  EXPECT_EQ(world.Item("CmbTipVila"), -1);
+  EXPECT_EQ(world.Item("CmbBoxtip_coti"), -1);
+  EXPECT_TRUE(world.Shown("DBCmbModAlid")) << "the steps after them ran";
 }
 
 TEST(ContractBrowsing, IndefiniteContractsLockDurationAndExpiry) {
@@ -339,8 +343,9 @@ TEST(ContractBrowsing, TheSubtypesFirstLetterSetsTheContractType) {
     const char* Subtype;
     const char* Type;
   };
-  for (const Case& c : {Case{"A", "S"}, Case{"F", "F"}, Case{"H", "F"}, Case{"S", "F"},
-                        Case{"G", "I"}, Case{"L", "C"}, Case{"h", "C"}, Case{"N", "C"}}) {
+  for (const Case& c :
+       {Case{"A", "S"}, Case{"F", "F"}, Case{"H", "F"}, Case{"S", "F"}, Case{"G", "I"},
+        Case{"L", "C"}, Case{"h", "F"}, Case{"g", "I"}, Case{"a", "S"}, Case{"N", "C"}}) {
     SCOPED_TRACE(c.Subtype);
     contract.FieldByName("tip_cont").SetAsString("C");
     contract.FieldByName("TIP_CNFJ").SetAsString(c.Subtype);

@@ -315,4 +315,20 @@ TEST(EarlierContractDays, AContractBeingEditedKeepsTheHiringDate) {
   EXPECT_EQ(vacation, EncodeDate(2024, 3, 1));
 }
 
+TEST(SeniorityDate, AnEditedContractDoesNotContinueItsOwnSeniority) {
+  // The employee's only contract, hired again on a new date while edited:
+  // with no other contract and no external history the seniority is the new
+  // hiring date, not the contract's own earlier seniority.
+  SeniorityWorld world;
+  world.window->calculaFecAnti = "S";
+  world.window->z0000018 = "1";
+  world.window->z0000019 = 60;
+  world.EarlierContract(EncodeDate(2024, 12, 31), {{"IND_ACTI", "A"}});
+  world.EditContract("C1");
+  const TDateTime hired = EncodeDate(2024, 2, 15);
+  world.module->QryNmContr().FieldByName("fec_ingr").SetAsDateTime(hired);
+  EXPECT_EQ(world.Seniority(), hired);
+  EXPECT_FALSE(world.module->gBoFecant);
+}
+
 }  // namespace
