@@ -9,6 +9,7 @@
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
 #include "rt/Variant.h"
+#include "suite/AuditStamp.h"
 #include "suite/DtmGnLibre.h"
 #include "suite/SDCOMConnection.h"
 #include "suite/SharedValues.h"
@@ -30,10 +31,6 @@ void RequireProgramRight(const std::string& flag) {
 // The one variable whose value is a code of another catalogue.
 constexpr const char* kSubCostCentreVariable = "SUB_CENC";
 constexpr const char* kVariablesTable = "NM_DECON";
-
-bool Editing(data::TDataSetState state) {
-  return state == data::TDataSetState::Edit || state == data::TDataSetState::Insert;
-}
 
 const suite::TDtmGnLibre& Libre() {
   if (suite::DtmGnLibre == nullptr)
@@ -85,16 +82,14 @@ void TDtmNmContr::QryNmDecon1BeforeInsert(data::TDataSet&) {
     throw rt::Exception("No Existe Identificación Zoz Empleado Para Grabar Detalle!!!");
   if (contract.FieldByName("NRO_CONT").IsNull())
     throw rt::Exception("No Existe Contrato Zoz Empleado Para Grabar Detalle!!!");
-  if (Editing(contract.State()))
+  if (contract.Editing())
     throw rt::Exception("Datos Principales del Empleado Se Encuentran en Edición!!!");
 }
 
 void TDtmNmContr::QryNmDecon1NewRecord(data::TDataSet& dataSet) {
   IContractWindow& window = Window();
   const suite::SClientDataSet& contract = QryNmContr();
-  dataSet.FieldByName("act_usua").SetAsString(window.CodUsua());
-  dataSet.FieldByName("act_hora").SetAsDateTime(BuscarFechaServidor(window.DCOMCnction()));
-  dataSet.FieldByName("act_esta").SetAsString("A");
+  suite::StampAudit(dataSet, window.CodUsua(), BuscarFechaServidor(window.DCOMCnction()), "A");
   dataSet.FieldByName("cod_empl").SetValue(contract.FieldByName("cod_empl").Value());
   dataSet.FieldByName("nro_cont").SetValue(contract.FieldByName("nro_cont").Value());
   dataSet.FieldByName("cod_empr").SetAsInteger(ui::Application().Tag());
@@ -111,9 +106,7 @@ void TDtmNmContr::QryNmDecon1BeforeEdit(data::TDataSet& dataSet) {
 
 void TDtmNmContr::QryNmDecon1AfterEdit(data::TDataSet& dataSet) {
   IContractWindow& window = Window();
-  dataSet.FieldByName("act_usua").SetAsString(window.CodUsua());
-  dataSet.FieldByName("act_hora").SetAsDateTime(BuscarFechaServidor(window.DCOMCnction()));
-  dataSet.FieldByName("act_esta").SetAsString("M");
+  suite::StampAudit(dataSet, window.CodUsua(), BuscarFechaServidor(window.DCOMCnction()), "M");
 }
 
 void TDtmNmContr::QryNmDecon1BeforePost(data::TDataSet& dataSet) {

@@ -26,11 +26,8 @@ void TDtmNmContr::HabilitaOtroFuero(const std::string& codFuero) {
       control->SetEnabled(other);
   // Only a text to discard is written: a contract that merely shows another
   // protection is not changed by it.
-  const data::TDataSetState state = QryNmContr().State();
   data::TField& otherText = QryNmContr().FieldByName("OTR_FUER");
-  if (!other && (state == data::TDataSetState::Edit || state == data::TDataSetState::Insert) &&
-      !otherText.AsString().empty())
-    otherText.SetAsString("");
+  if (!other && QryNmContr().Editing() && !otherText.AsString().empty()) otherText.SetAsString("");
 }
 
 }  // namespace contracts

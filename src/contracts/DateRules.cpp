@@ -31,10 +31,6 @@ bool Inserting(const data::TDataSet& dataSet) {
   return dataSet.State() == data::TDataSetState::Insert;
 }
 
-bool Editing(const data::TDataSet& dataSet) {
-  return dataSet.State() == data::TDataSetState::Edit || Inserting(dataSet);
-}
-
 // Gives `target` the date of `source` unless it already holds it.
 void CopyDateIfDifferent(const data::TField& source, data::TField& target) {
   if (target.AsDateTime() != source.AsDateTime()) target.SetValue(rt::Variant(source.Value()));
@@ -165,7 +161,7 @@ void TDtmNmContr::QryNmContrfec_ingrChange(data::TField& sender) {
   suite::SClientDataSet& contract = QryNmContr();
   const rt::Variant hiring = sender.Value();
   const rt::Variant expiry = contract.FieldByName("fec_venc").Value();
-  if (Editing(contract)) {
+  if (contract.Editing()) {
     contract.FieldByName("fec_cesa").SetValue(hiring);
     LeePelmFlagZ0000402();
     IContractWindow& window = Window();
@@ -190,7 +186,7 @@ void TDtmNmContr::QryNmContrfec_ingrChange(data::TField& sender) {
     contract.FieldByName("fec_suel").SetValue(hiring);
   }
   // An expiry date that no new one replaces is put back as it was.
-  if (!ActualizaFechaVencimiento("FEC_INGR") && Editing(contract) && !expiry.IsNullOrEmpty())
+  if (!ActualizaFechaVencimiento("FEC_INGR") && contract.Editing() && !expiry.IsNullOrEmpty())
     contract.FieldByName("fec_venc").SetValue(expiry);
   if (gBoDistri) contract.FieldByName("FEC_NOVE").SetValue(hiring);
 }

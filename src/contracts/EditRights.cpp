@@ -6,6 +6,7 @@
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
+#include "suite/AuditStamp.h"
 #include "suite/SDCOMConnection.h"
 #include "ui/Application.h"
 
@@ -64,9 +65,8 @@ void TDtmNmContr::QryNmContrAfterEdit(data::TDataSet& dataSet) {
   const data::TField& group = dataSet.FieldByName("cod_gpro");
   if (!group.IsNull()) pInCodGrpo = static_cast<int>(group.AsInteger());
   gBoCamFecNov = false;
-  dataSet.FieldByName("act_usua").SetAsString(window.CodUsuaCreacion());
-  dataSet.FieldByName("act_hora").SetAsDateTime(BuscarFechaServidor(window.DCOMCnction()));
-  dataSet.FieldByName("act_esta").SetAsString("M");
+  suite::StampAudit(dataSet, window.CodUsuaCreacion(), BuscarFechaServidor(window.DCOMCnction()),
+                    "M");
   QryNmContrAfterInsert(dataSet);
 }
 

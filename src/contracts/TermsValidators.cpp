@@ -82,10 +82,6 @@ bool Inserting(const data::TDataSet& dataSet) {
   return dataSet.State() == data::TDataSetState::Insert;
 }
 
-bool Editing(const data::TDataSet& dataSet) {
-  return dataSet.State() == data::TDataSetState::Edit || Inserting(dataSet);
-}
-
 constexpr TCatalogueCheck kMovementReasons = {
     "QryNmMdeja",       "PSM_COD_EMPR", "PST_COD_MDEJ",
     TFieldType::String, "cod_mdej",     "Motivo de Movimiento  No Existe En la Base de Datos!!!"};
@@ -202,7 +198,7 @@ void TDtmNmContr::QryNmContrcod_gturValidate(data::TField& sender) {
 
 void TDtmNmContr::QryNmContrfec_vencValidate(data::TField& sender) {
   suite::SClientDataSet& contract = QryNmContr();
-  if (Editing(contract) && HasWindow() && Window().gStPelmf036() == "S" && gStPelmfQDV == "S" &&
+  if (contract.Editing() && HasWindow() && Window().gStPelmf036() == "S" && gStPelmfQDV == "S" &&
       !sender.IsNull())
     ValidarLicenciaNoRemuQdv(true, sender.AsDateTime());
   if (sender.IsNull()) return;

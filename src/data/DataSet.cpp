@@ -16,10 +16,6 @@ const rt::Variant& NullValue() {
   return null;
 }
 
-bool IsEditing(TDataSetState s) {
-  return s == TDataSetState::Edit || s == TDataSetState::Insert;
-}
-
 }  // namespace
 
 // --- Construction and fields ------------------------------------------------
@@ -203,7 +199,7 @@ void TDataSet::Notify(Event event, TField* field) {
 
 void TDataSet::SetState(TDataSetState state) {
   if (state_ == state) return;
-  const bool wasEditing = IsEditing(state_);
+  const bool wasEditing = IsEditingState(state_);
   state_ = state;
   if (state == TDataSetState::CalcFields) return;
   if (disable_count_ > 0) {
@@ -211,7 +207,7 @@ void TDataSet::SetState(TDataSetState state) {
     return;
   }
   for (size_t i = 0; i < sources_.size(); ++i) sources_[i]->StateChanged();
-  if (wasEditing != IsEditing(state)) Notify(Event::EditingChanged);
+  if (wasEditing != IsEditingState(state)) Notify(Event::EditingChanged);
 }
 
 void TDataSet::DisableControls() {
@@ -341,7 +337,7 @@ TDataSet::HandlerRowScope::HandlerRowScope(TDataSet& dataSet, int64_t row)
 }
 
 void TDataSet::HandlerRowScope::PostEdit() {
-  if (!IsEditing(data_set_.state_)) return;
+  if (!IsEditingState(data_set_.state_)) return;
   try {
     data_set_.Post();
   } catch (...) {
@@ -455,7 +451,7 @@ void TDataSet::ComputeLookup(TField& field) {
 void TDataSet::AssignValue(TField& field, rt::Variant value) {
   if (!Active()) RaiseError("Cannot perform this operation on a closed dataset");
   if (field.FieldKind() != TFieldKind::Data) {
-    if (state_ != TDataSetState::CalcFields && !IsEditing(state_))
+    if (state_ != TDataSetState::CalcFields && !IsEditingState(state_))
       RaiseError("Dataset not in edit or insert mode");
     calc_values_[field.column_] = std::move(value);
     if (state_ == TDataSetState::CalcFields) return;
@@ -463,7 +459,7 @@ void TDataSet::AssignValue(TField& field, rt::Variant value) {
     Notify(Event::RecordChanged, &field);
     return;
   }
-  if (!IsEditing(state_)) RaiseError("Dataset not in edit or insert mode");
+  if (!IsEditingState(state_)) RaiseError("Dataset not in edit or insert mode");
   if (field.ReadOnly())
     throw rt::Exception("Field '" + field.DisplayLabel() + "' cannot be modified");
   const size_t column = field.column_;
@@ -601,7 +597,7 @@ void TDataSet::CheckActive() const {
 
 void TDataSet::CheckBrowseMode() {
   CheckActive();
-  if (!IsEditing(state_)) return;
+  if (!IsEditingState(state_)) return;
   Notify(Event::UpdateData);
   if (modified_)
     Post();
@@ -900,7 +896,7 @@ void TDataSet::CheckCanModify() const {
 }
 
 void TDataSet::Edit() {
-  if (IsEditing(state_)) return;
+  if (IsEditingState(state_)) return;
   CheckActive();
   // A handler reading a record in place of the cursor's cannot edit it.
   if (scoped_row_ >= 0 && scoped_row_ != CursorRow())
@@ -1024,7 +1020,7 @@ void TDataSet::MarkChanged(int64_t row, TUpdateStatus status) {
 
 void TDataSet::Post() {
   CheckActive();
-  if (!IsEditing(state_)) return;
+  if (!IsEditingState(state_)) return;
   Notify(Event::UpdateData);
   Run(BeforePost);
   try {
@@ -1080,7 +1076,7 @@ void TDataSet::StorePostedRecord() {
 }
 
 void TDataSet::Cancel() {
-  if (!IsEditing(state_)) return;
+  if (!IsEditingState(state_)) return;
   Run(BeforeCancel);
   // Dropping an inserted record moves the cursor to another one.
   const bool scrolls = state_ == TDataSetState::Insert;
@@ -1236,7 +1232,7 @@ void TDataSet::RowsChanged() {
 void TDataSet::EmptyRows() {
   edit_buffer_.clear();
   modified_ = false;
-  if (IsEditing(state_)) SetState(TDataSetState::Browse);
+  if (IsEditingState(state_)) SetState(TDataSetState::Browse);
   cells_.clear();
   InitRows();
   view_.clear();

@@ -117,6 +117,11 @@ class TDataSet {
   void Open();
   void Close();
   bool Active() const { return state_ != TDataSetState::Inactive; }
+  // A record is being edited or inserted (state Edit or Insert).
+  bool Editing() const { return IsEditingState(state_); }
+  static bool IsEditingState(TDataSetState state) {
+    return state == TDataSetState::Edit || state == TDataSetState::Insert;
+  }
   void SetActive(bool active) { active ? Open() : Close(); }
   TDataSetState State() const { return state_; }
 

@@ -106,7 +106,9 @@ TEST(ContractFieldRules, TheContributorTypeIsTypedAsItsListsTextOrAsABareCode) {
     data::TField& type = world.Edit({{"PEN_TIPO", 30}}).FieldByName("pen_tipo");
     type.SetText(c.Typed);
     EXPECT_EQ(type.IsNull(), c.Stored.IsNull());
-    if (!c.Stored.IsNull()) EXPECT_EQ(type.AsInteger(), c.Stored.AsInteger());
+    if (!c.Stored.IsNull()) {
+      EXPECT_EQ(type.AsInteger(), c.Stored.AsInteger());
+    }
   }
 }
 
