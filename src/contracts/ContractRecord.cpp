@@ -1,5 +1,6 @@
 // The contract record: QryNmContr's persistent, calculated and lookup fields,
-// the fixed contract statement gStQuery and the edit snapshot RegistroContrato.
+// the handlers bound to the data set and to each field, the fixed contract
+// statement gStQuery and the edit snapshot RegistroContrato.
 #include <cmath>
 
 #include "contracts/DtmNmContr.h"

@@ -111,9 +111,9 @@ class TDtmNmContr {
 
   // The creation handler, run by the constructor: fills the withholding
   // choices (kind 1), gives the money fields their currency format, stores
-  // gStQuery as QryNmContr's statement, binds its BeforeOpen and BeforeEdit, clears
-  // gInTipEntidad, loads the suite function library and takes its two entry
-  // points. Raises "La Librería ZOpGnFunci.dll no ha sido encontrada.\rPor
+  // gStQuery as QryNmContr's statement, binds every event of QryNmContr and
+  // of its fields (BindContractEvents), clears gInTipEntidad, loads the suite
+  // function library and takes its two entry points. Raises "La Librería ZOpGnFunci.dll no ha sido encontrada.\rPor
   // favor valide con el Administrador del Sistema." when the library is not in
   // the folder; a missing entry point leaves its field empty.
   void DataModuleCreate();
