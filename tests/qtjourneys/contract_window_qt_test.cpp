@@ -43,7 +43,7 @@ class QtEnvironment : public ::testing::Environment {
 
  private:
   int argc_ = 1;
-  char name_[16] = "test_qtwindow";
+  char name_[16] = "test_qtjourneys";
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> app_;
 };
