@@ -89,6 +89,26 @@ INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, TIP_CONT, TIP_SALA, FEC_CONT
    '2024-01-15 00:00:00', 'N', 'OPE02', 30, 'E', 'A', 1, 650, '2024-01-15 00:00:00',
    'DEMO', '2024-01-15 08:00:00', 'A', 5);
 
+-- Field rules of the contract: payroll groups with their calendar kind (a
+-- fixed-term contract with its days gets its expiry date from the group, an
+-- indefinite one its trial end), payroll classes, work centres and the work
+-- centre of each cost centre.
+INSERT INTO NM_GPROT (COD_EMPR, COD_GPRO, NOM_GPRO, DIA_TOMA) VALUES
+  (1, 1, 'Administrativos', 'C'),
+  (1, 2, 'Operativos', 'C'),
+  (2, 1, 'Personal de planta', 'C');
+INSERT INTO NM_TNOMI (COD_EMPR, COD_TNOM, NOM_TNOM) VALUES
+  (1, 1, 'Mensual'),
+  (2, 1, 'Mensual');
+INSERT INTO NM_CENTP (COD_EMPR, COD_CENP, NOM_CENP) VALUES
+  (1, 1, 'Sede Principal'),
+  (1, 2, 'Sede Norte'),
+  (2, 1, 'Planta Guayaquil');
+INSERT INTO NM_DCTCC (COD_EMPR, COD_CCOS, COD_CENP) VALUES
+  (1, 10, 1),
+  (1, 20, 2),
+  (2, 10, 1);
+
 -- The signed-in user: unrestricted, employee 1001 of company 1, with the
 -- program's rights and the staffing-plan right.
 INSERT INTO GN_USUAR (COD_USUA, NOM_USUA, TIP_USUA, COD_EMPL) VALUES ('DEMO', 'Usuario de demostración', 'D', 1001);

@@ -99,6 +99,7 @@ struct TDtmNmContr::TNameLookups {
   struct TCached {
     const TCachedLookupEntry* Entry;
     data::TClientDataSet* Set;
+    data::TField* CompanyKey;
     data::TField* Key;
     data::TField* Shown;
     data::TField* Code;
@@ -119,6 +120,8 @@ struct TDtmNmContr::TNameLookups {
   data::TField* DistributionName = nullptr;
   data::TField* Company = nullptr;
   data::TField* Employee = nullptr;
+  data::TField* Number = nullptr;
+  data::TField* BonusPercentage = nullptr;
   data::TField* Boss = nullptr;
   data::TField* RelatedPosition = nullptr;
   data::TField* SalaryDate = nullptr;
@@ -132,14 +135,15 @@ struct TDtmNmContr::TNameLookups {
   TPersonFields BossName{};
 };
 
-void TDtmNmContr::BindCalculatedFields() {
+void TDtmNmContr::ResolveNameLookups() {
   suite::SClientDataSet& contract = QryNmContr();
   auto lookups = std::make_shared<TNameLookups>();
   for (const TCachedLookupEntry& entry : kCachedLookups) {
     data::TClientDataSet& set = DataSet(entry.DataSet);
     lookups->Cached.push_back(
-        {&entry, &set, &set.FieldByName(entry.KeyColumn), &set.FieldByName(entry.ShownColumn),
-         &contract.FieldByName(entry.ContractField), &contract.FieldByName(entry.CalcField)});
+        {&entry, &set, &set.FieldByName("COD_EMPR"), &set.FieldByName(entry.KeyColumn),
+         &set.FieldByName(entry.ShownColumn), &contract.FieldByName(entry.ContractField),
+         &contract.FieldByName(entry.CalcField)});
   }
   for (const TDistributionEntry& entry : kDistribution)
     lookups->Distribution.push_back({entry.TreeType, &contract.FieldByName(entry.TreeField),
@@ -152,6 +156,8 @@ void TDtmNmContr::BindCalculatedFields() {
   lookups->DistributionName = &lookups->DistributionTree->FieldByName("ARB_NOMB");
   lookups->Company = &contract.FieldByName("cod_empr");
   lookups->Employee = &contract.FieldByName("cod_empl");
+  lookups->Number = &contract.FieldByName("nro_cont");
+  lookups->BonusPercentage = &contract.FieldByName("DtfPorPrimAnti");
   lookups->Boss = &contract.FieldByName("cod_frep");
   lookups->RelatedPosition = &contract.FieldByName("COD_CARE");
   lookups->SalaryDate = &contract.FieldByName("fec_suel");
@@ -167,11 +173,6 @@ void TDtmNmContr::BindCalculatedFields() {
   lookups->BossName = {&contract.FieldByName("DtfNmbFrep"), &contract.FieldByName("DtfApeFrep"),
                        &contract.FieldByName("DtfCodFrep")};
   name_lookups_ = std::move(lookups);
-
-  contract.OnCalcFields = [this](data::TDataSet& d) { QryNmContrCalcFields(d); };
-  contract.FieldByName("CLA_CATE").OnValidate = [this](data::TField& f) {
-    QryNmContrCLA_CATEValidate(f);
-  };
 }
 
 namespace {
@@ -225,7 +226,10 @@ void TDtmNmContr::QryNmContrCalcFields(data::TDataSet& dataSet) {
   for (const TNameLookups::TCached& lookup : lookups.Cached) {
     const TCachedLookupEntry& entry = *lookup.Entry;
     data::TClientDataSet& set = *lookup.Set;
+    // The set holds the row of the contract's company and code, or it is
+    // read again: two companies may give one code different names.
     const bool reusable = set.Active() && (!entry.ReuseNeedsRow || !set.IsEmpty()) &&
+                          lookup.CompanyKey->AsInteger() == company.AsInteger() &&
                           SameKey(*lookup.Key, *lookup.Code, entry.Key);
     if (!reusable)
       OpenWithParams(
@@ -296,11 +300,15 @@ void TDtmNmContr::QryNmContrCalcFields(data::TDataSet& dataSet) {
   // 9. The labour immunity.
   if (!lookups.Immunity->IsNull()) {
     const std::string code = lookups.Immunity->AsString();
-    // The calculated name knows every protection but the union's.
     for (const TJobProtection& protection : kJobProtections)
-      if (protection.Code != kUnionProtection && protection.Code == code)
-        lookups.ImmunityName->SetAsString(std::string(protection.Name));
+      if (protection.Code == code) lookups.ImmunityName->SetAsString(std::string(protection.Name));
   }
+
+  // 10. The seniority-bonus percentage that moving to the contract read.
+  if (lookups.Company->AsInteger() == bonus_shown_.Company &&
+      lookups.Employee->AsFloat() == bonus_shown_.Employee &&
+      lookups.Number->AsString() == bonus_shown_.Number)
+    lookups.BonusPercentage->SetAsFloat(bonus_shown_.Percentage);
 }
 
 void TDtmNmContr::QryNmContrCLA_CATEValidate(data::TField& sender) {

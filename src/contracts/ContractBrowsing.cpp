@@ -51,6 +51,13 @@ int PenTipoItem(int64_t code, bool pais1) {
   return 0;
 }
 
+// The item a numeric code selects; none (-1) for a text that is no number.
+int ItemOfCode(const std::string& code) {
+  int64_t item = -1;
+  if (!rt::TryStrToInt(rt::Trim(code), item)) return -1;
+  return static_cast<int>(item);
+}
+
 // The values DBRGTIP_CNFJ holds by design, used when the window has no such
 // group.
 constexpr std::string_view kTipCnfjValues[] = {"A", "F", "L", "U", "T", "S", "H",
@@ -124,15 +131,6 @@ constexpr TSalaryWording kSalaryWording = {"Maneja Turnos",
 
 }  // namespace
 
-void TDtmNmContr::BindContractBrowsing() {
-  suite::SClientDataSet& contract = QryNmContr();
-  contract.AfterScroll = [this](data::TDataSet& d) { QryNmContrAfterScroll(d); };
-  data::TField& subtype = contract.FieldByName("TIP_CNFJ");
-  subtype.OnValidate = [this](data::TField& f) { QryNmContrTIP_CNFJValidate(f); };
-  subtype.OnChange = [this](data::TField& f) { QryNmContrTIP_CNFJChange(f); };
-  BindContractFieldRules();
-}
-
 void TDtmNmContr::QryNmContrAfterScroll(data::TDataSet&) {
   suite::SClientDataSet& contract = QryNmContr();
   const data::TField& employee = contract.FieldByName("cod_empl");
@@ -151,8 +149,7 @@ void TDtmNmContr::QryNmContrAfterScroll(data::TDataSet&) {
   SetItem(w, "CmbBoxPenTipo", PenTipoItem(contract.FieldByName("pen_tipo").AsInteger(), pais1));
   SetItem(w, "CmbBoxCodPens", static_cast<int>(contract.FieldByName("cod_pens").AsInteger()));
   const std::string subtype = contract.FieldByName("tip_coti").AsString();
-  SetItem(w, "CmbBoxtip_coti",
-          rt::Trim(subtype).empty() ? -1 : static_cast<int>(rt::StrToInt(rt::Trim(subtype))));
+  SetItem(w, "CmbBoxtip_coti", ItemOfCode(subtype));
   SetItem(w, "CmbBoxCsrPamp", static_cast<int>(contract.FieldByName("csr_pamp").AsInteger()));
 
   gBoValActu = false;
@@ -191,8 +188,8 @@ void TDtmNmContr::QryNmContrAfterScroll(data::TDataSet&) {
   if (bond.IsNull()) {
     SetItem(w, "CmbTipVila", 0);
   } else {
-    const std::string text = rt::Trim(bond.AsString());
-    SetItem(w, "CmbTipVila", static_cast<int>(rt::StrToInt(text.substr(0, text.find('.')))));
+    const std::string text = bond.AsString();
+    SetItem(w, "CmbTipVila", ItemOfCode(text.substr(0, text.find('.'))));
   }
 
   // Without the suite's tree module loaded there is no tree to position.
@@ -217,16 +214,7 @@ void TDtmNmContr::QryNmContrAfterScroll(data::TDataSet&) {
 
   SetVisible(w, {"DBCmbModAlid", "lblModAlid"}, contract.FieldByName("EJE_CONT").AsString() == "T");
 
-  // The ordinary dates show only to a user whose rights row lets him see them.
-  const bool pensioners = EsContratoDePensionados();
-  SetVisible(w, {"LblFEC_CESA", "DBEdtFEC_CESA", "ZsfFEC_CESA"},
-             !pensioners && RightGrants("PER_VIFC"));
-  SetVisible(w, {"LblFEC_VACA", "DBEdtFEC_VACA", "ZsfFEC_VACA"},
-             !pensioners && RightGrants("PER_VIFV"));
-  SetVisible(w,
-             {"LblFEC_CESAP", "DBEdtFEC_CESAP", "ZsfFEC_CESAP", "LblFEC_VACAP", "DBEdtFEC_VACAP",
-              "ZsfFEC_VACAP"},
-             pensioners);
+  MostrarFechasPensionados();
 
   const data::TField& protection = contract.FieldByName("FUE_LABO");
   if (!protection.IsNull() && !protection.AsString().empty())
@@ -240,43 +228,55 @@ void TDtmNmContr::MostrarPrimaAntiguedad() {
               "DBEdtPorPrimAnt2", "DBEdtPorPrimAnt3"},
              false);
   suite::SClientDataSet& contract = QryNmContr();
-  data::TField& percentageField = contract.FieldByName("DtfPorPrimAnti");
-  const bool editing = contract.State() == data::TDataSetState::Edit ||
-                       contract.State() == data::TDataSetState::Insert;
+  const int64_t bonusConcept = BonusConcept();
+  // The calculation shows the percentage read here, for this contract only.
+  bonus_shown_ = {contract.FieldByName("cod_empr").AsInteger(),
+                  contract.FieldByName("cod_empl").AsFloat(),
+                  contract.FieldByName("nro_cont").AsString(), BonusPercentage(bonusConcept)};
+  contract.RecalculateFields(contract.FieldByName("DtfPorPrimAnti"));
+  if (bonus_shown_.Percentage <= 0) return;
+  const std::string n = std::to_string(bonusConcept);
+  SetVisible(window, {"LblPorPrimAnt" + n, "DBEdtPorPrimAnt" + n}, true);
+}
+
+std::unique_ptr<data::TClientDataSet> TDtmNmContr::BonusQuery() const {
+  auto bonus = std::make_unique<data::TClientDataSet>("CdsPrimaAntiguedad");
+  bonus->SetRemoteServer(QryNmContr().RemoteServer());
+  bonus->SetProviderName("DtsPTemporal");
+  return bonus;
+}
+
+int64_t TDtmNmContr::BonusConcept() const {
   try {
-    auto bonus = std::make_unique<data::TClientDataSet>("CdsPrimaAntiguedad");
-    bonus->SetRemoteServer(contract.RemoteServer());
-    bonus->SetProviderName("DtsPTemporal");
-    const rt::Variant company(CurrentCompanyCode());
-    int64_t bonusConcept = 0;
-    try {
-      OpenAdHoc(*bonus, "SELECT CON_FIJO\r\n  FROM NM_PRAPA\r\n WHERE COD_EMPR = :COD_EMPR\r\n",
-                {{"COD_EMPR", TFieldType::SmallInt, company}});
-      if (!bonus->IsEmpty()) bonusConcept = bonus->FieldByName("CON_FIJO").AsInteger();
-    } catch (const std::exception&) {
-      // Without the company's bonus parameter there is no bonus to show.
-      return;
-    }
-    if (bonusConcept < 1 || bonusConcept > 3) return;
-    const std::string n = std::to_string(bonusConcept);
-    const double value = contract.FieldByName("con_fij" + n).AsFloat();
-    if (value <= 0) return;
+    const std::unique_ptr<data::TClientDataSet> bonus = BonusQuery();
+    OpenAdHoc(*bonus, "SELECT CON_FIJO\r\n  FROM NM_PRAPA\r\n WHERE COD_EMPR = :COD_EMPR\r\n",
+              {{"COD_EMPR", TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())}});
+    return bonus->IsEmpty() ? 0 : bonus->FieldByName("CON_FIJO").AsInteger();
+  } catch (const std::exception&) {
+    // Without the company's bonus parameter there is no bonus to show.
+    return 0;
+  }
+}
+
+double TDtmNmContr::BonusPercentage(int64_t bonusConcept) const {
+  if (bonusConcept < 1 || bonusConcept > 3) return 0;
+  const suite::SClientDataSet& contract = QryNmContr();
+  const double value = contract.FieldByName("con_fij" + std::to_string(bonusConcept)).AsFloat();
+  if (value <= 0) return 0;
+  try {
+    const std::unique_ptr<data::TClientDataSet> bonus = BonusQuery();
     OpenAdHoc(
         *bonus,
         "SELECT POR_PRIA\r\n  FROM NM_PRAPR\r\n WHERE COD_EMPR = :COD_EMPR\r\n"
         "   AND COD_EMPL = :COD_EMPL\r\n   AND NRO_CONT = :NRO_CONT\r\n"
         "   AND VAL_PRIA = :VAL_PRIA\r\n",
-        {{"COD_EMPR", TFieldType::SmallInt, company},
+        {{"COD_EMPR", TFieldType::SmallInt, rt::Variant(CurrentCompanyCode())},
          {"COD_EMPL", TFieldType::Float, rt::Variant(contract.FieldByName("cod_empl").AsFloat())},
          {"NRO_CONT", TFieldType::String, rt::Variant(contract.FieldByName("nro_cont").AsString())},
          {"VAL_PRIA", TFieldType::Float, rt::Variant(value)}});
-    const double percentage = bonus->IsEmpty() ? 0.0 : bonus->FieldByName("POR_PRIA").AsFloat();
-    // The calculated field takes the percentage where the data set lets it
-    // be written; the controls follow the percentage read.
-    if (editing) percentageField.SetAsFloat(percentage);
-    if (percentage > 0) SetVisible(window, {"LblPorPrimAnt" + n, "DBEdtPorPrimAnt" + n}, true);
+    return bonus->IsEmpty() ? 0.0 : bonus->FieldByName("POR_PRIA").AsFloat();
   } catch (const std::exception&) {
-    if (editing) percentageField.SetAsFloat(0);
+    return 0;
   }
 }
 
@@ -325,9 +325,10 @@ void TDtmNmContr::QryNmContrTIP_CNFJValidate(data::TField& sender) {
 
 void TDtmNmContr::QryNmContrTIP_CNFJChange(data::TField& sender) {
   const std::string value = sender.AsString();
-  if (value.empty() || value == "N") return;
+  if (value.empty()) return;
+  // The letter counts in either case, as the subtype's check takes it.
   const char* type = nullptr;
-  switch (value[0]) {
+  switch (rt::UpperCase(value.substr(0, 1))[0]) {
     case 'A':
     case 'U':
       type = "S";

@@ -31,25 +31,6 @@ ui::TControl* WindowControl(IContractWindow& window, std::string_view name) {
 
 }  // namespace
 
-void TDtmNmContr::BindContractFieldRules() {
-  suite::SClientDataSet& contract = QryNmContr();
-  contract.FieldByName("man_turn").OnChange = [this](data::TField& f) {
-    QryNmContrman_turnChange(f);
-  };
-  contract.FieldByName("rot_turn").OnChange = [this](data::TField& f) {
-    QryNmContrrot_turnChange(f);
-  };
-  data::TField& execution = contract.FieldByName("EJE_CONT");
-  execution.OnChange = [this](data::TField& f) { QryNmContrEJE_CONTChange(f); };
-  execution.OnValidate = [this](data::TField& f) { QryNmContrEJE_CONTValidate(f); };
-  contract.FieldByName("REG_PENS").OnValidate = [this](data::TField& f) {
-    QryNmContrREG_PENSValidate(f);
-  };
-  contract.FieldByName("rmt_nive").OnValidate = [this](data::TField& f) {
-    QryNmContrrmt_niveValidate(f);
-  };
-}
-
 void TDtmNmContr::QryNmContrman_turnChange(data::TField& sender) {
   if (sender.AsString() != "S") return;
   data::TDataSet& contract = sender.DataSet();
@@ -104,6 +85,7 @@ void TDtmNmContr::ValidarExtraPension() {
   if (!employee.IsNull()) {
     data::TClientDataSet& employees = DataSet("QryBiEmple");
     const bool loaded = employees.Active() && !employees.IsEmpty() &&
+                        employees.FieldByName("COD_EMPR").AsInteger() == CurrentCompanyCode() &&
                         employees.FieldByName("COD_EMPL").AsFloat() == employee.AsFloat();
     if (!loaded)
       OpenWithParams(employees,

@@ -1,5 +1,6 @@
 // The contract record: QryNmContr's persistent, calculated and lookup fields,
-// the fixed contract statement gStQuery and the edit snapshot RegistroContrato.
+// the handlers bound to the data set and to each field, the fixed contract
+// statement gStQuery and the edit snapshot RegistroContrato.
 #include <cmath>
 
 #include "contracts/DtmNmContr.h"
@@ -312,6 +313,118 @@ void TDtmNmContr::DeclareContractFields() {
     snapshot_fields_.push_back(&contract.FieldByName(member.Column));
 }
 
+void TDtmNmContr::BindContractEvents() {
+  using TDataSetHandler = void (TDtmNmContr::*)(data::TDataSet&);
+  using TEvent = data::TDataSet::TDataSetNotifyEvent data::TDataSet::*;
+  // The contract data set's events. Its save (BeforePost, AfterPost, a failed
+  // post and AfterApplyUpdates) is bound by the save rules (BindSaveRules),
+  // with the transaction they keep.
+  static constexpr struct {
+    TEvent Event;
+    TDataSetHandler Handler;
+  } kDataSetEvents[] = {
+      {&data::TDataSet::BeforeOpen, &TDtmNmContr::QryNmContrBeforeOpen},
+      {&data::TDataSet::BeforeInsert, &TDtmNmContr::QryNmContrBeforeInsert},
+      {&data::TDataSet::OnNewRecord, &TDtmNmContr::QryNmContrNewRecord},
+      {&data::TDataSet::AfterInsert, &TDtmNmContr::QryNmContrAfterInsert},
+      {&data::TDataSet::BeforeEdit, &TDtmNmContr::QryNmContrBeforeEdit},
+      {&data::TDataSet::AfterEdit, &TDtmNmContr::QryNmContrAfterEdit},
+      {&data::TDataSet::OnCalcFields, &TDtmNmContr::QryNmContrCalcFields},
+      {&data::TDataSet::BeforeCancel, &TDtmNmContr::QryNmContrBeforeCancel},
+      {&data::TDataSet::AfterCancel, &TDtmNmContr::QryNmContrAfterCancel},
+      {&data::TDataSet::AfterScroll, &TDtmNmContr::QryNmContrAfterScroll},
+      {&data::TDataSet::BeforeDelete, &TDtmNmContr::QryNmContrBeforeDelete},
+  };
+  using TFieldHandler = void (TDtmNmContr::*)(data::TField&);
+  // What each field of the contract runs: its change handler once a value is
+  // stored, its validator before. The appointment date (fec_nomb) and the
+  // distribution novelty date (FEC_NOVE) accept every value.
+  static constexpr struct {
+    const char* Field;
+    TFieldHandler Change;
+    TFieldHandler Validate;
+  } kFieldEvents[] = {
+      {"cod_empl", nullptr, &TDtmNmContr::QryNmContrcod_emplValidate},
+      {"nro_cont", &TDtmNmContr::QryNmContrnro_contChange, nullptr},
+      {"tip_cont", &TDtmNmContr::QryNmContrtip_contChange,
+       &TDtmNmContr::QryNmContrtip_contValidate},
+      {"tip_remu", nullptr, &TDtmNmContr::QryNmContrtip_remuValidate},
+      {"man_turn", &TDtmNmContr::QryNmContrman_turnChange,
+       &TDtmNmContr::QryNmContrman_turnValidate},
+      {"rot_turn", &TDtmNmContr::QryNmContrrot_turnChange,
+       &TDtmNmContr::QryNmContrrot_turnValidate},
+      {"cod_turn", nullptr, &TDtmNmContr::QryNmContrcod_turnValidate},
+      // A new turn group checks the contract's organisation tree.
+      {"cod_gtur", &TDtmNmContr::QryNmContrcod_arboValidate,
+       &TDtmNmContr::QryNmContrcod_gturValidate},
+      {"tip_sala", nullptr, &TDtmNmContr::QryNmContrtip_salaValidate},
+      {"fec_cont", &TDtmNmContr::QryNmContrfec_contChange, nullptr},
+      {"fec_ingr", &TDtmNmContr::QryNmContrfec_ingrChange,
+       &TDtmNmContr::QryNmContrfec_ingrValidate},
+      {"fec_venc", nullptr, &TDtmNmContr::QryNmContrfec_vencValidate},
+      {"tip_rete", nullptr, &TDtmNmContr::QryNmContrtip_reteValidate},
+      {"ind_sind", nullptr, &TDtmNmContr::QryNmContrind_sindValidate},
+      {"cod_carg", &TDtmNmContr::QryNmContrcod_cargChange,
+       &TDtmNmContr::QryNmContrcod_cargValidate},
+      {"cod_esca", nullptr, &TDtmNmContr::QryNmContrcod_escaValidate},
+      {"cod_cenp", nullptr, &TDtmNmContr::QryNmContrcod_cenpValidate},
+      {"cod_ccos", nullptr, &TDtmNmContr::QryNmContrcod_ccosValidate},
+      {"for_pago", nullptr, &TDtmNmContr::QryNmContrfor_pagoValidate},
+      {"ind_acti", &TDtmNmContr::QryNmContrind_actiChange,
+       &TDtmNmContr::QryNmContrind_actiValidate},
+      {"fec_nomb", &TDtmNmContr::QryNmContrfec_nombChange, nullptr},
+      {"fec_pose", &TDtmNmContr::QryNmContrfec_poseChange,
+       &TDtmNmContr::QryNmContrfec_poseValidate},
+      {"cod_mdej", nullptr, &TDtmNmContr::QryNmContrcod_mdejValidate},
+      {"fec_deja", nullptr, &TDtmNmContr::QryNmContrfec_dejaValidate},
+      {"cod_tnom", nullptr, &TDtmNmContr::QryNmContrcod_tnomValidate},
+      {"cod_gpro", &TDtmNmContr::QryNmContrcod_gproChange,
+       &TDtmNmContr::QryNmContrcod_gproValidate},
+      {"tip_pens", nullptr, &TDtmNmContr::QryNmContrtip_pensValidate},
+      {"reg_cesa", nullptr, &TDtmNmContr::QryNmContrreg_cesaValidate},
+      {"sue_basi", nullptr, &TDtmNmContr::QryNmContrsue_basiValidate},
+      {"fec_suel", nullptr, &TDtmNmContr::QryNmContrfec_suelValidate},
+      {"cod_arbo", nullptr, &TDtmNmContr::QryNmContrcod_arboValidate},
+      {"rmt_nive", nullptr, &TDtmNmContr::QryNmContrrmt_niveValidate},
+      {"cod_area", nullptr, &TDtmNmContr::QryNmContrcod_areaValidate},
+      {"com_flex", &TDtmNmContr::QryNmContrcom_flexChange, nullptr},
+      {"cod_frep", nullptr, &TDtmNmContr::QryNmContrcod_frepValidate},
+      {"RMT_PLAN", nullptr, &TDtmNmContr::QryNmContrRMT_PLANValidate},
+      {"COD_CARE", nullptr, &TDtmNmContr::QryNmContrCOD_CAREValidate},
+      {"DIA_CONF", &TDtmNmContr::QryNmContrDIA_CONFChange,
+       &TDtmNmContr::QryNmContrDIA_CONFValidate},
+      {"TIP_CNFJ", &TDtmNmContr::QryNmContrTIP_CNFJChange,
+       &TDtmNmContr::QryNmContrTIP_CNFJValidate},
+      {"CLA_CATE", nullptr, &TDtmNmContr::QryNmContrCLA_CATEValidate},
+      {"SEN_JUDI", nullptr, &TDtmNmContr::QryNmContrSEN_JUDIValidate},
+      {"EJE_CONT", &TDtmNmContr::QryNmContrEJE_CONTChange,
+       &TDtmNmContr::QryNmContrEJE_CONTValidate},
+      {"MOD_ALID", nullptr, &TDtmNmContr::QryNmContrMOD_ALIDValidate},
+      {"REG_PENS", nullptr, &TDtmNmContr::QryNmContrREG_PENSValidate},
+  };
+
+  suite::SClientDataSet& contract = QryNmContr();
+  for (const auto& entry : kDataSetEvents)
+    contract.*
+        entry.Event = [this, handler = entry.Handler](data::TDataSet& d) { (this->*handler)(d); };
+  contract.OnReconcileError = [this](data::TDataSet& d, const data::EReconcileError& e,
+                                     data::TUpdateKind kind, data::TReconcileAction& action) {
+    QryNmContrReconcileError(d, e, kind, action);
+  };
+  BindSaveRules();
+  for (const auto& entry : kFieldEvents) {
+    data::TField& field = contract.FieldByName(entry.Field);
+    if (entry.Change)
+      field.OnChange = [this, handler = entry.Change](data::TField& f) { (this->*handler)(f); };
+    if (entry.Validate)
+      field.OnValidate = [this, handler = entry.Validate](data::TField& f) { (this->*handler)(f); };
+  }
+  // The contributor type is typed as its list's text ("12. Aprendices ...").
+  contract.FieldByName("pen_tipo").OnSetText = [this](data::TField& f, const std::string& t) {
+    QryNmContrpen_tipoSetText(f, t);
+  };
+}
+
 void TDtmNmContr::DataModuleCreate() {
   AjustarTipRete(1);
 
@@ -322,17 +435,9 @@ void TDtmNmContr::DataModuleCreate() {
   gStQuery = ContractStatement();
   QryNmContr().SetCommandText(gStQuery);
 
-  // BeforeDelete, BeforePost and AfterScroll are bound here by the rules that
-  // define them (deletion, saving, browsing).
-  BindRecordLifeCycle();
-  QryNmContr().BeforeEdit = [this](data::TDataSet& d) { QryNmContrBeforeEdit(d); };
-  BindContributorTypeField();
-  BindDateFields();
-  BindNewContractEvents();
-  BindPositionFields();
-  BindCalculatedFields();
-  BindContractBrowsing();
-  BindSaveRules();
+  BindContractEvents();
+  ResolveNameLookups();
+  BindStaffingPlanAudit();
   BindContractVariables();
 
   gInTipEntidad = 0;

@@ -9,8 +9,10 @@
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
 #include "rt/Variant.h"
+#include "suite/AuditStamp.h"
 #include "suite/DtmGnLibre.h"
 #include "suite/SDCOMConnection.h"
+#include "suite/SharedValues.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
 #include "ui/Form.h"
@@ -19,13 +21,16 @@ namespace contracts {
 
 namespace {
 
+// A variable is inserted only with the user's insert right on the program,
+// changed or deleted only with the modify right.
+void RequireProgramRight(const std::string& flag) {
+  if (!suite::FlagGrants(flag))
+    throw rt::Exception("Usuario no tiene permiso para realizar este movimiento.");
+}
+
 // The one variable whose value is a code of another catalogue.
 constexpr const char* kSubCostCentreVariable = "SUB_CENC";
 constexpr const char* kVariablesTable = "NM_DECON";
-
-bool Editing(data::TDataSetState state) {
-  return state == data::TDataSetState::Edit || state == data::TDataSetState::Insert;
-}
 
 const suite::TDtmGnLibre& Libre() {
   if (suite::DtmGnLibre == nullptr)
@@ -71,27 +76,27 @@ void TDtmNmContr::BindContractVariables() {
 }
 
 void TDtmNmContr::QryNmDecon1BeforeInsert(data::TDataSet&) {
+  RequireProgramRight(suite::gpStPerIns);
   const suite::SClientDataSet& contract = QryNmContr();
   if (contract.FieldByName("COD_EMPL").IsNull())
     throw rt::Exception("No Existe Identificación Zoz Empleado Para Grabar Detalle!!!");
   if (contract.FieldByName("NRO_CONT").IsNull())
     throw rt::Exception("No Existe Contrato Zoz Empleado Para Grabar Detalle!!!");
-  if (Editing(contract.State()))
+  if (contract.Editing())
     throw rt::Exception("Datos Principales del Empleado Se Encuentran en Edición!!!");
 }
 
 void TDtmNmContr::QryNmDecon1NewRecord(data::TDataSet& dataSet) {
   IContractWindow& window = Window();
   const suite::SClientDataSet& contract = QryNmContr();
-  dataSet.FieldByName("act_usua").SetAsString(window.CodUsua());
-  dataSet.FieldByName("act_hora").SetAsDateTime(BuscarFechaServidor(window.DCOMCnction()));
-  dataSet.FieldByName("act_esta").SetAsString("A");
+  suite::StampAudit(dataSet, window.CodUsua(), BuscarFechaServidor(window.DCOMCnction()), "A");
   dataSet.FieldByName("cod_empl").SetValue(contract.FieldByName("cod_empl").Value());
   dataSet.FieldByName("nro_cont").SetValue(contract.FieldByName("nro_cont").Value());
   dataSet.FieldByName("cod_empr").SetAsInteger(ui::Application().Tag());
 }
 
 void TDtmNmContr::QryNmDecon1BeforeEdit(data::TDataSet& dataSet) {
+  RequireProgramRight(suite::gpStPerMod);
   gStUsuAnte = dataSet.FieldByName("ACT_USUA").AsString();
   gStCodAnte = dataSet.FieldByName("COD_VARI").AsString();
   const data::TField& time = dataSet.FieldByName("ACT_HORA");
@@ -101,9 +106,7 @@ void TDtmNmContr::QryNmDecon1BeforeEdit(data::TDataSet& dataSet) {
 
 void TDtmNmContr::QryNmDecon1AfterEdit(data::TDataSet& dataSet) {
   IContractWindow& window = Window();
-  dataSet.FieldByName("act_usua").SetAsString(window.CodUsua());
-  dataSet.FieldByName("act_hora").SetAsDateTime(BuscarFechaServidor(window.DCOMCnction()));
-  dataSet.FieldByName("act_esta").SetAsString("M");
+  suite::StampAudit(dataSet, window.CodUsua(), BuscarFechaServidor(window.DCOMCnction()), "M");
 }
 
 void TDtmNmContr::QryNmDecon1BeforePost(data::TDataSet& dataSet) {
@@ -133,7 +136,9 @@ void TDtmNmContr::EndVariableTransaction(bool commit) {
     server->Rollback();
 }
 
-void TDtmNmContr::QryNmDecon1BeforeDelete(data::TDataSet&) {}
+void TDtmNmContr::QryNmDecon1BeforeDelete(data::TDataSet&) {
+  RequireProgramRight(suite::gpStPerMod);
+}
 
 void TDtmNmContr::QryNmDecon1AfterScroll(data::TDataSet&) {
   AjustarBotonVariable();

@@ -7,17 +7,11 @@
 
 namespace contracts {
 
-void TDtmNmContr::BindContributorTypeField() {
-  QryNmContr().FieldByName("pen_tipo").OnSetText = [this](data::TField& f, const std::string& t) {
-    QryNmContrpen_tipoSetText(f, t);
-  };
-}
-
 void TDtmNmContr::QryNmContrpen_tipoSetText(data::TField& sender, const std::string& text) {
+  // The list's text is the code, a period and its name; a bare code stands
+  // for itself.
   const size_t period = text.find('.');
-  const std::string code = period == std::string::npos
-                               ? std::string()
-                               : rt::Trim(std::string_view(text).substr(0, period));
+  const std::string code = rt::Trim(std::string_view(text).substr(0, period));
   if (code.empty())
     sender.Clear();
   else
@@ -32,11 +26,8 @@ void TDtmNmContr::HabilitaOtroFuero(const std::string& codFuero) {
       control->SetEnabled(other);
   // Only a text to discard is written: a contract that merely shows another
   // protection is not changed by it.
-  const data::TDataSetState state = QryNmContr().State();
   data::TField& otherText = QryNmContr().FieldByName("OTR_FUER");
-  if (!other && (state == data::TDataSetState::Edit || state == data::TDataSetState::Insert) &&
-      !otherText.AsString().empty())
-    otherText.SetAsString("");
+  if (!other && QryNmContr().Editing() && !otherText.AsString().empty()) otherText.SetAsString("");
 }
 
 }  // namespace contracts

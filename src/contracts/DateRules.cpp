@@ -31,10 +31,6 @@ bool Inserting(const data::TDataSet& dataSet) {
   return dataSet.State() == data::TDataSetState::Insert;
 }
 
-bool Editing(const data::TDataSet& dataSet) {
-  return dataSet.State() == data::TDataSetState::Edit || Inserting(dataSet);
-}
-
 // Gives `target` the date of `source` unless it already holds it.
 void CopyDateIfDifferent(const data::TField& source, data::TField& target) {
   if (target.AsDateTime() != source.AsDateTime()) target.SetValue(rt::Variant(source.Value()));
@@ -84,27 +80,30 @@ void TDtmNmContr::FechaFinPorDias(rt::TDateTime& fecha, int16_t dias, const std:
   fecha = end;
 }
 
-void TDtmNmContr::ActualizaFechaVencimiento(const std::string& campo) {
+bool TDtmNmContr::ActualizaFechaVencimiento(const std::string& campo) {
   suite::SClientDataSet& contract = QryNmContr();
   data::TField& days = contract.FieldByName("DIA_CONF");
   if (days.AsInteger() == 0) Window().CalculaNroDias();
   const data::TField& start = contract.FieldByName("fec_ingr");
   const data::TField& group = contract.FieldByName("cod_gpro");
   // Without a hiring date there is no period to end: the expiry date stays.
-  if (group.IsNull() || days.AsInteger() == 0 || start.IsNull()) return;
+  if (group.IsNull() || days.AsInteger() == 0 || start.IsNull()) return false;
   if (contract.FieldByName("tip_cont").AsString() == "F" &&
       ui::MessageDlg("¿Desea Actualizar Fecha Vencimiento?", ui::TMsgDlgType::Confirmation,
                      ui::mbYesNo) != ui::mrYes)
-    return;
+    return false;
   const std::string kind = TipoCalendario(static_cast<int16_t>(group.AsInteger()));
   if (contract.State() == data::TDataSetState::Edit && campo == "COD_GPRO") {
     const rt::Variant old = group.OldValue();
     const int16_t oldGroup = old.IsNullOrEmpty() ? 0 : static_cast<int16_t>(old.AsInteger());
-    if (TipoCalendario(oldGroup) == kind) return;
+    if (TipoCalendario(oldGroup) == kind) return false;
   }
+  // Only the commercial and the actual calendar end a period.
+  if (kind != "C" && kind != "A") return false;
   rt::TDateTime expiry = start.AsDateTime();
   FechaFinPorDias(expiry, static_cast<int16_t>(days.AsInteger()), kind);
   contract.FieldByName("fec_venc").SetAsDateTime(expiry);
+  return true;
 }
 
 void TDtmNmContr::ValidarFecVence() {
@@ -118,9 +117,8 @@ void TDtmNmContr::ValidarFecVence() {
   else
     type = contract.FieldByName("tip_cont").AsString();
 
-  const data::TClientDataSet& rights = DataSet("QryNmPectr");
-  const std::string mayView = rt::Trim(rights.FieldByName("PER_VSFV").AsString());
-  const std::string mayModify = rt::Trim(rights.FieldByName("PER_MDFV").AsString());
+  const bool mayView = RightGrants("PER_VSFV");
+  const bool mayModify = RightGrants("PER_MDFV");
 
   ui::TControl* editor = WindowControl(window, "DBEdtFecVenc");
   ui::TControl* picker = WindowControl(window, "ZsFecVenc");
@@ -137,7 +135,7 @@ void TDtmNmContr::ValidarFecVence() {
       if (control) control->SetVisible(visible);
   };
 
-  if (mayView == "S" && mayModify == "S") {
+  if (mayView && mayModify) {
     if (type == "I") {
       lockEditor();
       return;
@@ -148,40 +146,22 @@ void TDtmNmContr::ValidarFecVence() {
     }
     if (picker) picker->SetEnabled(true);
     if (label) label->SetVisible(true);
-  } else if (mayView == "S") {
+  } else if (mayView) {
     lockEditor();
     if (label) label->SetVisible(true);
     window.SetColumnReadOnly("fec_venc", true);
-  } else if (mayView == "N") {
+  } else {
+    // Without the right to see it, whatever the flag holds, the expiry date
+    // is not shown.
     showAll(false);
-  } else if (mayView.empty()) {
-    showAll(true);
   }
-}
-
-void TDtmNmContr::BindDateFields() {
-  suite::SClientDataSet& contract = QryNmContr();
-  data::TField& hiring = contract.FieldByName("fec_ingr");
-  hiring.OnChange = [this](data::TField& f) { QryNmContrfec_ingrChange(f); };
-  hiring.OnValidate = [this](data::TField& f) { QryNmContrfec_ingrValidate(f); };
-  contract.FieldByName("fec_cont").OnChange = [this](data::TField& f) {
-    QryNmContrfec_contChange(f);
-  };
-  contract.FieldByName("fec_nomb").OnChange = [this](data::TField& f) {
-    QryNmContrfec_nombChange(f);
-  };
-  contract.FieldByName("fec_pose").OnChange = [this](data::TField& f) {
-    QryNmContrfec_poseChange(f);
-  };
-  data::TField& days = contract.FieldByName("DIA_CONF");
-  days.OnChange = [this](data::TField& f) { QryNmContrDIA_CONFChange(f); };
-  days.OnValidate = [this](data::TField& f) { QryNmContrDIA_CONFValidate(f); };
 }
 
 void TDtmNmContr::QryNmContrfec_ingrChange(data::TField& sender) {
   suite::SClientDataSet& contract = QryNmContr();
   const rt::Variant hiring = sender.Value();
-  if (Editing(contract)) {
+  const rt::Variant expiry = contract.FieldByName("fec_venc").Value();
+  if (contract.Editing()) {
     contract.FieldByName("fec_cesa").SetValue(hiring);
     LeePelmFlagZ0000402();
     IContractWindow& window = Window();
@@ -205,7 +185,9 @@ void TDtmNmContr::QryNmContrfec_ingrChange(data::TField& sender) {
     contract.FieldByName("fec_venc").Clear();
     contract.FieldByName("fec_suel").SetValue(hiring);
   }
-  ActualizaFechaVencimiento("FEC_INGR");
+  // An expiry date that no new one replaces is put back as it was.
+  if (!ActualizaFechaVencimiento("FEC_INGR") && contract.Editing() && !expiry.IsNullOrEmpty())
+    contract.FieldByName("fec_venc").SetValue(expiry);
   if (gBoDistri) contract.FieldByName("FEC_NOVE").SetValue(hiring);
 }
 

@@ -9,6 +9,7 @@
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
+#include "suite/AuditStamp.h"
 #include "suite/SDCOMConnection.h"
 #include "ui/Application.h"
 
@@ -35,9 +36,8 @@ void TDtmNmContr::InsertaHistoricoDistribucion(data::TDataSet& dataSet) {
       OpenWithParams(history, {{"PCODEMPR", data::TFieldType::SmallInt, company}});
     if (gBoInsercion || gBoHisdistr) {
       history.Append();
-      history.FieldByName("ACT_USUA").SetAsString(Window().CodUsua());
-      history.FieldByName("ACT_HORA").SetAsDateTime(BuscarFechaServidor(Window().DCOMCnction()));
-      history.FieldByName("ACT_ESTA").SetAsString("A");
+      suite::StampAudit(history, Window().CodUsua(), BuscarFechaServidor(Window().DCOMCnction()),
+                        "A");
       history.FieldByName("COD_EMPR").SetValue(company);
       history.FieldByName("RMT_CONA").SetAsInteger(0);
       history.FieldByName("COD_EMPL").SetValue(dataSet.FieldByName("cod_empl").Value());

@@ -129,9 +129,9 @@ class TDtmNmContr {
 
   // The creation handler, run by the constructor: fills the withholding
   // choices (kind 1), gives the money fields their currency format, stores
-  // gStQuery as QryNmContr's statement, binds its BeforeOpen and BeforeEdit, clears
-  // gInTipEntidad, loads the suite function library and takes its two entry
-  // points. Raises "La Librería ZOpGnFunci.dll no ha sido encontrada.\rPor
+  // gStQuery as QryNmContr's statement, binds every event of QryNmContr and
+  // of its fields (BindContractEvents), clears gInTipEntidad, loads the suite
+  // function library and takes its two entry points. Raises "La Librería ZOpGnFunci.dll no ha sido encontrada.\rPor
   // favor valide con el Administrador del Sistema." when the library is not in
   // the folder; a missing entry point leaves its field empty.
   void DataModuleCreate();
@@ -238,7 +238,10 @@ class TDtmNmContr {
   void SepararPrimeraPalabra(const std::string& text, std::string& first, std::string& rest);
   int16_t ObtMaxNivelArbol();
   std::string TipoCalendario(int16_t codGpro);
-  void ActualizaFechaVencimiento(const std::string& campo);
+  // Recomputes fec_venc from fec_ingr and DIA_CONF in the calendar of the
+  // payroll group; whether it set a date (a group without a calendar kind of
+  // "C" or "A" sets none).
+  bool ActualizaFechaVencimiento(const std::string& campo);
   void CalculaFecAnti(double codEmpl, double fecIngr);
   void CalculaPeriodoPrueba();
   void ValidaPeriodoPrueba();
@@ -249,8 +252,10 @@ class TDtmNmContr {
   bool EsContratoDePensionados();
   void ValidarExtraPension();
   void HabilitaOtroFuero(const std::string& codFuero);
-  void ValidarCargoRelacionado();
-  void ValidaCargoRelacionado() { ValidarCargoRelacionado(); }
+  // A related position that is not blank must exist for the company and be
+  // active; otherwise its page shows and the position is refused.
+  void ValidaCargoRelacionado();
+  void ValidarCargoRelacionado() { ValidaCargoRelacionado(); }
   void AsignaDatosCargoCcosto(data::TField& cargo, data::TField& centroCosto);
   void CambiarCentrodePago();
   bool ValidarJefe(double codJefe, double codEmpl);
@@ -391,8 +396,9 @@ class TDtmNmContr {
 
   // --- Field handler of the contributor type ------------------------------------
   // Typed text of pen_tipo: the code before the first period of the text
-  // ("12. Aprendices SENA en etapa lectiva" is 12); a text empty after
-  // trimming, or one without a period, clears the field.
+  // ("12. Aprendices SENA en etapa lectiva" is 12), or the whole trimmed text
+  // without a period ("12" is 12); a text empty after trimming clears the
+  // field.
   void QryNmContrpen_tipoSetText(data::TField& sender, const std::string& text);
 
   // --- New contract defaults, edit rights, numbering and organisation levels --
@@ -450,9 +456,9 @@ class TDtmNmContr {
   // "N") that is not a value of the window's DBRGTIP_CNFJ, without regard to
   // case, with "'<value>' No es un TIP_CNFJ válido.", then relabels.
   void QryNmContrTIP_CNFJValidate(data::TField& sender);
-  // The contract type follows the first letter of TIP_CNFJ: "A", "U" give
-  // "S"; "F", "H", "S" give "F"; "G" gives "I"; other letters, "N" and an
-  // empty value leave it.
+  // The contract type follows the first letter of TIP_CNFJ, in either case:
+  // "A", "U" give "S"; "F", "H", "S" give "F"; "G" gives "I"; other letters,
+  // "N" and an empty value leave it.
   void QryNmContrTIP_CNFJChange(data::TField& sender);
   // Shifts handled ("S") clear the shift and its group and turn rotation off.
   void QryNmContrman_turnChange(data::TField& sender);
@@ -471,6 +477,76 @@ class TDtmNmContr {
   // A node chosen fills the contract's tree levels (CalculaNiveles).
   void QryNmContrrmt_niveValidate(data::TField& sender);
 
+  // --- Field validators of the contract record -----------------------------------
+  // Each validator runs while its field already reads the proposed value; a
+  // refusal raises its message and the field keeps the value it had. Change
+  // handlers run once the value is stored. The binding of every field event
+  // is the table beside the contract's fields (BindContractEvents).
+  //
+  // Terms and dates. The value lists accept their letters exactly (country 5
+  // accepts anything where the list says so); the catalogues refuse a code
+  // the company does not have and accept an empty one.
+  void QryNmContrtip_contValidate(data::TField& sender);
+  // "I" clears the expiry date; under per-type numbering a new contract with
+  // an employee takes its next number.
+  void QryNmContrtip_contChange(data::TField& sender);
+  void QryNmContrtip_remuValidate(data::TField& sender);
+  void QryNmContrman_turnValidate(data::TField& sender);
+  void QryNmContrrot_turnValidate(data::TField& sender);
+  void QryNmContrtip_salaValidate(data::TField& sender);
+  void QryNmContrtip_reteValidate(data::TField& sender);
+  void QryNmContrind_sindValidate(data::TField& sender);
+  void QryNmContrtip_pensValidate(data::TField& sender);
+  void QryNmContrSEN_JUDIValidate(data::TField& sender);
+  void QryNmContrfor_pagoValidate(data::TField& sender);
+  void QryNmContrreg_cesaValidate(data::TField& sender);
+  void QryNmContrMOD_ALIDValidate(data::TField& sender);
+  void QryNmContrcod_mdejValidate(data::TField& sender);
+  void QryNmContrcod_turnValidate(data::TField& sender);
+  void QryNmContrcod_gturValidate(data::TField& sender);
+  // An expiry date before the contract or hiring date, or a "P" contract of
+  // more than four months, is refused; other fixed-term kinds are not dated.
+  void QryNmContrfec_vencValidate(data::TField& sender);
+  void QryNmContrfec_poseValidate(data::TField& sender);
+  void QryNmContrfec_dejaValidate(data::TField& sender);
+  // A salary date before the contract's latest salary novelty is refused.
+  void QryNmContrfec_suelValidate(data::TField& sender);
+
+  // Organisation, position and people.
+  void QryNmContrcod_escaValidate(data::TField& sender);
+  void QryNmContrcod_cenpValidate(data::TField& sender);
+  void QryNmContrcod_tnomValidate(data::TField& sender);
+  void QryNmContrcod_areaValidate(data::TField& sender);
+  // Only A, I, R, P, J and B (any value in country 5); the severance and
+  // vacation date controls follow the pensioner state.
+  void QryNmContrind_actiValidate(data::TField& sender);
+  // Offers to clear the movement reason; a reactivated contract over its
+  // position's quota keeps "A" and reports the excess.
+  void QryNmContrind_actiChange(data::TField& sender);
+  // The position must exist, be active and have a free place when the company
+  // keeps quotas; a new contract takes the defaults of position and cost
+  // centre.
+  void QryNmContrcod_cargValidate(data::TField& sender);
+  // The salary must lie within the position's bounds when the company checks
+  // salaries against positions.
+  void QryNmContrsue_basiValidate(data::TField& sender);
+  // The cost centre must exist and be active; the contract takes the defaults
+  // of position and cost centre and the cost centre's work centre.
+  void QryNmContrcod_ccosValidate(data::TField& sender);
+  // Outside the customer edition, a contract that is not indefinite takes its
+  // expiry date from the new group's calendar.
+  void QryNmContrcod_gproChange(data::TField& sender);
+  void QryNmContrcod_gproValidate(data::TField& sender);
+  // The employee of a contract proposes its number, its appointment and
+  // taking-of-office resolutions and its seniority date.
+  void QryNmContrcod_emplValidate(data::TField& sender);
+  void QryNmContrcod_frepValidate(data::TField& sender);
+  void QryNmContrcom_flexChange(data::TField& sender);
+  void QryNmContrCOD_CAREValidate(data::TField& sender);
+  // While the contract is edited its tree must exist and be active (also run
+  // when the turn group changes).
+  void QryNmContrcod_arboValidate(data::TField& sender);
+
   // --- Save rules ------------------------------------------------------------------
   // QryNmContrBeforePost (declared with the contract events) checks and
   // completes the contract before it is posted; a failed check raises its
@@ -485,7 +561,9 @@ class TDtmNmContr {
   void QryNmDecon1AfterEdit(data::TDataSet& dataSet);
   void QryNmDecon1BeforePost(data::TDataSet& dataSet);
   void QryNmDecon1AfterScroll(data::TDataSet& dataSet);
-  // Deleting a variable is not checked.
+  // A variable is inserted only with the program's insert right (gpStPerIns
+  // "S"), edited and deleted only with its modify right (gpStPerMod "S"):
+  // "Usuario no tiene permiso para realizar este movimiento." otherwise.
   void QryNmDecon1BeforeDelete(data::TDataSet& dataSet);
   void QryNmDecon1COD_VARIValidate(data::TField& sender);
   // For "SUB_CENC" the value must be the integer code of one of the company's
@@ -718,8 +796,6 @@ class TDtmNmContr {
   void ForgetCareerRowsOfLastSave();
 
   // Date and trial-period rules (private)
-  // Binds the field events of the contract dates and the contract days.
-  void BindDateFields();
   // The trial-period end date: FechaFinPorDias from fec_ingr.
   rt::TDateTime FinPeriodoPrueba(int16_t dias, const std::string& tipo);
 
@@ -746,9 +822,8 @@ class TDtmNmContr {
   std::string previous_end_column_ = "FEC_DEJA";
 
   // Position, staffing-plan seat and pay centre (private)
-  // Binds the field events of the position and the seat and the audit
-  // handlers of the staffing-plan data sets.
-  void BindPositionFields();
+  // Binds the audit handlers of the staffing-plan data sets.
+  void BindStaffingPlanAudit();
   // The company's seats of post `codCarg` that hold an employee.
   int32_t OccupiedSeats(const std::string& codCarg);
   // The seat type of seat `seat`: from the plan for an active contract, else
@@ -768,9 +843,6 @@ class TDtmNmContr {
   // Frees the employee's seat on the contract's post, cost centre and node.
   void FreeSeat(double codEmpl);
 
-  // Contributor type (private)
-  void BindContributorTypeField();
-
   // Contract variables (private)
   // Binds QryNmDecon1's events and field checks and adds its variable name.
   void BindContractVariables();
@@ -784,10 +856,6 @@ class TDtmNmContr {
   void BeginVariableTransaction();
   void EndVariableTransaction(bool commit);
   data::IAppServer* variable_transaction_ = nullptr;
-
-  // Record life cycle and audit rows (private)
-  // Binds QryNmContr's BeforeOpen, BeforeInsert, AfterCancel and BeforeDelete.
-  void BindRecordLifeCycle();
 
   // Save rules (private)
   // Binds QryNmContr's BeforePost and AfterPost.
@@ -810,13 +878,24 @@ class TDtmNmContr {
   bool TakeBackCostCentres();
 
   // Contract browsing and field rules (private)
-  // Binds QryNmContr's AfterScroll and the field events of TIP_CNFJ, the
-  // shifts, EJE_CONT, REG_PENS and rmt_nive.
-  void BindContractBrowsing();
-  void BindContractFieldRules();
   // Shows the seniority-bonus label and editor of the company's bonus
-  // concept when the contract has a bonus percentage; never raises.
+  // concept when the contract has a bonus percentage, and has the calculation
+  // show that percentage; never raises.
   void MostrarPrimaAntiguedad();
+  // The company's bonus concept (1 to 3; 0 when none is read) and the
+  // contract's bonus percentage on it (0 when it has none), read on a data
+  // set of their own.
+  std::unique_ptr<data::TClientDataSet> BonusQuery() const;
+  int64_t BonusConcept() const;
+  double BonusPercentage(int64_t bonusConcept) const;
+  // The bonus percentage the last scroll read, and for which contract.
+  struct TBonusShown {
+    int64_t Company = 0;
+    double Employee = 0;
+    std::string Number;
+    double Percentage = 0;
+  };
+  TBonusShown bonus_shown_;
 
   // Hand-overs to other systems (private)
   // The three hand-overs of the employee after a save.
@@ -879,6 +958,22 @@ class TDtmNmContr {
   void AddHeadsOfNode(int company, const rt::Variant& tree, const rt::Variant& treeId, int node);
   std::unordered_set<double> employees_in_charge_;
 
+  // Field validators (private)
+  // Binds every event of QryNmContr and of its fields, from the table beside
+  // the contract's fields.
+  void BindContractEvents();
+  // Shows the severance and vacation dates of a pensioner's contract or the
+  // ordinary ones (these only to a user whose rights let him see them).
+  void MostrarFechasPensionados();
+  // QryBusCarg holds the company's row of `position`, reopened when it holds
+  // another; false when the position does not exist.
+  bool HoldPosition(const data::TField& position);
+  // The company keeps quotas and the other employees' active contracts fill
+  // every place of `position`.
+  bool QuotaExceeded(const data::TField& position);
+  // The appointment and taking-of-office resolutions of the employee's seat.
+  void TomarResolucionesPlanta(const data::TField& employee);
+
   void CreateDataSets();
   void DeclareContractFields();
   void LoadFunctionLibrary();
@@ -886,9 +981,6 @@ class TDtmNmContr {
   bool CompanyParameterFlag(const char* column);
 
   // New contract defaults and edit rights (private)
-  // Binds the contract data set's new-record, after-insert, after-edit,
-  // before-cancel and reconcile events and the contract-number change.
-  void BindNewContractEvents();
   // Copies the contract into RegistroContrato (and its trimmed position into
   // gStCargInic).
   void LlenarRegistroContrato();
@@ -896,12 +988,11 @@ class TDtmNmContr {
   bool RightForbids(const char* column) const;
 
   // Calculated display fields and histories (private)
-  // Binds QryNmContr's OnCalcFields and the validation of CLA_CATE, and
-  // resolves once the fields the calculation reads and writes.
-  void BindCalculatedFields();
+  // Resolves once the fields the calculation reads and writes.
+  void ResolveNameLookups();
   // The rows of the salary history (ActualizaSueldos without its flags).
   void WriteSalaryHistory();
-  // The name lookups of the calculated fields, resolved by BindCalculatedFields.
+  // The name lookups of the calculated fields, resolved by ResolveNameLookups.
   struct TNameLookups;
   std::shared_ptr<TNameLookups> name_lookups_;
 

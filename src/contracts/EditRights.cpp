@@ -8,6 +8,7 @@
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
+#include "suite/AuditStamp.h"
 #include "suite/SDCOMConnection.h"
 #include "ui/Application.h"
 
@@ -86,9 +87,8 @@ void TDtmNmContr::QryNmContrAfterEdit(data::TDataSet& dataSet) {
   const data::TField& group = dataSet.FieldByName("cod_gpro");
   if (!group.IsNull()) pInCodGrpo = static_cast<int>(group.AsInteger());
   gBoCamFecNov = false;
-  dataSet.FieldByName("act_usua").SetAsString(window.CodUsuaCreacion());
-  dataSet.FieldByName("act_hora").SetAsDateTime(BuscarFechaServidor(window.DCOMCnction()));
-  dataSet.FieldByName("act_esta").SetAsString("M");
+  suite::StampAudit(dataSet, window.CodUsuaCreacion(), BuscarFechaServidor(window.DCOMCnction()),
+                    "M");
   QryNmContrAfterInsert(dataSet);
 }
 
@@ -109,16 +109,24 @@ void TDtmNmContr::QryNmContrBeforeCancel(data::TDataSet&) {
   gBoCambioSueldo = false;
 }
 
-void TDtmNmContr::QryNmContrReconcileError(data::TDataSet&, const data::EReconcileError& error,
-                                           data::TUpdateKind, data::TReconcileAction& action) {
+void TDtmNmContr::QryNmContrReconcileError(data::TDataSet& dataSet,
+                                           const data::EReconcileError& error, data::TUpdateKind,
+                                           data::TReconcileAction& action) {
   const std::string message = rt::UpperCase(rt::Trim(error.what()));
   bool notFound = false;
   for (const char* text : kRowNotFound)
     notFound = notFound || message.find(text) != std::string::npos;
-  Window().AppException(error);
-  // A row no longer found stays as the client holds it and goes again with
-  // the next save; any other refused change is backed out.
-  action = notFound ? data::TReconcileAction::Correct : data::TReconcileAction::Cancel;
+  // A row no longer where it was read is a real conflict: another user
+  // changed or deleted the contract. It is shown, naming the contract, and
+  // backed out like any other refused change.
+  if (notFound)
+    Window().AppException(rt::Exception(
+        "El contrato " + rt::Trim(dataSet.FieldByName("nro_cont").AsString()) + " del empleado " +
+        dataSet.FieldByName("cod_empl").AsString() +
+        " no se encontró como se leyó: otro usuario lo modificó o lo borró. " + error.what()));
+  else
+    Window().AppException(error);
+  action = data::TReconcileAction::Cancel;
 }
 
 }  // namespace contracts

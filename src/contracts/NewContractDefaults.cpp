@@ -49,21 +49,6 @@ bool PlainLetterOrDigit(char c) {
 
 }  // namespace
 
-void TDtmNmContr::BindNewContractEvents() {
-  suite::SClientDataSet& contract = QryNmContr();
-  contract.OnNewRecord = [this](data::TDataSet& d) { QryNmContrNewRecord(d); };
-  contract.AfterInsert = [this](data::TDataSet& d) { QryNmContrAfterInsert(d); };
-  contract.AfterEdit = [this](data::TDataSet& d) { QryNmContrAfterEdit(d); };
-  contract.BeforeCancel = [this](data::TDataSet& d) { QryNmContrBeforeCancel(d); };
-  contract.OnReconcileError = [this](data::TDataSet& d, const data::EReconcileError& e,
-                                     data::TUpdateKind kind, data::TReconcileAction& action) {
-    QryNmContrReconcileError(d, e, kind, action);
-  };
-  contract.FieldByName("nro_cont").OnChange = [this](data::TField& f) {
-    QryNmContrnro_contChange(f);
-  };
-}
-
 void TDtmNmContr::QryNmContrNewRecord(data::TDataSet& dataSet) {
   gSmTipNove = 8;
   pInCodGrpo = -1;

@@ -23,11 +23,6 @@ suite::TDtmGnArbol& Arbol() {
   return *suite::DtmGnArbol;
 }
 
-bool Editing(const data::TDataSet& dataSet) {
-  return dataSet.State() == data::TDataSetState::Edit ||
-         dataSet.State() == data::TDataSetState::Insert;
-}
-
 // The company's tree list positioned on the first tree whose `column` is
 // `value`; false when no tree list is loaded or it has none.
 bool LocateTree(const char* column, const rt::Variant& value) {
@@ -61,7 +56,7 @@ void TDtmNmContr::CalculaNiveles(data::TField& sender) {
     openNode(nodes.FieldByName("RMT_ANTE").AsInteger());
   }
   data::TDataSet& owner = sender.DataSet();
-  if (!Editing(owner)) return;
+  if (!owner.Editing()) return;
   for (int i = 0; i < kLevels; ++i)
     owner.FieldByName("cod_niv" + std::to_string(i + 1)).SetAsInteger(codes[i]);
 }

@@ -88,11 +88,6 @@ constexpr std::array<TPositionDefault, 9> kPositionDefaults{{
     {"SUE_BASI", "sue_basi", false},
 }};
 
-bool Editing(const data::TDataSet& dataSet) {
-  return dataSet.State() == data::TDataSetState::Edit ||
-         dataSet.State() == data::TDataSetState::Insert;
-}
-
 // The signed-in user's code: the window's, or the shared value it reports
 // while no window is attached.
 std::string UserCode(const TDtmNmContr& module) {
@@ -123,14 +118,7 @@ void ShowRelatedPositionEditor(IContractWindow& window) {
 
 }  // namespace
 
-void TDtmNmContr::BindPositionFields() {
-  suite::SClientDataSet& contract = QryNmContr();
-  contract.FieldByName("cod_carg").OnChange = [this](data::TField& f) {
-    QryNmContrcod_cargChange(f);
-  };
-  contract.FieldByName("RMT_PLAN").OnValidate = [this](data::TField& f) {
-    QryNmContrRMT_PLANValidate(f);
-  };
+void TDtmNmContr::BindStaffingPlanAudit() {
   DataSet("QryInsAcPlant").BeforePost = [this](data::TDataSet& d) { QryInsAcPlantBeforePost(d); };
   DataSet("QryUpdBiCargo").BeforePost = [this](data::TDataSet& d) { QryUpdBiCargoBeforePost(d); };
 }
@@ -153,7 +141,7 @@ void TDtmNmContr::QryNmContrcod_cargChange(data::TField& sender) {
   }
 }
 
-void TDtmNmContr::ValidarCargoRelacionado() {
+void TDtmNmContr::ValidaCargoRelacionado() {
   const std::string code = rt::Trim(QryNmContr().FieldByName("COD_CARE").AsString());
   if (code.empty()) return;
   data::TClientDataSet& related = DataSet("QryNmCarel");
@@ -187,7 +175,7 @@ void TDtmNmContr::QryNmContrRMT_PLANValidate(data::TField& sender) {
   if (sender.IsNull()) return;
   suite::SClientDataSet& contract = QryNmContr();
   const auto seat = static_cast<int32_t>(sender.AsInteger());
-  if (VerPelmFlags("Z0000006").AsString() == "S" && Editing(contract)) {
+  if (VerPelmFlags("Z0000006").AsString() == "S" && contract.Editing()) {
     const std::string type = SeatType(seat, contract.FieldByName("ind_acti").AsString() == "A");
     data::TClientDataSet& types = DataSet("QryAcTipca");
     OpenWithParams(types, {{"P_COD_EMPR", TFieldType::SmallInt, Company()},
@@ -287,7 +275,7 @@ void TDtmNmContr::ActCargosOcup(const std::string& codCarg) {
 }
 
 void TDtmNmContr::QryInsAcPlantBeforePost(data::TDataSet& dataSet) {
-  if (!Editing(dataSet)) return;
+  if (!dataSet.Editing()) return;
   dataSet.FieldByName("ACT_USUA").SetAsString(UserCode(*this));
   dataSet.FieldByName("ACT_HORA")
       .SetAsDateTime(BuscarFechaServidor(ServerOf(DataSet("QryInsAcPlant"))));
@@ -298,7 +286,7 @@ void TDtmNmContr::QryInsAcPlantBeforePost(data::TDataSet& dataSet) {
 }
 
 void TDtmNmContr::QryUpdBiCargoBeforePost(data::TDataSet& dataSet) {
-  if (!Editing(dataSet)) return;
+  if (!dataSet.Editing()) return;
   dataSet.FieldByName("ACT_USUA").SetAsString(UserCode(*this));
   dataSet.FieldByName("ACT_HORA")
       .SetAsDateTime(BuscarFechaServidor(ServerOf(DataSet("QryUpdBiCargo"))));

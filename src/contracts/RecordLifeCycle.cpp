@@ -71,14 +71,6 @@ ui::TCustomListControl* RadioGroup(IContractWindow& window, const char* name) {
 
 }  // namespace
 
-void TDtmNmContr::BindRecordLifeCycle() {
-  suite::SClientDataSet& contract = QryNmContr();
-  contract.BeforeOpen = [this](data::TDataSet& d) { QryNmContrBeforeOpen(d); };
-  contract.BeforeInsert = [this](data::TDataSet& d) { QryNmContrBeforeInsert(d); };
-  contract.AfterCancel = [this](data::TDataSet& d) { QryNmContrAfterCancel(d); };
-  contract.BeforeDelete = [this](data::TDataSet& d) { QryNmContrBeforeDelete(d); };
-}
-
 // Opening the contract list shows this module's contract variables in the
 // variables grid again and forgets an earlier change of the novelty date.
 // The contract list belongs to this module, and so do the variables it

@@ -5,6 +5,7 @@
 // vacation dates moved back by the days of the employee's inactive contracts.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
@@ -74,14 +75,22 @@ void TDtmNmContr::ExisteContrato(bool& existe, rt::TDateTime& fecAnti, rt::TDate
   auto earlier = std::make_unique<data::TClientDataSet>("CdsContratosAnteriores");
   earlier->SetRemoteServer(QryNmContr().RemoteServer());
   earlier->SetProviderName(Window().CdsTemporal().ProviderName());
+  // The contract being edited is no earlier contract of its own.
+  const suite::SClientDataSet& contract = QryNmContr();
+  std::vector<TBoundValue> values = {
+      {"cod_empr", TFieldType::SmallInt, Company()},
+      {"cod_empl", TFieldType::Float, rt::Variant(contract.FieldByName("cod_empl").AsFloat())}};
+  std::string itself;
+  if (contract.State() == data::TDataSetState::Edit) {
+    itself = "   AND NRO_CONT <> :nro_cont\r\n";
+    values.push_back({"nro_cont", TFieldType::String, contract.FieldByName("nro_cont").OldValue()});
+  }
   OpenAdHoc(*earlier,
             "SELECT COD_EMPL, NRO_CONT, FEC_INGR, FEC_ANTI, " + previous_end_column_ +
                 "\r\n  FROM " + previous_table_ +
-                "\r\n WHERE COD_EMPR = :cod_empr\r\n   AND COD_EMPL = :cod_empl\r\n"
+                "\r\n WHERE COD_EMPR = :cod_empr\r\n   AND COD_EMPL = :cod_empl\r\n" + itself +
                 " ORDER BY FEC_INGR DESC\r\n",
-            {{"cod_empr", TFieldType::SmallInt, Company()},
-             {"cod_empl", TFieldType::Float,
-              rt::Variant(QryNmContr().FieldByName("cod_empl").AsFloat())}});
+            values);
   if (earlier->IsEmpty()) return;
 
   existe = true;

@@ -13,6 +13,7 @@
 #include "contracts/ServerMethods.h"
 #include "rt/Regex.h"
 #include "rt/Text.h"
+#include "suite/AuditStamp.h"
 #include "suite/DtmGnLibre.h"
 #include "suite/SDCOMConnection.h"
 #include "ui/Application.h"
@@ -89,9 +90,7 @@ void TDtmNmContr::WriteClearance(data::TDataSet& source, bool conSolicitud) {
     const int64_t id =
         GenerarRMT(server, static_cast<int>(company.AsInteger()), "NM_PAZYS", "RMT_PAZY");
     header.Append();
-    header.FieldByName("ACT_USUA").SetAsString(Window().CodUsua());
-    header.FieldByName("ACT_ESTA").SetAsString("A");
-    header.FieldByName("ACT_HORA").SetAsDateTime(BuscarFechaServidor(server));
+    suite::StampAudit(header, Window().CodUsua(), BuscarFechaServidor(server), "A");
     for (const char* column : {"COD_EMPR", "COD_EMPL", "NRO_CONT"})
       header.FieldByName(column).SetValue(source.FieldByName(column).Value());
     header.FieldByName("EST_PAZY").SetAsString("P");
@@ -107,9 +106,7 @@ void TDtmNmContr::WriteClearance(data::TDataSet& source, bool conSolicitud) {
     request.Close();
     request.Open();
     request.Append();
-    request.FieldByName("ACT_USUA").SetAsString(Window().CodUsua());
-    request.FieldByName("ACT_HORA").SetAsDateTime(BuscarFechaServidor(server));
-    request.FieldByName("ACT_ESTA").SetAsString("A");
+    suite::StampAudit(request, Window().CodUsua(), BuscarFechaServidor(server), "A");
     request.FieldByName("COD_EMPR").SetValue(company);
     request.FieldByName("COD_SOLI").SetAsInteger(id);
     request.FieldByName("COD_ESTA").SetAsInteger(0);
@@ -119,9 +116,7 @@ void TDtmNmContr::WriteClearance(data::TDataSet& source, bool conSolicitud) {
     request.Post();
   } else if (header.FieldByName("EST_FLUR").AsString() == "P") {
     header.Edit();
-    header.FieldByName("ACT_USUA").SetAsString(Window().CodUsua());
-    header.FieldByName("ACT_HORA").SetAsDateTime(BuscarFechaServidor(server));
-    header.FieldByName("ACT_ESTA").SetAsString("M");
+    suite::StampAudit(header, Window().CodUsua(), BuscarFechaServidor(server), "M");
     header.FieldByName("EST_FLUR").SetAsString("A");
     header.Post();
     GenerarDetallePazYSalvo(source);
@@ -147,9 +142,7 @@ void TDtmNmContr::GenerarDetallePazYSalvo(data::TDataSet& source) {
     const int64_t id =
         GenerarRMT(server, static_cast<int>(company.AsInteger()), "NM_DEPAZ", "RMT_DPAZ");
     details.Append();
-    details.FieldByName("ACT_USUA").SetAsString(Window().CodUsua());
-    details.FieldByName("ACT_HORA").SetAsDateTime(BuscarFechaServidor(server));
-    details.FieldByName("ACT_ESTA").SetAsString("A");
+    suite::StampAudit(details, Window().CodUsua(), BuscarFechaServidor(server), "A");
     for (const char* column : {"COD_EMPR", "COD_EMPL", "NRO_CONT"})
       details.FieldByName(column).SetValue(source.FieldByName(column).Value());
     details.FieldByName("RMT_DPAZ").SetAsInteger(id);

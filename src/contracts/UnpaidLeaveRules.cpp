@@ -63,11 +63,6 @@ std::string ShortDate(rt::TDateTime date) {
   return rt::FormatDateTime(rt::GetFormatSettings().ShortDateFormat, date);
 }
 
-bool Editing(const data::TDataSet& dataSet) {
-  return dataSet.State() == data::TDataSetState::Edit ||
-         dataSet.State() == data::TDataSetState::Insert;
-}
-
 }  // namespace
 
 void TDtmNmContr::ValidarLicenciaNoRemuQdv(bool insertando, rt::TDateTime fecha) {
@@ -256,7 +251,7 @@ void TDtmNmContr::ValidarLicenciaNoRemuQdv(bool insertando, rt::TDateTime fecha)
 void TDtmNmContr::VerificaContrIndefinido() {
   suite::SClientDataSet& contract = QryNmContr();
   const data::TField& employee = contract.FieldByName("cod_empl");
-  if (employee.IsNull() || !Editing(contract)) return;
+  if (employee.IsNull() || !contract.Editing()) return;
 
   // A contract being edited is stored already: it does not count against
   // itself (choosing "I" again on the employee's only indefinite contract

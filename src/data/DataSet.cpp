@@ -16,10 +16,6 @@ const rt::Variant& NullValue() {
   return null;
 }
 
-bool IsEditing(TDataSetState s) {
-  return s == TDataSetState::Edit || s == TDataSetState::Insert;
-}
-
 }  // namespace
 
 // --- Construction and fields ------------------------------------------------
@@ -203,7 +199,7 @@ void TDataSet::Notify(Event event, TField* field) {
 
 void TDataSet::SetState(TDataSetState state) {
   if (state_ == state) return;
-  const bool wasEditing = IsEditing(state_);
+  const bool wasEditing = IsEditingState(state_);
   state_ = state;
   if (state == TDataSetState::CalcFields) return;
   if (disable_count_ > 0) {
@@ -211,7 +207,7 @@ void TDataSet::SetState(TDataSetState state) {
     return;
   }
   for (size_t i = 0; i < sources_.size(); ++i) sources_[i]->StateChanged();
-  if (wasEditing != IsEditing(state)) Notify(Event::EditingChanged);
+  if (wasEditing != IsEditingState(state)) Notify(Event::EditingChanged);
 }
 
 void TDataSet::DisableControls() {
@@ -354,7 +350,7 @@ TDataSet::HandlerRowScope::HandlerRowScope(TDataSet& dataSet, int64_t row)
 }
 
 void TDataSet::HandlerRowScope::PostEdit() {
-  if (!IsEditing(data_set_.state_)) return;
+  if (!IsEditingState(data_set_.state_)) return;
   try {
     data_set_.Post();
   } catch (...) {
@@ -411,6 +407,11 @@ std::string TDataSet::DisplayTextAt(int recNo, const TField& field) {
 
 // --- Calculated and lookup fields -------------------------------------------
 
+void TDataSet::RecalculateFields(TField& shown) {
+  CalculateFields();
+  Notify(Event::RecordChanged, &shown);
+}
+
 void TDataSet::CalculateFields() {
   if (calc_values_.empty() || calculating_) return;
   std::fill(calc_values_.begin(), calc_values_.end(), rt::Variant::Null());
@@ -463,7 +464,7 @@ void TDataSet::ComputeLookup(TField& field) {
 void TDataSet::AssignValue(TField& field, rt::Variant value) {
   if (!Active()) RaiseError("Cannot perform this operation on a closed dataset");
   if (field.FieldKind() != TFieldKind::Data) {
-    if (state_ != TDataSetState::CalcFields && !IsEditing(state_))
+    if (state_ != TDataSetState::CalcFields && !IsEditingState(state_))
       RaiseError("Dataset not in edit or insert mode");
     calc_values_[field.column_] = std::move(value);
     if (state_ == TDataSetState::CalcFields) return;
@@ -471,7 +472,7 @@ void TDataSet::AssignValue(TField& field, rt::Variant value) {
     Notify(Event::RecordChanged, &field);
     return;
   }
-  if (!IsEditing(state_)) RaiseError("Dataset not in edit or insert mode");
+  if (!IsEditingState(state_)) RaiseError("Dataset not in edit or insert mode");
   if (field.ReadOnly())
     throw rt::Exception("Field '" + field.DisplayLabel() + "' cannot be modified");
   const size_t column = field.column_;
@@ -609,7 +610,7 @@ void TDataSet::CheckActive() const {
 
 void TDataSet::CheckBrowseMode() {
   CheckActive();
-  if (!IsEditing(state_)) return;
+  if (!IsEditingState(state_)) return;
   Notify(Event::UpdateData);
   if (modified_)
     Post();
@@ -908,7 +909,7 @@ void TDataSet::CheckCanModify() const {
 }
 
 void TDataSet::Edit() {
-  if (IsEditing(state_)) return;
+  if (IsEditingState(state_)) return;
   CheckActive();
   // A handler reading a record in place of the cursor's cannot edit it.
   if (scoped_row_ >= 0 && scoped_row_ != CursorRow())
@@ -1034,7 +1035,7 @@ void TDataSet::MarkChanged(int64_t row, TUpdateStatus status) {
 
 void TDataSet::Post() {
   CheckActive();
-  if (!IsEditing(state_)) return;
+  if (!IsEditingState(state_)) return;
   Notify(Event::UpdateData);
   Run(BeforePost);
   try {
@@ -1090,7 +1091,7 @@ void TDataSet::StorePostedRecord() {
 }
 
 void TDataSet::Cancel() {
-  if (!IsEditing(state_)) return;
+  if (!IsEditingState(state_)) return;
   Run(BeforeCancel);
   // Dropping an inserted record moves the cursor to another one.
   const bool scrolls = state_ == TDataSetState::Insert;
@@ -1246,7 +1247,7 @@ void TDataSet::RowsChanged() {
 void TDataSet::EmptyRows() {
   edit_buffer_.clear();
   modified_ = false;
-  if (IsEditing(state_)) SetState(TDataSetState::Browse);
+  if (IsEditingState(state_)) SetState(TDataSetState::Browse);
   cells_.Clear();
   InitRows();
   view_.clear();

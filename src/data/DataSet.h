@@ -118,6 +118,11 @@ class TDataSet {
   void Open();
   void Close();
   bool Active() const { return state_ != TDataSetState::Inactive; }
+  // A record is being edited or inserted (state Edit or Insert).
+  bool Editing() const { return IsEditingState(state_); }
+  static bool IsEditingState(TDataSetState state) {
+    return state == TDataSetState::Edit || state == TDataSetState::Insert;
+  }
   void SetActive(bool active) { active ? Open() : Close(); }
   TDataSetState State() const { return state_; }
 
@@ -215,6 +220,10 @@ class TDataSet {
 
   bool AutoCalcFields() const { return auto_calc_fields_; }
   void SetAutoCalcFields(bool on) { auto_calc_fields_ = on; }
+  // Computes the calculated fields of the current record again (OnCalcFields
+  // runs) and tells the data sources that `shown`, one of them, changed: for
+  // a value the calculation reads that changed outside the record.
+  void RecalculateFields(TField& shown);
 
   // --- Events -------------------------------------------------------------
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;

@@ -29,8 +29,7 @@ bool TDataLink::Active() const {
 
 bool TDataLink::Editing() const {
   TDataSet* dataSet = DataSet();
-  return dataSet &&
-         (dataSet->State() == TDataSetState::Edit || dataSet->State() == TDataSetState::Insert);
+  return dataSet && dataSet->Editing();
 }
 
 bool TDataLink::Edit() {

@@ -335,8 +335,7 @@ void TfrmFormaMaestro::LogGeneral2Click(ui::TComponent*) {
   data::TDataSet* list = dtsFrm.DataSet();
   if (!list || !list->Active()) return;
   ShowGridModally("FrmLogGeneral", "Vista General", "DBGGeneral", dtsFrm, false);
-  if (list->State() == data::TDataSetState::Edit || list->State() == data::TDataSetState::Insert)
-    list->Post();
+  if (list->Editing()) list->Post();
 }
 
 void TfrmFormaMaestro::AppException(ui::TComponent*, const std::exception& error) {

@@ -179,9 +179,7 @@ bool TDBGrid::CanEditColumn(int column) const {
   data::TField* field = c.Field();
   if (c.ReadOnly() || !field || field->ReadOnly() || field->Calculated() || field->Lookup())
     return false;
-  data::TDataSetState state = DataSet()->State();
-  bool editing = state == data::TDataSetState::Edit || state == data::TDataSetState::Insert;
-  return editing || DataSource()->AutoEdit();
+  return DataSet()->Editing() || DataSource()->AutoEdit();
 }
 
 char TDBGrid::KeyPress(char key) {

@@ -10,8 +10,7 @@ namespace ui {
 namespace {
 
 bool IsEditing(const data::TDataSet* dataSet) {
-  return dataSet && (dataSet->State() == data::TDataSetState::Edit ||
-                     dataSet->State() == data::TDataSetState::Insert);
+  return dataSet && dataSet->Editing();
 }
 
 // Posted changes that were not applied yet (a client data set's change log).

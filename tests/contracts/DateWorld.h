@@ -63,11 +63,11 @@ struct DateWorld : ContractRuleWorld {
   void SetDate(const std::string& name, rt::TDateTime date) const {
     Field(name).SetAsDateTime(date);
   }
-  // Stores the employee's contract "C-1" with `values` and puts it in edit
+  // Stores the employee's contract "C1" with `values` and puts it in edit
   // state.
   void EditStoredContract(const fixtures::Row& values) {
-    fixtures::InsertContract(*server, kCompany, kEmployee, "C-1", values);
-    EditContract("C-1");
+    fixtures::InsertContract(*server, kCompany, kEmployee, "C1", values);
+    EditContract("C1");
   }
 
   suite::TDtmGnLibre utilities;

@@ -39,6 +39,15 @@ struct HandOverWorld : ModuleWorld {
                          {"PAI_EMPR", 1},
                          {"COD_PEFL", 0},
                          {"RIF_EMPR", "J-123"}});
+    // The catalogue entries the contracts of these tests choose.
+    for (const char* position : {"GER01", "AUX02", "C02", "C03"})
+      fixtures::InsertRow(*server, "BI_CARGO",
+                          {{"COD_EMPR", company}, {"COD_CARG", position}, {"IND_ACTI", "A"}});
+    for (int payrollClass : {1, 9})
+      fixtures::InsertRow(*server, "NM_TNOMI", {{"COD_EMPR", company}, {"COD_TNOM", payrollClass}});
+    for (int centre : {10, 20})
+      fixtures::InsertRow(*server, "GN_CCOST",
+                          {{"COD_EMPR", company}, {"COD_CCOS", centre}, {"IND_ACTI", "A"}});
     Attach();
   }
   // A data module whose library folder holds the function library and only

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contracts/ContractRuleWorld.h"
@@ -67,6 +69,17 @@ struct SaveWorld : ContractRuleWorld {
     saveWindow->CdsTemporal().SetProviderName("DtsPTemporal");
     module->AttachWindow(*saveWindow);
     OpenCompany(kCompany, 1, 0);
+    // The catalogue entries the contracts of these tests choose, and the
+    // people they name as bosses.
+    for (const char* position : {"GER01", "AUX02", "C02"})
+      Insert("BI_CARGO", {{"COD_EMPR", kCompany}, {"COD_CARG", position}, {"IND_ACTI", "A"}});
+    for (int centre : {10, 20})
+      Insert("GN_CCOST", {{"COD_EMPR", kCompany}, {"COD_CCOS", centre}, {"IND_ACTI", "A"}});
+    Insert("SO_AREAS", {{"COD_EMPR", kCompany}, {"COD_AREA", 1}});
+    for (int payrollClass : {1, 9})
+      Insert("NM_TNOMI", {{"COD_EMPR", kCompany}, {"COD_TNOM", payrollClass}});
+    for (double boss : {3003.0, 5005.0, 7007.0})
+      Insert("BI_EMPLE", {{"COD_EMPR", kCompany}, {"COD_EMPL", boss}});
   }
   data::TField& Field(const std::string& name) const {
     return module->QryNmContr().FieldByName(name);
@@ -111,6 +124,14 @@ struct SaveWorld : ContractRuleWorld {
                         {"NUM_NIVE", 1},
                         {"COD_NIVE", 1},
                         {"EST_ACTI", state}});
+  }
+  // Sets a field past its own check, for a contract whose stored value that
+  // check would refuse today.
+  void Unchecked(const std::string& name, const std::function<void(data::TField&)>& set) {
+    data::TField& field = Field(name);
+    const auto check = std::exchange(field.OnValidate, nullptr);
+    set(field);
+    field.OnValidate = check;
   }
   void Post() { module->QryNmContr().Post(); }
   // Edits the stored contract of `employee`, with the novelty date already

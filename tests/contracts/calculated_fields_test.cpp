@@ -145,6 +145,27 @@ TEST_F(CalculatedFieldsTest, ALookupOnTheSameCodeIsNotReadAgainButAnEmptyOneIs) 
   EXPECT_EQ(Shown("DtfNmbArea"), "Nueva");
 }
 
+TEST_F(CalculatedFieldsTest, AnotherCompanysContractShowsThatCompanysNamesForTheSameCodes) {
+  for (const auto& [table, row] : std::initializer_list<std::pair<const char*, Row>>{
+           {"NM_TURNO", {{"COD_TURN", 5}, {"NOM_TURN", "Turno de la otra"}}},
+           {"GN_CCOST", {{"COD_CCOS", 8}, {"NOM_CCOS", "Ventas de la otra"}}},
+           {"BI_CARGO", {{"COD_CARG", "C01"}, {"NOM_CARG", "Cargo de la otra"}}},
+       }) {
+    Row withCompany = row;
+    withCompany.emplace_back("COD_EMPR", kOtherCompany);
+    world.Insert(table, withCompany);
+  }
+  const Row codes = {{"COD_TURN", 5}, {"COD_CCOS", 8}, {"COD_CARG", "C01"}};
+  Contract(100, "1", codes);
+  fixtures::InsertContract(*world.server, kOtherCompany, 100, "2", codes);
+  Show("1");
+  ASSERT_EQ(Shown("DtfNmbCosto"), "Contabilidad");
+  Show("2");
+  EXPECT_EQ(Shown("DTfNmbTurno"), "Turno de la otra");
+  EXPECT_EQ(Shown("DtfNmbCosto"), "Ventas de la otra");
+  EXPECT_EQ(Shown("DtfNmbCarg"), "Cargo de la otra");
+}
+
 TEST_F(CalculatedFieldsTest, TheSalaryDateShowsTheZeroDateWhenThereIsNone) {
   Contract(100, "1");
   Contract(100, "2", {{"FEC_SUEL", rt::EncodeDate(2024, 3, 1)}});
@@ -231,7 +252,8 @@ TEST_F(CalculatedFieldsTest, TheImmunityCodesShowTheirNames) {
   const struct {
     const char* Code;
     const char* Name;
-  } cases[] = {{"FCI", "Fuero circunstancial"},
+  } cases[] = {{"FSI", "Fuero sindical"},
+               {"FCI", "Fuero circunstancial"},
                {"FMA", "Fuero de maternidad"},
                {"FOT", "Otro"},
                {"fno", ""}};

@@ -29,6 +29,7 @@ struct CareerRecordTest : ::testing::Test {
                               {"IND_ACTI", "A"},
                               {"ACT_USUA", "OTRO"},
                               {"ACT_ESTA", "A"}});
+    world.Insert("BI_CARGO", {{"COD_EMPR", kCompany}, {"COD_CARG", "C02"}, {"IND_ACTI", "A"}});
   }
   void SavedContract(const Row& values) {
     fixtures::InsertContract(*world.server, kCompany, kEmployee, "7", values);

@@ -106,12 +106,16 @@ TEST(ContractBrowsing, CodedCombosAndRadioGroupsFollowEachContract) {
   }
 }
 
-TEST(ContractBrowsing, AWorkingRelationThatIsNoNumberEndsTheHandler) {
+TEST(ContractBrowsing, CodesThatAreNoNumberSelectNoItemAndTheHandlerGoesOn) {
   BrowsingWorld world;
-  world.Contract("C-1", {{"TIP_VILA", "A1"}, {"EJE_CONT", "T"}});
+  world.Contract("C-1", {{"TIP_VILA", "A1"}, {"TIP_COTI", "X"}, {"EJE_CONT", "T"}});
   world.Control("DBCmbModAlid").SetVisible(false);
-  EXPECT_THROW(world.module->QryNmContr().Open(), rt::EConvertError);
-  EXPECT_FALSE(world.Shown("DBCmbModAlid"));
+  world.Control<ui::TCustomListControl>("CmbTipVila").SetItemIndex(2);
+  world.Control<ui::TCustomListControl>("CmbBoxtip_coti").SetItemIndex(2);
+  EXPECT_NO_THROW(world.module->QryNmContr().Open());
+  EXPECT_EQ(world.Item("CmbTipVila"), -1);
+  EXPECT_EQ(world.Item("CmbBoxtip_coti"), -1);
+  EXPECT_TRUE(world.Shown("DBCmbModAlid")) << "the steps after them ran";
 }
 
 TEST(ContractBrowsing, IndefiniteContractsLockDurationAndExpiry) {
@@ -190,6 +194,24 @@ TEST(ContractBrowsing, SeniorityBonusShowsOnlyTheCompanysConceptWithAPercentage)
       EXPECT_EQ(world.Shown("LblPorPrimAnt" + std::to_string(n)), n == c.Shown) << n;
       EXPECT_EQ(world.Shown("DBEdtPorPrimAnt" + std::to_string(n)), n == c.Shown) << n;
     }
+  }
+}
+
+TEST(ContractBrowsing, TheSeniorityBonusEditorShowsThePercentageOfEachContractScrolledTo) {
+  BrowsingWorld world;
+  world.Insert("NM_PRAPA", {{"COD_EMPR", 1}, {"CON_FIJO", 2}});
+  world.Insert("NM_PRAPR", {{"COD_EMPR", 1},
+                            {"COD_EMPL", kEmployee},
+                            {"NRO_CONT", "C-1"},
+                            {"VAL_PRIA", 100.0},
+                            {"POR_PRIA", 7.5}});
+  world.Contract("C-1", {{"CON_FIJ2", 100.0}});
+  world.Contract("C-2", {{"CON_FIJ2", 100.0}});
+  const data::TField& percentage = world.module->QryNmContr().FieldByName("DtfPorPrimAnti");
+  for (const auto& [number, shown] : {std::pair{"C-1", 7.5}, {"C-2", 0.0}, {"C-1", 7.5}}) {
+    SCOPED_TRACE(number);
+    world.Show(number);
+    EXPECT_EQ(percentage.AsFloat(), shown);
   }
 }
 
@@ -321,8 +343,9 @@ TEST(ContractBrowsing, TheSubtypesFirstLetterSetsTheContractType) {
     const char* Subtype;
     const char* Type;
   };
-  for (const Case& c : {Case{"A", "S"}, Case{"F", "F"}, Case{"H", "F"}, Case{"S", "F"},
-                        Case{"G", "I"}, Case{"L", "C"}, Case{"h", "C"}, Case{"N", "C"}}) {
+  for (const Case& c :
+       {Case{"A", "S"}, Case{"F", "F"}, Case{"H", "F"}, Case{"S", "F"}, Case{"G", "I"},
+        Case{"L", "C"}, Case{"h", "F"}, Case{"g", "I"}, Case{"a", "S"}, Case{"N", "C"}}) {
     SCOPED_TRACE(c.Subtype);
     contract.FieldByName("tip_cont").SetAsString("C");
     contract.FieldByName("TIP_CNFJ").SetAsString(c.Subtype);

@@ -92,6 +92,26 @@ TEST(ContractFieldRules, TeleworkAloneHasAModality) {
             (std::vector<std::string>{"MOD_ALID editable", "MOD_ALID read-only"}));
 }
 
+TEST(ContractFieldRules, TheContributorTypeIsTypedAsItsListsTextOrAsABareCode) {
+  const struct {
+    const char* Typed;
+    rt::Variant Stored;
+  } cases[] = {{"12. Aprendices SENA en etapa lectiva", 12},
+               {" 12 ", 12},
+               {"1.", 1},
+               {"   ", rt::Variant::Null()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    FieldRulesWorld world;
+    data::TField& type = world.Edit({{"PEN_TIPO", 30}}).FieldByName("pen_tipo");
+    type.SetText(c.Typed);
+    EXPECT_EQ(type.IsNull(), c.Stored.IsNull());
+    if (!c.Stored.IsNull()) {
+      EXPECT_EQ(type.AsInteger(), c.Stored.AsInteger());
+    }
+  }
+}
+
 TEST(ContractFieldRules, RefusedValuesKeepTheFieldAndSayWhy) {
   FieldRulesWorld world;
   data::TDataSet& contract = world.Edit({{"EJE_CONT", "P"}, {"REG_PENS", "N"}, {"REG_SALA", "A"}});

@@ -3,10 +3,12 @@
 // and the audit rows of new, changed and deleted variables.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "contracts/ContractRuleWorld.h"
 #include "rt/Exception.h"
+#include "suite/SharedValues.h"
 #include "ui/DBGrid.h"
 #include "ui/Form.h"
 
@@ -26,6 +28,13 @@ struct VariablesWorld : ContractRuleWorld {
            {{"COD_EMPR", kCompany}, {"COD_VARI", "SUB_CENC"}, {"NOM_VARI", "Subcentro"}});
     Insert("NM_VARIA", {{"COD_EMPR", kCompany}, {"COD_VARI", "TALLA"}, {"NOM_VARI", "Talla"}});
     fixtures::InsertContract(*server, kCompany, kEmployee, kNumber);
+    // The user may insert and modify the program's records.
+    suite::gpStPerIns = "S";
+    suite::gpStPerMod = "S";
+  }
+  ~VariablesWorld() {
+    suite::gpStPerIns.clear();
+    suite::gpStPerMod.clear();
   }
 
   // A variable stored under the contract.
@@ -94,6 +103,8 @@ TEST(ContractVariables, ANewVariableIsRefusedUnlessTheContractIsSavedAndBrowsed)
     if (!c.NewContract) world.server->Execute("DELETE FROM NM_CONTR");
     data::TDataSet& variables = world.OpenVariables();
     if (c.NewContract) world.NewContract(kEmployee, c.WithNumber ? "8" : "");
+    // Keying the employee proposed a number; this case has none.
+    if (c.NewContract && !c.WithNumber) world.module->QryNmContr().FieldByName("nro_cont").Clear();
     try {
       variables.Insert();
       ADD_FAILURE() << "no error";
@@ -289,7 +300,7 @@ TEST(ContractVariables, TheGridAndTheExportNameEachVariableFromTheCompanysCatalo
   }
 }
 
-TEST(ContractVariables, DeletingAVariableIsNotCheckedNorLogged) {
+TEST(ContractVariables, DeletingAVariableWithTheModifyRightIsNotLogged) {
   VariablesWorld world;
   world.StoreVariable("TALLA", "L");
   data::TDataSet& variables = world.OpenVariables();
@@ -352,6 +363,36 @@ TEST(ContractVariables, TheDeletionAndChangeLogsDescribeTheCurrentVariable) {
     EXPECT_EQ(log.At(row, 2).AsString(), "NM_DECON");
     EXPECT_EQ(log.At(row, 3).AsString(), expected[row].Record);
     EXPECT_DOUBLE_EQ(log.At(row, 4).AsDateTime().Value, fixtures::FixtureNow().Value);
+  }
+}
+
+TEST(ContractVariables, InsertNeedsTheInsertRightEditAndDeleteTheModifyRight) {
+  const char* const refused = "Usuario no tiene permiso para realizar este movimiento.";
+  struct Case {
+    const char* Insert;  // gpStPerIns
+    const char* Modify;  // gpStPerMod
+  };
+  for (const Case& c : {Case{"S", "N"}, Case{"N", "S"}, Case{"", ""}}) {
+    SCOPED_TRACE(std::string(c.Insert) + "/" + c.Modify);
+    VariablesWorld world;
+    world.StoreVariable("TALLA", "M");
+    data::TDataSet& variables = world.OpenVariables();
+    suite::gpStPerIns = c.Insert;
+    suite::gpStPerMod = c.Modify;
+    auto outcome = [&](const std::function<void()>& action) {
+      try {
+        action();
+      } catch (const rt::Exception& error) {
+        return std::string(error.what());
+      }
+      variables.Cancel();
+      return std::string();
+    };
+    EXPECT_EQ(outcome([&] { variables.Insert(); }), std::string(c.Insert) == "S" ? "" : refused);
+    const std::string modify = std::string(c.Modify) == "S" ? "" : refused;
+    EXPECT_EQ(outcome([&] { variables.Edit(); }), modify);
+    EXPECT_EQ(outcome([&] { variables.Delete(); }), modify);
+    EXPECT_EQ(world.StoredVariables().RowCount(), modify.empty() ? 0u : 1u);
   }
 }
 

@@ -238,6 +238,8 @@ TEST(EditSnapshot, HoldsTheContractAsEditingBegan) {
        {"COD_MDEJ", "RET"},
        {"FEC_VENC", rt::TDateTime(rt::EncodeDate(2024, 12, 31) + rt::EncodeTime(18, 0, 0))},
        {"SUE_BASI", 1500.5}});
+  fixtures::InsertRow(*world.server, "BI_CARGO",
+                      {{"COD_EMPR", 1}, {"COD_CARG", "GER"}, {"IND_ACTI", "A"}});
   suite::SClientDataSet& contract = world.module->QryNmContr();
   contract.Open();
   world.module->gBoActFecVenc = true;

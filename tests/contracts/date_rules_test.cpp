@@ -98,9 +98,14 @@ TEST(ExpiryDate, FollowsTheHiringDateAndTheDays) {
   world.Field("DIA_CONF").SetAsInteger(60);
   EXPECT_EQ(Text(world.Date("fec_venc")), "31/5/2025");
 
-  DateWorld noParameters;
-  NewFixedContract(noParameters, DateWorld::kNoParameters, 30, EncodeDate(2025, 4, 1));
-  EXPECT_EQ(Text(noParameters.Date("fec_venc")), "1/4/2025");
+  // A group whose calendar ends no period leaves the expiry date as it was:
+  // the hiring date's change clears it and puts it back.
+  DateWorld otherKind;
+  NewFixedContract(otherKind, DateWorld::kOtherKind, 30, EncodeDate(2025, 4, 1));
+  EXPECT_TRUE(otherKind.Field("fec_venc").IsNull());
+  otherKind.SetDate("fec_venc", EncodeDate(2025, 9, 30));
+  otherKind.SetDate("fec_ingr", EncodeDate(2025, 5, 1));
+  EXPECT_EQ(Text(otherKind.Date("fec_venc")), "30/9/2025");
 }
 
 TEST(ExpiryDate, AFixedTermContractAsksBeforeEachRecomputation) {
@@ -258,11 +263,11 @@ TEST(HiringDate, InCountry2MovesSeniorityAndVacationBackByEarlierContracts) {
     SCOPED_TRACE(std::to_string(c.Country) + "/" + c.Mode);
     DateWorld world(c.Country);
     world.Insert("GN_PELMF", {{"COD_VARI", "Z0000402"}, {"PAI_VARI", 2}, {"VAL_VARI", c.Mode}});
-    fixtures::InsertContract(*world.server, DateWorld::kCompany, DateWorld::kEmployee, "I-1",
+    fixtures::InsertContract(*world.server, DateWorld::kCompany, DateWorld::kEmployee, "I1",
                              {{"FEC_INGR", EncodeDate(2020, 1, 1)},
                               {"FEC_DEJA", EncodeDate(2020, 1, 30)},
                               {"IND_ACTI", "I"}});
-    fixtures::InsertContract(*world.server, DateWorld::kCompany, DateWorld::kEmployee, "I-2",
+    fixtures::InsertContract(*world.server, DateWorld::kCompany, DateWorld::kEmployee, "I2",
                              {{"FEC_INGR", EncodeDate(2021, 1, 1)},
                               {"FEC_DEJA", EncodeDate(2021, 1, 10)},
                               {"TIP_CONT", "S"},
@@ -396,7 +401,6 @@ TEST(ExpiryControls, FollowTheUsersRightsAndTheContractType) {
   const ExpiryControls lockedIndefinite{false, true, kGrey, true, false, false, false};
   const ExpiryControls lockedByRights{false, true, kGrey, true, false, true, true};
   const ExpiryControls hidden{false, true, kStart, false, false, false, false};
-  const ExpiryControls shown{true, true, kStart, true, false, true, false};
   struct Case {
     const char* View;
     const char* Modify;
@@ -412,8 +416,9 @@ TEST(ExpiryControls, FollowTheUsersRightsAndTheContractType) {
       {"S", "N", "F", -1, lockedByRights},
       {"S", "", "I", -1, lockedByRights},
       {"N", "S", "F", -1, hidden},
-      {"", "S", "F", -1, shown},
-      {"X", "S", "F", -1, before},
+      // Any view flag but "S" hides them, as "N" does.
+      {"", "S", "F", -1, hidden},
+      {"X", "S", "F", -1, hidden},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.View) + "/" + c.Modify + "/" + c.Type + "/" +
@@ -426,7 +431,7 @@ TEST(ExpiryControls, FollowTheUsersRightsAndTheContractType) {
     data::TClientDataSet& rights = world.module->DataSet("QryNmPectr");
     rights.Params().ParamByName("P_COD_USUA").SetAsString("ADMIN");
     rights.Open();
-    fixtures::InsertContract(*world.server, DateWorld::kCompany, DateWorld::kEmployee, "C-1",
+    fixtures::InsertContract(*world.server, DateWorld::kCompany, DateWorld::kEmployee, "C1",
                              {{"TIP_CONT", c.Type}});
     world.module->QryNmContr().Open();
 

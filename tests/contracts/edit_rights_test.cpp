@@ -199,7 +199,7 @@ TEST(CancelEdit, DiscardsTheHistoryRowsOfTheEditOnly) {
   }
 }
 
-TEST(ReconcileContract, ARowNoLongerFoundStaysAsTheClientHoldsItAndIsShown) {
+TEST(ReconcileContract, ARowNoLongerFoundIsAConflictShownByTheContractAndBackedOut) {
   NewContractWorld world;
   StoreContract(world, "1", "A");
   world.EditContract("1");
@@ -211,10 +211,15 @@ TEST(ReconcileContract, ARowNoLongerFoundStaysAsTheClientHoldsItAndIsShown) {
   world.module->QryNmContr().Post();
 
   ASSERT_EQ(world.contractWindow->shownErrors.size(), 1u);
-  EXPECT_NE(rt::UpperCase(world.contractWindow->shownErrors[0]).find("RECORD NOT FOUND"),
-            std::string::npos);
-  EXPECT_EQ(world.Field("sue_basi").AsFloat(), 2500);
-  EXPECT_EQ(world.module->QryNmContr().ChangeCount(), 1);
+  const std::string& shown = world.contractWindow->shownErrors[0];
+  EXPECT_EQ(shown.rfind("El contrato 1 del empleado 1001 no se encontró como se leyó: otro usuario "
+                        "lo modificó o lo borró. ",
+                        0),
+            0u)
+      << shown;
+  EXPECT_NE(rt::UpperCase(shown).find("RECORD NOT FOUND"), std::string::npos);
+  EXPECT_TRUE(world.Field("sue_basi").IsNull()) << "the change is backed out";
+  EXPECT_EQ(world.module->QryNmContr().ChangeCount(), 0);
 }
 
 TEST(ReconcileContract, AnyOtherRefusalIsShownAndBackedOut) {
@@ -233,18 +238,20 @@ TEST(ReconcileContract, AnyOtherRefusalIsShownAndBackedOut) {
   EXPECT_EQ(world.module->QryNmContr().ChangeCount(), 0);
 }
 
-TEST(ReconcileContract, ChoosesTheActionByTheServersText) {
+TEST(ReconcileContract, EveryRefusalIsBackedOutAndARowNotFoundNamesTheContract) {
   const struct {
     const char* Message;
-    data::TReconcileAction Action;
+    bool NotFound;
   } cases[] = {
-      {"  Record not found or changed by another user  ", data::TReconcileAction::Correct},
-      {"Error: registro no encontrado en NM_CONTR", data::TReconcileAction::Correct},
-      {"REGISTRO NO ENCONTRADO", data::TReconcileAction::Correct},
-      {"record notfound", data::TReconcileAction::Cancel},
-      {"UNIQUE constraint failed: NM_CONTR.NRO_CONT", data::TReconcileAction::Cancel},
+      {"  Record not found or changed by another user  ", true},
+      {"Error: registro no encontrado en NM_CONTR", true},
+      {"REGISTRO NO ENCONTRADO", true},
+      {"record notfound", false},
+      {"UNIQUE constraint failed: NM_CONTR.NRO_CONT", false},
   };
   NewContractWorld world;
+  StoreContract(world, "7", "A");
+  world.EditContract("7");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
     data::TApplyError refusal;
@@ -253,9 +260,14 @@ TEST(ReconcileContract, ChoosesTheActionByTheServersText) {
     world.module->QryNmContrReconcileError(world.module->QryNmContr(),
                                            data::EReconcileError(refusal),
                                            data::TUpdateKind::Modify, action);
-    EXPECT_EQ(action, c.Action);
+    EXPECT_EQ(action, data::TReconcileAction::Cancel);
     ASSERT_FALSE(world.contractWindow->shownErrors.empty());
-    EXPECT_EQ(world.contractWindow->shownErrors.back(), c.Message);
+    const std::string expected =
+        c.NotFound ? "El contrato 7 del empleado 1001 no se encontró como se leyó: otro usuario "
+                     "lo modificó o lo borró. " +
+                         std::string(c.Message)
+                   : std::string(c.Message);
+    EXPECT_EQ(world.contractWindow->shownErrors.back(), expected);
   }
 }
 

@@ -50,6 +50,14 @@ struct PositionWorld : ContractRuleWorld {
     positionWindow->CdsTemporal().SetProviderName("DtsPTemporal");
     module->AttachWindow(*positionWindow);
     OpenCompany(kCompany, 1, 0);
+    // The catalogue entries the contracts below choose.
+    for (const char* position : {"GER01", "ANA02"})
+      Insert("BI_CARGO", {{"COD_EMPR", kCompany}, {"COD_CARG", position}, {"IND_ACTI", "A"}});
+    for (int centre : {0, 10})
+      Insert("GN_CCOST", {{"COD_EMPR", kCompany}, {"COD_CCOS", centre}, {"IND_ACTI", "A"}});
+    for (int centre : {2, 4, 6, 8})
+      Insert("NM_CENTP", {{"COD_EMPR", kCompany}, {"COD_CENP", centre}});
+    Insert("NM_TURNO", {{"COD_EMPR", kCompany}, {"COD_TURN", 3}});
   }
   data::TField& Field(const std::string& name) const {
     return module->QryNmContr().FieldByName(name);
@@ -135,18 +143,19 @@ TEST(RelatedPosition, IsRefusedWhenMissingOrInactive) {
     if (c.Active)
       world.Insert("NM_CAREL", {{"COD_EMPR", 1}, {"COD_CARE", "JEFE01"}, {"CAR_ACTI", *c.Active}});
     world.NewContract(kEmployee);
-    world.Field("COD_CARE").SetAsString(c.Typed);
     if (c.Error == nullptr) {
-      EXPECT_NO_THROW(world.module->ValidaCargoRelacionado());
+      EXPECT_NO_THROW(world.Field("COD_CARE").SetAsString(c.Typed));
+      EXPECT_EQ(world.Field("COD_CARE").AsString(), c.Typed);
       EXPECT_NE(world.positionWindow->pages->ActivePage(), world.positionWindow->conditions);
       continue;
     }
     try {
-      world.module->ValidaCargoRelacionado();
+      world.Field("COD_CARE").SetAsString(c.Typed);
       ADD_FAILURE() << "accepted";
     } catch (const rt::Exception& error) {
       EXPECT_EQ(std::string(error.what()), c.Error);
     }
+    EXPECT_TRUE(world.Field("COD_CARE").IsNull()) << "a refused position is not stored";
     EXPECT_EQ(world.positionWindow->pages->ActivePage(), world.positionWindow->conditions);
   }
 }
@@ -179,9 +188,8 @@ TEST(PostSeats, VacanciesAndTheOccupiedCount) {
                         Case{"count behind: rewritten", 1, 3, "M"}}) {
     SCOPED_TRACE(c.Name);
     PositionWorld world;
-    world.Insert(
-        "BI_CARGO",
-        {{"COD_EMPR", 1}, {"COD_CARG", "GER01"}, {"NUM_CARG", 5}, {"NUM_OCUP", c.StoredOccupied}});
+    world.server->Execute("UPDATE BI_CARGO SET NUM_CARG = 5, NUM_OCUP = ? WHERE COD_CARG = 'GER01'",
+                          {rt::Variant(c.StoredOccupied)});
     for (int seat = 1; seat <= 5; ++seat)
       world.Seat(seat, seat <= 3 ? 3000 + seat : 0, "GER01", "E1");
     world.Seat(9, 4001, "ANA02", "E1");
@@ -190,9 +198,11 @@ TEST(PostSeats, VacanciesAndTheOccupiedCount) {
     world.module->ActCargosOcup("GER01");
     EXPECT_EQ(world.Stored("SELECT NUM_OCUP FROM BI_CARGO WHERE COD_CARG = 'GER01'"),
               std::to_string(c.ExpectedOccupied));
-    EXPECT_EQ(world.Stored("SELECT COALESCE(ACT_ESTA, '(none)') FROM BI_CARGO"), c.ExpectedState);
+    EXPECT_EQ(
+        world.Stored("SELECT COALESCE(ACT_ESTA, '(none)') FROM BI_CARGO WHERE COD_CARG = 'GER01'"),
+        c.ExpectedState);
     if (*c.ExpectedState == 'M') {
-      EXPECT_EQ(world.Stored("SELECT ACT_USUA FROM BI_CARGO"), "ADMIN");
+      EXPECT_EQ(world.Stored("SELECT ACT_USUA FROM BI_CARGO WHERE COD_CARG = 'GER01'"), "ADMIN");
     }
   }
 }
@@ -277,23 +287,23 @@ TEST(PositionDefaults, AreCopiedOnlyUnderTheCompanysSalaryParameters) {
       world.Insert("SL_ARXCC", {{"COD_EMPR", 1},
                                 {"COD_CARG", "GER01"},
                                 {"COD_CCOS", centre},
-                                {"TIP_REMU", "V"},
+                                {"TIP_REMU", "P"},
                                 {"TIP_SALA", ""},
                                 {"COD_CENP", 8},
                                 {"CHK_TURN", "S"},
                                 {"COD_TURN", 3}});
     world.NewContract(kEmployee);
-    world.Field("tip_sala").SetAsString("N");
+    world.Field("tip_sala").SetAsString("V");
     world.Field("sue_basi").SetAsFloat(1500000);
     world.Field("cod_carg").SetAsString("GER01");
     world.Field("cod_ccos").SetAsInteger(c.CostCentre);
     world.module->AsignaDatosCargoCcosto(world.Field("cod_carg"), world.Field("cod_ccos"));
 
-    EXPECT_EQ(world.Field("tip_remu").AsString(), c.Copied ? "V" : "");
+    EXPECT_EQ(world.Field("tip_remu").AsString(), c.Copied ? "P" : "");
     EXPECT_EQ(world.Field("cod_cenp").AsInteger(), c.Copied ? 8 : 0);
     EXPECT_EQ(world.Field("man_turn").AsString(), c.Copied ? "S" : "");
     EXPECT_EQ(world.Field("cod_turn").AsInteger(), c.Copied ? 3 : 0);
-    EXPECT_EQ(world.Field("tip_sala").AsString(), "N") << "an empty text is not copied";
+    EXPECT_EQ(world.Field("tip_sala").AsString(), "V") << "an empty text is not copied";
     EXPECT_EQ(world.Field("sue_basi").AsFloat(), 1500000) << "a null salary is not copied";
   }
 }

@@ -32,7 +32,7 @@ TEST(SaveRules, RefusedSavesStopWithTheirTextAndStoreNothing) {
       {"required type with Z0000230",
        [](SaveWorld& w) {
          w.Variable("Z0000230", "S");
-         w.Field("tip_cont").Clear();
+         w.Unchecked("tip_cont", [](data::TField& f) { f.Clear(); });
        },
        "El campo de tipo de contrato debe estár diligenciado"},
       {"required tree level with Z0000230",
@@ -86,7 +86,7 @@ TEST(SaveRules, RefusedSavesStopWithTheirTextAndStoreNothing) {
       {"retired fixed term expiring before the novelty",
        [](SaveWorld& w) {
          w.Field("ind_acti").SetAsString("R");
-         w.Field("fec_venc").SetAsDateTime(EncodeDate(2025, 2, 28));
+         w.Unchecked("fec_venc", [](data::TField& f) { f.SetAsDateTime(EncodeDate(2025, 2, 28)); });
        },
        "La Fecha de la Novedad NO puede ser posterior a la Fecha de Vencimiento para Contratos "
        "Fijos !!!"},
@@ -212,6 +212,7 @@ TEST(SaveRules, QuestionsAnsweredBothWays) {
        [](SaveWorld& w) {
          fixtures::InsertContract(*w.server, 1, 2002, "1",
                                   {{"IND_ACTI", "A"}, {"COD_FREP", kEmployee}});
+         w.Insert("BI_EMPLE", {{"COD_EMPR", 1}, {"COD_EMPL", 2002}});
          w.Field("cod_frep").SetAsFloat(2002);
        },
        [](SaveWorld& w, bool yes) {
@@ -273,6 +274,7 @@ TEST(SaveRules, ACompleteSaveIsStoredWithTheRememberedKeyValues) {
   world.Field("nro_cont").SetAsString("7");
   world.Field("TIP_CNFJ").SetAsString("T");  // a temporary contract is a fixed-term one
   world.Field("tip_cont").SetAsString("I");
+  world.Field("fec_venc").SetAsDateTime(EncodeDate(2025, 12, 31));  // "I" cleared it
 
   EXPECT_EQ(PostResult(world), "");
 

@@ -41,7 +41,7 @@ struct SeniorityWorld : ContractRuleWorld {
                             {"TIP_DIAS", "H"},
                             {"IND_LABO", "S"}});
   }
-  // The employee's earlier, inactive contract "C-1" that ended on `leaving`.
+  // The employee's earlier, inactive contract "C1" that ended on `leaving`.
   void EarlierContract(TDateTime leaving, const fixtures::Row& more = {}) {
     fixtures::Row row = {{"FEC_INGR", EncodeDate(2020, 1, 1)},
                          {"FEC_ANTI", kEarlierSeniority},
@@ -50,7 +50,7 @@ struct SeniorityWorld : ContractRuleWorld {
                          {"COD_GPRO", 1},
                          {"IND_ACTI", "I"}};
     row.insert(row.end(), more.begin(), more.end());
-    fixtures::InsertContract(*server, kCompany, kEmployee, "C-1", row);
+    fixtures::InsertContract(*server, kCompany, kEmployee, "C1", row);
   }
   void ExternalHistory(int id, TDateTime hired, TDateTime seniority, const char* employer) {
     Insert("BI_HVEXT", {{"COD_EMPR", kCompany},
@@ -139,7 +139,7 @@ TEST(SeniorityDate, TheExternalWorkHistoryOfAPublicEmployer) {
   const TDateTime external = EncodeDate(2010, 5, 1);
   struct Case {
     const char* Name;
-    bool EarlierContract;  // "C-1", interrupted too long
+    bool EarlierContract;  // "C1", interrupted too long
     std::vector<std::tuple<int, TDateTime, TDateTime, const char*>> History;
     TDateTime Expected;
   };
@@ -178,7 +178,7 @@ TEST(SeniorityDate, OnlyTheEmployeesContractsInTheCompanyAreEarlierContracts) {
   world.window->z0000018 = "2";
   world.window->z0000019 = 20;
   for (const auto& [company, employee] : {std::pair{1, 2002.0}, std::pair{2, kEmployee}})
-    fixtures::InsertContract(*world.server, company, employee, "O-1",
+    fixtures::InsertContract(*world.server, company, employee, "O1",
                              {{"FEC_ANTI", kEarlierSeniority},
                               {"FEC_DEJA", EncodeDate(2024, 1, 10)},
                               {"IND_ACTI", "I"}});
@@ -233,7 +233,7 @@ TEST(SeniorityDate, ThePreviousContractTableFollowsTheCompany) {
   world.window->z0000019 = 5;
   world.Insert("BI_HVINC", {{"COD_EMPR", 1},
                             {"COD_EMPL", kEmployee},
-                            {"NRO_CONT", "H-1"},
+                            {"NRO_CONT", "H1"},
                             {"RMT_HVIN", 1},
                             {"FEC_INGR", EncodeDate(2022, 1, 1)},
                             {"FEC_ANTI", kEarlierSeniority},
@@ -277,17 +277,17 @@ TEST(EarlierContractDays, MoveTheSeniorityAndVacationDatesBack) {
     SCOPED_TRACE(std::string("mode ") + c.Mode);
     SeniorityWorld world;
     world.window->z0000402 = c.Mode;
-    fixtures::InsertContract(*world.server, 1, kEmployee, "I-1",
+    fixtures::InsertContract(*world.server, 1, kEmployee, "I1",
                              {{"FEC_INGR", EncodeDate(2020, 1, 1)},
                               {"FEC_DEJA", EncodeDate(2020, 1, 30)},
                               {"IND_ACTI", "I"}});
-    fixtures::InsertContract(*world.server, 1, kEmployee, "I-2",
+    fixtures::InsertContract(*world.server, 1, kEmployee, "I2",
                              {{"FEC_INGR", EncodeDate(2021, 1, 1)},
                               {"FEC_DEJA", EncodeDate(2021, 1, 10)},
                               {"TIP_CONT", "S"},
                               {"TIP_CNFJ", "A"},
                               {"IND_ACTI", "I"}});
-    fixtures::InsertContract(*world.server, 1, kEmployee, "A-1",
+    fixtures::InsertContract(*world.server, 1, kEmployee, "A1",
                              {{"FEC_INGR", EncodeDate(2022, 1, 1)},
                               {"FEC_DEJA", EncodeDate(2023, 1, 1)},
                               {"IND_ACTI", "A"}});
@@ -302,17 +302,33 @@ TEST(EarlierContractDays, MoveTheSeniorityAndVacationDatesBack) {
 TEST(EarlierContractDays, AContractBeingEditedKeepsTheHiringDate) {
   SeniorityWorld world;
   world.window->z0000402 = "2";
-  fixtures::InsertContract(*world.server, 1, kEmployee, "I-1",
+  fixtures::InsertContract(*world.server, 1, kEmployee, "I1",
                            {{"FEC_INGR", EncodeDate(2020, 1, 1)},
                             {"FEC_DEJA", EncodeDate(2020, 1, 30)},
                             {"IND_ACTI", "I"}});
   world.dialogs.ExpectMessage(" Está Modificando un Contrato Inactivo.\r Desea Continuar ?",
                               ui::TMsgDlgType::Confirmation, ui::mbOKNo, ui::mrOk);
-  world.EditContract("I-1");
+  world.EditContract("I1");
   TDateTime seniority, vacation;
   world.module->FechasContratosAnteriores(seniority, vacation, EncodeDate(2024, 3, 1));
   EXPECT_EQ(seniority, EncodeDate(2024, 3, 1));
   EXPECT_EQ(vacation, EncodeDate(2024, 3, 1));
+}
+
+TEST(SeniorityDate, AnEditedContractDoesNotContinueItsOwnSeniority) {
+  // The employee's only contract, hired again on a new date while edited:
+  // with no other contract and no external history the seniority is the new
+  // hiring date, not the contract's own earlier seniority.
+  SeniorityWorld world;
+  world.window->calculaFecAnti = "S";
+  world.window->z0000018 = "1";
+  world.window->z0000019 = 60;
+  world.EarlierContract(EncodeDate(2024, 12, 31), {{"IND_ACTI", "A"}});
+  world.EditContract("C1");
+  const TDateTime hired = EncodeDate(2024, 2, 15);
+  world.module->QryNmContr().FieldByName("fec_ingr").SetAsDateTime(hired);
+  EXPECT_EQ(world.Seniority(), hired);
+  EXPECT_FALSE(world.module->gBoFecant);
 }
 
 }  // namespace

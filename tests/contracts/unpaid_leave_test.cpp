@@ -18,7 +18,7 @@ constexpr double kEmployee = 1001;
 constexpr int kUnpaidLeave = 50;  // a concept of the interruption protocol "LNR"
 constexpr int kHoliday = 60;      // a concept outside it
 
-// Employee 1001 of company 1 holds the active contract "C-1" (section 7,
+// Employee 1001 of company 1 holds the active contract "C1" (section 7,
 // "Seccional Norte"); the company's interruption protocol is "LNR" with the
 // concept 50. The customer edition is on.
 struct LeaveWorld : ContractRuleWorld {
@@ -28,8 +28,16 @@ struct LeaveWorld : ContractRuleWorld {
     for (int payConcept : {kUnpaidLeave, kHoliday})
       InsertQdv("NM_CONCE", {{"COD_EMPR", kCompany}, {"COD_CONC", payConcept}});
     Insert("GN_INFSC", {{"COD_EMPR", kCompany}, {"COD_NIV1", 7}, {"NOM_SECC", "Seccional Norte"}});
-    ActiveContract("C-1", 7);
+    ActiveContract("C1", 7);
     module->gStPelmfQDV = "S";
+  }
+  // The rule runs by itself in these cases: the employee is keyed while the
+  // customer edition is off, so that keying it does not run the rule first.
+  data::TDataSet& NewContract(double employee) {
+    const std::string edition = std::exchange(module->gStPelmfQDV, "N");
+    data::TDataSet& contract = ContractRuleWorld::NewContract(employee);
+    module->gStPelmfQDV = edition;
+    return contract;
   }
   void ActiveContract(const std::string& number, int section, const std::string& type = "F",
                       TDateTime leaving = EncodeDate(2024, 2, 1)) {
@@ -120,7 +128,7 @@ TEST(UnpaidLeaveRule, StrictCheckOfANewContract) {
   struct Case {
     const char* Name;
     std::vector<Novelty> Novelties;
-    bool SecondContract;                  // "C-9" active too, in section 7
+    bool SecondContract;                  // "C9" active too, in section 7
     std::optional<std::string> Question;  // Q1 when the rule holds
     ui::TModalResult Answer;
     std::string Error;
@@ -132,38 +140,38 @@ TEST(UnpaidLeaveRule, StrictCheckOfANewContract) {
       "La seccional Seccional Norte";
   const std::vector<Case> cases = {
       {"leave began earlier: the question names it",
-       {{"C-1", kUnpaidLeave, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30)}},
+       {{"C1", kUnpaidLeave, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30)}},
        false,
        q1 + " Con Ausentismos que Interrumpen contrato, desde 01/03/2024 hasta 30/06/2024" + q1End,
        ui::mrOk,
        ""},
       {"leave begins on the date: no period",
-       {{"C-1", kUnpaidLeave, checked, EncodeDate(2024, 6, 30)}},
+       {{"C1", kUnpaidLeave, checked, EncodeDate(2024, 6, 30)}},
        false,
        q1 + q1End,
        ui::mrOk,
        ""},
       {"leave ends on the date",
-       {{"C-1", kUnpaidLeave, EncodeDate(2024, 3, 1), checked}},
+       {{"C1", kUnpaidLeave, EncodeDate(2024, 3, 1), checked}},
        false,
        q1 + " Con Ausentismos que Interrumpen contrato, desde 01/03/2024 hasta 10/03/2024" + q1End,
        ui::mrOk,
        ""},
       {"cancel stops silently",
-       {{"C-1", kUnpaidLeave, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30)}},
+       {{"C1", kUnpaidLeave, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30)}},
        false,
        q1 + " Con Ausentismos que Interrumpen contrato, desde 01/03/2024 hasta 30/06/2024" + q1End,
        ui::mrCancel,
        "<abort>"},
       {"no absence: one uncovered contract passes the count, then M3", {}, false, {}, {}, m3},
       {"leave ended before the date",
-       {{"C-1", kUnpaidLeave, EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 9)}},
+       {{"C1", kUnpaidLeave, EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 9)}},
        false,
        {},
        {},
        m3},
       {"an absence outside the protocol does not interrupt",
-       {{"C-1", kHoliday, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30)}},
+       {{"C1", kHoliday, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30)}},
        false,
        {},
        {},
@@ -175,7 +183,7 @@ TEST(UnpaidLeaveRule, StrictCheckOfANewContract) {
        {},
        "El Empleado 1001 Tiene 2 Contrato(s) Activo(s) Sin Ausentismos que Interrumpa Contrato "},
       {"two contracts, one on leave: the other passes the count",
-       {{"C-9", kUnpaidLeave, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30)}},
+       {{"C9", kUnpaidLeave, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30)}},
        true,
        q1 + " Con Ausentismos que Interrumpen contrato, desde 01/03/2024 hasta 30/06/2024" + q1End,
        ui::mrOk,
@@ -184,7 +192,7 @@ TEST(UnpaidLeaveRule, StrictCheckOfANewContract) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     LeaveWorld world;
-    if (c.SecondContract) world.ActiveContract("C-9", 7);
+    if (c.SecondContract) world.ActiveContract("C9", 7);
     for (const Novelty& n : c.Novelties) world.DayNovelty(n.Contract, n.Concept, n.From, n.To);
     if (c.Question)
       world.dialogs.ExpectMessage(*c.Question, ui::TMsgDlgType::Confirmation, ui::mbOKCancel,
@@ -196,7 +204,7 @@ TEST(UnpaidLeaveRule, StrictCheckOfANewContract) {
 
 TEST(UnpaidLeaveRule, TheStrictCheckKeepsTheInterruptingAbsence) {
   LeaveWorld world;
-  world.DayNovelty("C-1", kUnpaidLeave, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30));
+  world.DayNovelty("C1", kUnpaidLeave, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30));
   world.dialogs.ExpectMessage(
       "El Empleado  1001 posee Contrato(s) activo(s) Con Ausentismos que Interrumpen contrato, "
       "desde 01/03/2024 hasta 30/06/2024\r\n¿Desea continuar? ",
@@ -214,7 +222,7 @@ TEST(UnpaidLeaveRule, TheStrictCheckKeepsTheInterruptingAbsence) {
 
 TEST(UnpaidLeaveRule, AStrictCheckThatHoldsGoesOnToTheIndefiniteContractRule) {
   LeaveWorld world;
-  world.DayNovelty("C-1", kUnpaidLeave, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30));
+  world.DayNovelty("C1", kUnpaidLeave, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30));
   world.module->gStPelmfQDV = "N";  // indefinite contracts counted in the own database
   world.server->Execute("UPDATE NM_CONTR SET TIP_CONT = 'I'");
   world.dialogs
@@ -231,7 +239,7 @@ TEST(UnpaidLeaveRule, AStrictCheckThatHoldsGoesOnToTheIndefiniteContractRule) {
 }
 
 TEST(UnpaidLeaveRule, TheEditedContractsOwnAbsencesMustCoverItsLeavingDate) {
-  // Employee 1001 also holds "C-2", which left on 15/04/2024; "C-1" is on
+  // Employee 1001 also holds "C2", which left on 15/04/2024; "C1" is on
   // unpaid leave over the checked date, so only the own absences decide.
   const TDateTime leaving = EncodeDate(2024, 4, 15);
   struct Absence {
@@ -245,7 +253,7 @@ TEST(UnpaidLeaveRule, TheEditedContractsOwnAbsencesMustCoverItsLeavingDate) {
     std::string Error;
   };
   const std::string m1 =
-      "El Empleado 1001 con número de contrato C-2 no se encuentra dentro del rango de "
+      "El Empleado 1001 con número de contrato C2 no se encuentra dentro del rango de "
       "ausentismos:  fecha desde";
   const std::vector<Case> cases = {
       {"no absence at all", "F", {}, ""},
@@ -273,10 +281,10 @@ TEST(UnpaidLeaveRule, TheEditedContractsOwnAbsencesMustCoverItsLeavingDate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     LeaveWorld world;
-    world.ActiveContract("C-2", 8, c.Type, leaving);
-    world.DayNovelty("C-1", kUnpaidLeave, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30));
-    for (const Absence& a : c.Absences) world.Absence("C-2", a.Concept, a.From, a.To);
-    world.EditContract("C-2");
+    world.ActiveContract("C2", 8, c.Type, leaving);
+    world.DayNovelty("C1", kUnpaidLeave, EncodeDate(2024, 3, 1), EncodeDate(2024, 6, 30));
+    for (const Absence& a : c.Absences) world.Absence("C2", a.Concept, a.From, a.To);
+    world.EditContract("C2");
     EXPECT_EQ(world.Run(false, EncodeDate(2024, 3, 10)), c.Error);
   }
 }
@@ -293,7 +301,7 @@ TEST(UnpaidLeaveRule, TheEditCheckComparesWithTheOtherContractsLatestNovelty) {
   };
   struct Case {
     const char* Name;
-    std::vector<Novelty> Novelties;  // of "C-1", in the order of their row identifiers
+    std::vector<Novelty> Novelties;  // of "C1", in the order of their row identifiers
     std::string QdvFlag;
     std::string Error;
   };
@@ -317,10 +325,10 @@ TEST(UnpaidLeaveRule, TheEditCheckComparesWithTheOtherContractsLatestNovelty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     LeaveWorld world;
-    world.ActiveContract("C-2", 8);
-    for (const Novelty& n : c.Novelties) world.DayNovelty("C-1", n.Concept, n.From, n.To);
+    world.ActiveContract("C2", 8);
+    for (const Novelty& n : c.Novelties) world.DayNovelty("C1", n.Concept, n.From, n.To);
     world.module->gStPelmfQDV = c.QdvFlag;
-    world.EditContract("C-2");
+    world.EditContract("C2");
     EXPECT_EQ(world.Run(false, EncodeDate(2024, 4, 10)), c.Error);
     // The edit check neither reads nor writes the strict check's absence.
     EXPECT_EQ(world.module->gDtFecInDes, TDateTime(0));
@@ -329,7 +337,7 @@ TEST(UnpaidLeaveRule, TheEditCheckComparesWithTheOtherContractsLatestNovelty) {
 
 TEST(UnpaidLeaveRule, EditingTheOnlyActiveContractIsNotChecked) {
   LeaveWorld world;
-  world.EditContract("C-1");
+  world.EditContract("C1");
   EXPECT_EQ(world.Run(false, EncodeDate(2024, 4, 10)), "");
 }
 
@@ -337,7 +345,7 @@ TEST(IndefiniteContractRule, SwitchesTheContractToFixedTermWhenAnotherIsIndefini
   struct Case {
     const char* Name;
     std::string QdvFlag;
-    std::string OwnType;     // type of the stored contract "C-1"
+    std::string OwnType;     // type of the stored contract "C1"
     std::string SecondType;  // type of "Q-1" of the second database; "" none
     bool Asked;
     ui::TModalResult Answer;
@@ -378,14 +386,14 @@ TEST(IndefiniteContractRule, AnEditedContractDoesNotCountItself) {
     SCOPED_TRACE(another ? "another indefinite contract" : "the only indefinite contract");
     LeaveWorld world;
     world.module->gStPelmfQDV = "N";
-    if (another) world.ActiveContract("C-2", 7, "I");
+    if (another) world.ActiveContract("C2", 7, "I");
     world.server->Execute("UPDATE NM_CONTR SET TIP_CONT = 'I'");
     if (another)
       world.dialogs.ExpectMessage(
           "El Empleado 1001 Ya Tiene un contrato a Termino Indefinido, se debe Crear a Termino "
           "Fijo",
           ui::mrOk);
-    world.EditContract("C-1");
+    world.EditContract("C1");
     world.module->VerificaContrIndefinido();
     EXPECT_EQ(world.module->QryNmContr().FieldByName("tip_cont").AsString(), another ? "F" : "I");
   }

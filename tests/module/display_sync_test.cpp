@@ -28,7 +28,8 @@ class DisplaySync : public moduletest::ContractWindowWorld {
                          {"COD_CARG", "P2"},
                          {"NOM_CARG", "Analista"},
                          {"SUE_BASI", 5000.0},
-                         {"GAS_REPR", 300.0}});
+                         {"GAS_REPR", 300.0},
+                         {"IND_ACTI", "A"}});
   }
 
   // Creates the window, opens the list on the stored contract "C-1" and edits
@@ -192,9 +193,13 @@ TEST_F(DisplaySync, ActivatingAContractAsksWhetherTheNoveltyDateChanges) {
     server_->Execute("DELETE FROM NM_PECTR");
     fixtures::GrantAllContractRights(*server_, "ANA");
     data::TDataSet& contract = EditContract({{"IND_ACTI", "R"}});
+    // The data module asks first, about the movement reason.
     if (c.Asked)
-      dialogs_.ExpectMessage("Desea Cambiar la Fecha Actual de Transacción?",
-                             ui::TMsgDlgType::Confirmation, ui::mbYesNo, c.Answer);
+      dialogs_
+          .ExpectMessage("Desea Modificar el Motivo de Movimiento?", ui::TMsgDlgType::Confirmation,
+                         ui::mbYesNo, ui::mrNo)
+          .ExpectMessage("Desea Cambiar la Fecha Actual de Transacción?",
+                         ui::TMsgDlgType::Confirmation, ui::mbYesNo, c.Answer);
     contract.FieldByName("ind_acti").SetAsString(c.Activity);
     EXPECT_EQ(Field("fec_deja").IsNull(), c.Cleared);
   }

@@ -66,10 +66,10 @@ class FieldRules : public testing::Test {
 
   // Creates the window on company 1 with the company values of the rules and
   // the contributor types of the country, and opens the contract list on the
-  // stored contract "C-1" (employee 1001).
+  // stored contract "C1" (employee 1001).
   module::TFrmNmContr& Open(const fixtures::Row& contract = {}, const std::string& z0000036 = "N",
                             int16_t country = 1, const std::string& laborCont = "N") {
-    fixtures::InsertContract(*server_, 1, kEmployee, "C-1", contract);
+    fixtures::InsertContract(*server_, 1, kEmployee, "C1", contract);
     suite::gStParUsu = "ANA";
     suite::gStDriver = "MSSQL";
     suite::gStParPas = suite::TSecret("clave-secreta");
@@ -375,12 +375,12 @@ TEST_F(FieldRules, PassingThroughTheHiringDateOfAnEditedContractKeepsTheOtherDat
 }
 
 TEST_F(FieldRules, UnpaidLeaveRuleKeepsTheUserInTheHiringDate) {
-  // A new contract of an employee whose active contract "C-1" has no
+  // A new contract of an employee whose active contract "C1" has no
   // interrupting absence.
   InsertRow(*server_, "BI_HVINC",
             {{"COD_EMPR", 1},
              {"COD_EMPL", kEmployee},
-             {"NRO_CONT", "C-1"},
+             {"NRO_CONT", "C1"},
              {"RMT_HVIN", 1},
              {"COD_NIV1", 7},
              {"IND_ACTI", "A"}});
@@ -389,10 +389,13 @@ TEST_F(FieldRules, UnpaidLeaveRuleKeepsTheUserInTheHiringDate) {
   InsertRow(*server_, "ZUMBRAQDV\".\"NM_CONCE", {{"COD_EMPR", 1}, {"COD_CONC", 50}});
   InsertRow(*server_, "GN_INFSC", {{"COD_EMPR", 1}, {"COD_NIV1", 7}, {"NOM_SECC", "Norte"}});
   Open({}, "S");
-  dtm_->gStPelmfQDV = "S";
+  // The employee is keyed before the customer edition's rule is on, so that
+  // the rule first runs from the hiring date.
+  dtm_->gStPelmfQDV = "N";
   Contract().Insert();
   Field("cod_empr").SetAsInteger(1);
   Field("cod_empl").SetAsFloat(kEmployee);
+  dtm_->gStPelmfQDV = "S";
   auto& hiring = Control<ui::TDBEdit>("DBEdit3");
   hiring.SetFocus();
   hiring.EditText("10/03/2025");

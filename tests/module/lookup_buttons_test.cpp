@@ -407,6 +407,8 @@ TEST_F(LookupButtons, TheVariablesGridValueButtonLooksUpSubCostCentres) {
              {"NRO_CONT", "C-1"},
              {"COD_VARI", "SUB_CENC"},
              {"VAL_VARI", "20"}});
+  InsertRow(*server_, "GN_USPRO",
+            {{"COD_USUA", "ANA"}, {"COD_PROG", "ZNmContr"}, {"PER_INSE", "S"}, {"PER_MODI", "S"}});
   Open();
   data::TClientDataSet& variables = dtm_->QryNmDecon1();
   variables.Close();

@@ -24,6 +24,7 @@ class VariablesWindow : public ContractWindowWorld {
                            {"NRO_CONT", "C-1"},
                            {"COD_VARI", code},
                            {"VAL_VARI", "15"}});
+    ProgramRights("ANA", "S", "S");
     Create();
     data::TClientDataSet& variables = dtm_->QryNmDecon1();
     variables.Close();
@@ -96,6 +97,25 @@ TEST_F(VariablesWindow, TheNavigatorAddsAVariableOnlyToAContractNotBeingEdited) 
   EXPECT_EQ(variables.FieldByName("ACT_ESTA").AsString(), "A");
   EXPECT_EQ(variables.FieldByName("NRO_CONT").AsString(), "C-1");
   navigator.BtnClick(ui::TNavigateBtn::Cancel);
+}
+
+TEST_F(VariablesWindow, TheNavigatorOffersOnlyWhatTheUsersProgramRightsAllow) {
+  auto& navigator = Control<ui::TDBNavigator>("DBNvgDetalle");
+  data::TClientDataSet& variables = dtm_->QryNmDecon1();
+  struct Case {
+    const char* Insert;
+    const char* Modify;
+  };
+  for (const Case& c : {Case{"S", "S"}, Case{"S", "N"}, Case{"N", "S"}}) {
+    SCOPED_TRACE(std::string(c.Insert) + "/" + c.Modify);
+    suite::gpStPerIns = c.Insert;
+    suite::gpStPerMod = c.Modify;
+    variables.Close();
+    variables.Open();
+    EXPECT_EQ(navigator.ButtonVisible(ui::TNavigateBtn::Insert), *c.Insert == 'S');
+    EXPECT_EQ(navigator.ButtonVisible(ui::TNavigateBtn::Edit), *c.Modify == 'S');
+    EXPECT_EQ(navigator.ButtonVisible(ui::TNavigateBtn::Delete), *c.Modify == 'S');
+  }
 }
 
 }  // namespace
