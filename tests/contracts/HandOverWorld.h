@@ -40,7 +40,7 @@ struct HandOverWorld : ModuleWorld {
                          {"COD_PEFL", 0},
                          {"RIF_EMPR", "J-123"}});
     // The catalogue entries the contracts of these tests choose.
-    for (const char* position : {"GER01", "AUX02", "C02", "C03"})
+    for (const char* position : {"GER01", "AUX02", "C02", "C03", "C04"})
       fixtures::InsertRow(*server, "BI_CARGO",
                           {{"COD_EMPR", company}, {"COD_CARG", position}, {"IND_ACTI", "A"}});
     for (int payrollClass : {1, 9})

@@ -78,7 +78,7 @@ struct SaveWorld : ContractRuleWorld {
     Insert("SO_AREAS", {{"COD_EMPR", kCompany}, {"COD_AREA", 1}});
     for (int payrollClass : {1, 9})
       Insert("NM_TNOMI", {{"COD_EMPR", kCompany}, {"COD_TNOM", payrollClass}});
-    for (double boss : {3003.0, 5005.0, 7007.0})
+    for (double boss : {3003.0, 5005.0, 6006.0, 7007.0})
       Insert("BI_EMPLE", {{"COD_EMPR", kCompany}, {"COD_EMPL", boss}});
   }
   data::TField& Field(const std::string& name) const {

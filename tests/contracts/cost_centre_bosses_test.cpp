@@ -133,6 +133,7 @@ TEST(CostCentreBosses, EveryBossMoveThroughASave) {
          w.Contract(kBoss, 10, 0, "R");
          w.Contract(4004, 10, kOwnBoss);
          w.Contract(4005, 30, kBossOf20);
+         w.dialogs.ExpectMessage("Desea Modificar el Motivo de Movimiento?", ui::mrNo);
          w.dialogs.ExpectMessageBox("Se actualizó el jefe a 1Empleados.");
          w.dialogs.ExpectMessage(kCareerQuestion, ui::mrNo);
        },

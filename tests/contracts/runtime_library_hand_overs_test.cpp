@@ -84,6 +84,8 @@ TEST_F(CounterpartyTest, AChangedPostSendsTheCounterpartyToTheService) {
 TEST_F(CounterpartyTest, OnlyANewContractOrAChangeOfBossPostCostCentreOrRelatedPostSendsIt) {
   Prepare(peer.Url());
   world.Insert("NM_NCRCO", {{"COD_EMPR", 1}, {"COD_CCOS", 20}, {"COD_CREL", "REL-20"}});
+  world.Insert("BI_EMPLE", {{"COD_EMPR", 1}, {"COD_EMPL", 8}, {"NOM_EMPL", "JEFE"}});
+  world.Insert("NM_CAREL", {{"COD_EMPR", 1}, {"COD_CARE", "C09"}, {"CAR_ACTI", "S"}});
   SaveChanging("sue_basi", 2000.0);
   SaveChanging("obs_erv2", "otra observación");
   EXPECT_EQ(peer.Requests().size(), 0u) << "other fields changed";
@@ -417,7 +419,8 @@ struct DirectoryTest : ::testing::Test {
                               {"USE_APLI", " svc-contratos "},
                               {"PAS_APLI", storedPassword}});
     world.Insert("BI_CARGO", {{"COD_EMPR", 107}, {"COD_CARG", "C01"}, {"NOM_CARG", "ANALISTA"}});
-    world.Insert("GN_CCOST", {{"COD_EMPR", 107}, {"COD_CCOS", 10}, {"NOM_CCOS", "NOMINA"}});
+    world.server->Execute(
+        "UPDATE GN_CCOST SET NOM_CCOS = 'NOMINA' WHERE COD_EMPR = 107 AND COD_CCOS = 10");
     world.Employee({{"BOX_MAIL", mailbox}, {"TEL_TRAB", "4321"}});
     world.Contract({{"COD_CARG", "C01"}, {"COD_CCOS", 10}});
   }
