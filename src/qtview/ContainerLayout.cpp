@@ -76,7 +76,7 @@ ContainerLayout::ContainerLayout(QWidget& container, int columns)
   layout_->setSpacing(4);
   rows_->setSpacing(4);
   rows_->setHorizontalSpacing(12);
-  rows_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  rows_->setAlignment(Qt::AlignTop);
   layout_->addLayout(rows_);
 }
 

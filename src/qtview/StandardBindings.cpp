@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -24,6 +25,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -385,10 +388,33 @@ class ListBoxBinding : public ControlBinding {
   std::vector<std::string> items_;
 };
 
+// Runs `resized` after each resize of the widget it watches.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(QWidget& watched, std::function<void()> resized)
+      : QObject(&watched), resized_(std::move(resized)) {
+    watched.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) resized_();
+    return false;
+  }
+
+ private:
+  std::function<void()> resized_;
+};
+
+// The items stand in at least the columns the form gives the group and in as
+// many more as its width has room for, filling each column top to bottom, as
+// the class library's radio group does.
 class RadioGroupBinding : public ControlBinding {
  public:
   RadioGroupBinding(FormView& view, ui::TRadioGroup& radio, QGroupBox* box)
-      : ControlBinding(view, radio, box, false), buttons_(new QButtonGroup(box)) {
+      : ControlBinding(view, radio, box, false),
+        buttons_(new QButtonGroup(box)),
+        watcher_(new ResizeWatcher(*box, [this] { Arrange(); })) {
     grid_ = new QGridLayout(box);
     QObject::connect(buttons_, &QButtonGroup::idClicked, box, [this](int index) {
       ui::TRadioGroup& radio = Radio();
@@ -398,12 +424,18 @@ class RadioGroupBinding : public ControlBinding {
   }
   ui::TRadioGroup& Radio() const { return static_cast<ui::TRadioGroup&>(component_); }
 
+  void Detach() override { delete watcher_.data(); }
+
   void Sync(ui::TChange change) override {
     ControlBinding::Sync(change);
     auto* box = static_cast<QGroupBox*>(widget_.data());
     box->setTitle(Q(Radio().Caption()));
     QStringList items = ItemList(Radio().Items());
-    if (items != items_ || Radio().Columns() != columns_) Rebuild(items);
+    if (items != items_) Rebuild(items);
+    if (Radio().Columns() != formColumns_) {
+      formColumns_ = Radio().Columns();
+      Arrange();
+    }
     QSignalBlocker block(buttons_);
     int index = Radio().ItemIndex();
     buttons_->setExclusive(false);
@@ -415,26 +447,65 @@ class RadioGroupBinding : public ControlBinding {
   }
 
  private:
-  // Items fill the columns top to bottom, as the class library's radio group does.
   void Rebuild(const QStringList& items) {
     for (QAbstractButton* button : buttons_->buttons()) {
       buttons_->removeButton(button);
       delete button;
     }
-    columns_ = Radio().Columns();
-    int rows = (items.size() + columns_ - 1) / columns_;
-    for (int i = 0; i < items.size(); ++i) {
-      auto* button = new QRadioButton(items[i], widget_);
-      buttons_->addButton(button, i);
+    for (int i = 0; i < items.size(); ++i) buttons_->addButton(new QRadioButton(items[i], widget_), i);
+    items_ = items;
+    shownColumns_ = 0;
+    Arrange();
+  }
+
+  // How many columns the items stand in at the group's present width.
+  int ColumnsWithRoom() const {
+    const int count = static_cast<int>(buttons_->buttons().size());
+    int widest = 1;
+    for (QAbstractButton* button : buttons_->buttons())
+      widest = std::max(widest, button->sizeHint().width());
+    const int spacing = std::max(grid_->horizontalSpacing(), 6);
+    const int room = widget_->contentsRect().width() - grid_->contentsMargins().left() -
+                     grid_->contentsMargins().right();
+    const int fitting = (room + spacing) / (widest + spacing);
+    return std::clamp(std::max(fitting, Radio().Columns()), 1, std::max(count, 1));
+  }
+
+  // The narrowest the group may be: the form's own columns side by side, so
+  // that the columns the width adds never hold the window wider.
+  void KeepMinimumWidth() {
+    int widest = 1;
+    for (QAbstractButton* button : buttons_->buttons())
+      widest = std::max(widest, button->sizeHint().width());
+    const int columns = std::max(Radio().Columns(), 1);
+    const int spacing = std::max(grid_->horizontalSpacing(), 6);
+    const QMargins margins = grid_->contentsMargins();
+    const int frame = widget_->width() - widget_->contentsRect().width();
+    widget_->setMinimumWidth(columns * widest + (columns - 1) * spacing + margins.left() +
+                             margins.right() + std::max(frame, 4));
+  }
+
+  void Arrange() {
+    if (!widget_) return;
+    KeepMinimumWidth();
+    const int columns = ColumnsWithRoom();
+    if (columns == shownColumns_) return;
+    shownColumns_ = columns;
+    const QList<QAbstractButton*> buttons = buttons_->buttons();
+    for (QAbstractButton* button : buttons) grid_->removeWidget(button);
+    const int rows = (static_cast<int>(buttons.size()) + columns - 1) / columns;
+    for (QAbstractButton* button : buttons) {
+      const int i = buttons_->id(button);
       grid_->addWidget(button, rows ? i % rows : 0, rows ? i / rows : 0);
     }
-    items_ = items;
   }
 
   QButtonGroup* buttons_;
+  QPointer<ResizeWatcher> watcher_;
   QGridLayout* grid_;
   QStringList items_;
-  int columns_ = 0;
+  int formColumns_ = 0;
+  int shownColumns_ = 0;
 };
 
 class CheckBoxBinding : public ControlBinding {

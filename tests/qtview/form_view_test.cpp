@@ -421,6 +421,29 @@ TEST(FormView, MemoKeepsTypedLineBreaksAndShowsLinesSetByCode) {
   EXPECT_EQ(memo.Lines().Lines(), (std::vector<std::string>{"Primera", "Segunda", "Tercera"}));
 }
 
+// A radio group stands in the columns its width has room for, never fewer
+// than the form gives it, each column filled top to bottom.
+TEST(FormView, ARadioGroupTakesTheColumnsItsWidthHasRoomFor) {
+  App();
+  ui::TForm form;
+  auto& group = form.CreateIn<ui::TRadioGroup>("Estado", form);
+  group.Items().Assign({"Activo", "Inactivo", "Retirado", "Pensionado", "Jubilado", "Beneficiario"});
+  group.SetColumns(2);
+  qtview::FormView view(form);
+  QWidget* top = view.Widget();
+  auto rowsShown = [&](int width) {
+    top->resize(width, 600);
+    top->show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    std::set<int> rows;
+    for (QRadioButton* button : WidgetOf<QWidget>(view, group)->findChildren<QRadioButton*>())
+      rows.insert(button->y());
+    return rows.size();
+  };
+  EXPECT_EQ(rowsShown(1200), 1u) << "six items side by side on a wide form";
+  EXPECT_EQ(rowsShown(260), 3u) << "the form's two columns on a narrow one";
+}
+
 TEST(FormView, PersonChoosingATabRunsTheChangeEvent) {
   DemoForm f;
   int changes = 0;
