@@ -23,6 +23,13 @@ constexpr const char* kCaption = "Definición de Contratos";
 class DisplaySync : public moduletest::ContractWindowWorld {
  protected:
   DisplaySync() {
+    // The stored contracts' position: a refused change puts it back.
+    fixtures::InsertRow(*server_, "BI_CARGO",
+                        {{"COD_EMPR", 1},
+                         {"COD_CARG", "P1"},
+                         {"NOM_CARG", "Auxiliar"},
+                         {"SUE_BASI", 3000.0},
+                         {"IND_ACTI", "A"}});
     fixtures::InsertRow(*server_, "BI_CARGO",
                         {{"COD_EMPR", 1},
                          {"COD_CARG", "P2"},

@@ -64,8 +64,12 @@ TEST_F(GridEditing, MakingAContractActiveEmptiesTheLeavingData) {
   // Passing through the column keeps the data.
   Leave("ind_acti");
   EXPECT_EQ(Contract().FieldByName("res_deja").AsString(), "R-1");
-  dialogs_.ExpectMessage("Desea Cambiar la Fecha Actual de Transacción?", ui::TMsgDlgType::Confirmation,
-                         ui::mbYesNo, ui::mrNo);
+  // Kept by the answer No, the movement reason is emptied by leaving the column.
+  dialogs_
+      .ExpectMessage("Desea Modificar el Motivo de Movimiento?", ui::TMsgDlgType::Confirmation,
+                     ui::mbYesNo, ui::mrNo)
+      .ExpectMessage("Desea Cambiar la Fecha Actual de Transacción?",
+                     ui::TMsgDlgType::Confirmation, ui::mbYesNo, ui::mrNo);
   Leave("ind_acti", "A");
   for (const char* field : {"res_deja", "cod_mdej"})
     EXPECT_TRUE(Contract().FieldByName(field).IsNull()) << field;

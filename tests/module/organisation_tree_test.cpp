@@ -27,7 +27,10 @@ class OrganisationTree : public moduletest::ContractWindowWorld {
   OrganisationTree() : previous_captura_(module::Captura) {
     module::Captura = &captura_;
     suitetest::InsertThreeLevelTree(*server_);
-    InsertRow(*server_, "BI_CARGO", {{"COD_EMPR", 1}, {"COD_CARG", "GER01"}, {"NOM_CARG", "Gerente"}});
+    InsertRow(*server_, "BI_CARGO",
+              {{"COD_EMPR", 1}, {"COD_CARG", "GER01"}, {"NOM_CARG", "Gerente"}, {"IND_ACTI", "A"}});
+    InsertRow(*server_, "GN_CCOST",
+              {{"COD_EMPR", 1}, {"COD_CCOS", 20}, {"NOM_CCOS", "Gerencia"}, {"IND_ACTI", "A"}});
     InsertRow(*server_, "NM_ESCAR", {{"COD_EMPR", 1}, {"COD_ESCA", "E1"}, {"AFE_NOMI", "S"}});
     fixtures::GrantAllContractRights(*server_, "ANA");
   }
