@@ -12,6 +12,7 @@
 #include "contracts/CompanyConstants.h"
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
+#include "suite/AuditStamp.h"
 #include "suite/SDCOMConnection.h"
 #include "ui/Application.h"
 
@@ -202,9 +203,7 @@ void TCareerRecordWriter::CloseCurrentRow(rt::TDateTime now) {
   if (current.IsEmpty()) return;
   current.First();
   current.Edit();
-  current.FieldByName("act_usua").SetAsString(m.Window().CodUsua());
-  current.FieldByName("act_hora").SetAsDateTime(now);
-  current.FieldByName("act_esta").SetAsString("M");
+  suite::StampAudit(current, m.Window().CodUsua(), now, "M");
   current.FieldByName("ind_acti").SetAsString("I");
   current.Post();
 }

@@ -8,6 +8,7 @@
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
+#include "suite/AuditStamp.h"
 #include "suite/SDCOMConnection.h"
 
 namespace contracts {
@@ -52,9 +53,8 @@ void TDtmNmContr::RecordJobProtection() {
     const auto set = [&periods](const char* column, const rt::Variant& value) {
       periods.FieldByName(column).SetValue(value);
     };
-    set("ACT_USUA", Window().CodUsua());
-    set("ACT_HORA", BuscarFechaServidor(Window().DCOMCnction()));
-    set("ACT_ESTA", "A");
+    suite::StampAudit(periods, Window().CodUsua(), BuscarFechaServidor(Window().DCOMCnction()),
+                      "A");
     set("COD_EMPR", CurrentCompanyCode());
     set("RMT_FUEL", int64_t{0});
     for (const char* column :

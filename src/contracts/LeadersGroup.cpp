@@ -9,6 +9,7 @@
 #include "contracts/DtmNmContr.h"
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
+#include "suite/AuditStamp.h"
 #include "suite/SDCOMConnection.h"
 #include "ui/Application.h"
 
@@ -140,9 +141,7 @@ void TDtmNmContr::AppendLeader(int company, int64_t group, double code, const st
   OpenWithParams(members, {{"PCODEMPR", TFieldType::SmallInt, company}});
   members.Append();
   try {
-    members.FieldByName("ACT_USUA").SetAsString(user);
-    members.FieldByName("ACT_HORA").SetAsDateTime(BuscarFechaServidor(Window().DCOMCnction()));
-    members.FieldByName("ACT_ESTA").SetAsString("A");
+    suite::StampAudit(members, user, BuscarFechaServidor(Window().DCOMCnction()), "A");
     members.FieldByName("COD_EMPR").SetAsInteger(company);
     members.FieldByName("COD_GUSW").SetAsInteger(group);
     members.FieldByName("COD_USUA").SetAsString(BossUserCode(code));

@@ -10,6 +10,7 @@
 #include "contracts/SaveRulesCommon.h"
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
+#include "suite/AuditStamp.h"
 #include "suite/DtmGnLibre.h"
 #include "suite/SDCOMConnection.h"
 #include "ui/Application.h"
@@ -189,9 +190,7 @@ void TDtmNmContr::RewriteExitRecord() {
     const auto set = [&](const char* column, const rt::Variant& value) {
       exits.FieldByName(column).SetValue(value);
     };
-    set("ACT_USUA", Window().CodUsua());
-    set("ACT_HORA", BuscarFechaServidor(server));
-    set("ACT_ESTA", "A");
+    suite::StampAudit(exits, Window().CodUsua(), BuscarFechaServidor(server), "A");
     set("COD_EMPR", company);
     set("RMT_ENTR", GenerarRMT(server, static_cast<int>(company), "BP_VENRE", "RMT_ENTR"));
     for (const char* column : {"COD_EMPL", "NRO_CONT", "FEC_INGR", "COD_CARG", "COD_MDEJ"})

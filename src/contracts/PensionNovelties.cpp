@@ -12,6 +12,7 @@
 #include "rt/Clock.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
+#include "suite/AuditStamp.h"
 #include "suite/DtmGnLibre.h"
 #include "suite/SDCOMConnection.h"
 #include "ui/Application.h"
@@ -146,9 +147,7 @@ void TDtmNmContr::AsignarPrincipalesRuaf() {
     fill(column, from.FieldByName(source).Value());
   };
 
-  fill("ACT_USUA", Window().CodUsua());
-  fill("ACT_HORA", BuscarFechaServidor(Window().DCOMCnction()));
-  fill("ACT_ESTA", "A");
+  suite::StampAudit(row, Window().CodUsua(), BuscarFechaServidor(Window().DCOMCnction()), "A");
   fill("COD_EMPR", company);
   fill("RMT_NORU", 0);
   fill("COD_EMPL", employee);

@@ -9,6 +9,7 @@
 #include "rt/Clock.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
+#include "suite/AuditStamp.h"
 #include "suite/SDCOMConnection.h"
 
 namespace contracts {
@@ -54,9 +55,8 @@ void TDtmNmContr::InsertaHistoricoCargos(data::TDataSet& dataSet) {
     const data::TField& salaryDate = dataSet.FieldByName("fec_suel");
     const data::TField& resolutionDate = contract.FieldByName("fec_reso");
     history.Append();
-    history.FieldByName("ACT_USUA").SetAsString(Window().CodUsua());
-    history.FieldByName("ACT_HORA").SetAsDateTime(BuscarFechaServidor(Window().DCOMCnction()));
-    history.FieldByName("ACT_ESTA").SetAsString("A");
+    suite::StampAudit(history, Window().CodUsua(), BuscarFechaServidor(Window().DCOMCnction()),
+                      "A");
     history.FieldByName("COD_EMPR").SetValue(company);
     history.FieldByName("RMT_HICA").SetAsInteger(0);
     history.FieldByName("COD_EMPL").SetAsFloat(gExCodEmpl);

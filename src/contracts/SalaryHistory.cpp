@@ -12,6 +12,7 @@
 #include "contracts/ServerMethods.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
+#include "suite/AuditStamp.h"
 #include "suite/SDCOMConnection.h"
 #include "ui/Application.h"
 
@@ -97,9 +98,7 @@ void TDtmNmContr::WriteSalaryHistory() {
   salaries.FieldByName("fec_nove").SetAsDateTime(salaryDate.AsDateTime());
   salaries.FieldByName("fec_repo").SetAsDateTime(contract.FieldByName("fec_deja").AsDateTime());
   salaries.FieldByName("obs_erva").SetAsString(kUpdateObservation);
-  salaries.FieldByName("act_usua").SetAsString(user);
-  salaries.FieldByName("act_hora").SetAsDateTime(BuscarFechaServidor(server));
-  salaries.FieldByName("act_esta").SetAsString("A");
+  suite::StampAudit(salaries, user, BuscarFechaServidor(server), "A");
   for (const char* column : {"FEC_FIJ1", "FEC_FIJ2", "FEC_FIJ3"}) {
     const data::TField& date = contract.FieldByName(column);
     if (!date.IsNull()) salaries.FieldByName(column).SetAsDateTime(date.AsDateTime());
@@ -140,9 +139,7 @@ void TDtmNmContr::WriteSalaryHistory() {
     novelties.Close();
     novelties.Open();
     novelties.Append();
-    novelties.FieldByName("ACT_USUA").SetAsString(user);
-    novelties.FieldByName("ACT_HORA").SetAsDateTime(BuscarFechaServidor(server));
-    novelties.FieldByName("ACT_ESTA").SetAsString("A");
+    suite::StampAudit(novelties, user, BuscarFechaServidor(server), "A");
     novelties.FieldByName("COD_EMPR").SetValue(company);
     novelties.FieldByName("RMT_HOCO").SetAsInteger(0);
     novelties.FieldByName("COD_EMPL").SetAsFloat(codEmpl);

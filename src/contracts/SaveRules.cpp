@@ -71,7 +71,7 @@ void CheckRequiredFields(TDtmNmContr& m, data::TDataSet& c) {
 }
 
 void CheckOwnContract(const TDtmNmContr& m, data::TDataSet& c) {
-  const bool editing = c.State() == data::TDataSetState::Edit || IsInserting(c);
+  const bool editing = c.Editing();
   if (editing && m.gBoPerMous && c.FieldByName("cod_empl").AsFloat() == m.gDbCodEmplUsua)
     throw rt::Exception("Usuario no tiene permiso para realizar este movimiento");
 }

@@ -14,11 +14,6 @@
 namespace module {
 namespace {
 
-bool Editing(const data::TDataSet& dataSet) {
-  return dataSet.State() == data::TDataSetState::Edit ||
-         dataSet.State() == data::TDataSetState::Insert;
-}
-
 // The server a lookup button reaches: the connection of the form that owns
 // it, else the one of its destination data set.
 data::IAppServer* ServerOf(const suite::TZPField& button) {
@@ -308,7 +303,7 @@ bool TCaptura::BitBtnAceptarClick() {
     const std::string& variable = FVariables.Strings(i);
     const std::string value = CdsTmp.FieldByName(variable).AsString();
     FValores.Add(value);
-    if (!FDataSet || !Editing(*FDataSet)) continue;
+    if (!FDataSet || !FDataSet->Editing()) continue;
     const std::string lookUpField = button_ ? rt::Trim(button_->LookUpField()) : std::string();
     if (lookUpField.empty()) {
       if (button_) button_->SetValorLookUp("");

@@ -5,6 +5,7 @@
 #include "contracts/ServerMethods.h"
 #include "rt/Clock.h"
 #include "rt/Exception.h"
+#include "suite/AuditStamp.h"
 
 namespace module {
 namespace {
@@ -60,9 +61,7 @@ void TDtmImagen::QryImagenesNewRecord(data::TDataSet& dataSet) {
   dataSet.FieldByName("COD_EMPR").SetAsInteger(company);
   dataSet.FieldByName("RMT_IMAG").SetAsInteger(key);
   dataSet.FieldByName("SEC_IMAG").SetAsInteger(1);
-  dataSet.FieldByName("ACT_USUA").SetAsString(User);
-  dataSet.FieldByName("ACT_ESTA").SetAsString("A");
-  dataSet.FieldByName("ACT_HORA").SetAsDateTime(rt::Now());
+  suite::StampAudit(dataSet, User, rt::Now(), "A");
   CurrentKey = key;
 }
 

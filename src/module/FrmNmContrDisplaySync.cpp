@@ -59,10 +59,6 @@ constexpr std::array<TConcept, 3> kConcepts = {{
     {"con_fij3", "fec_fij3", "ant_fij3", "TbSFijo3", "PRI_ANTI", "CON_FIA3"},
 }};
 
-bool IsEditing(TDataSetState state) {
-  return state == TDataSetState::Edit || state == TDataSetState::Insert;
-}
-
 // The trimmed flag `column` of the rights row; "" when it has no such column.
 std::string Flag(const data::TDataSet& rights, const char* column) {
   const data::TField* field = rights.FindField(column);
@@ -120,7 +116,7 @@ void TFrmNmContr::dtsFrmDataChange(data::TDataSource* sender, data::TField* fiel
       dtm_.gBoCambioSueldo = true;
     }
   }
-  if (is("ind_acti") && IsEditing(state)) {
+  if (is("ind_acti") && data::TDataSet::IsEditingState(state)) {
     const std::string activity = field->AsString();
     if (activity == "A" || activity == "P" || activity == "J" || activity == "B") {
       dtm_.gBoHojaVida = true;
@@ -131,7 +127,7 @@ void TFrmNmContr::dtsFrmDataChange(data::TDataSource* sender, data::TField* fiel
     }
   }
   if (is("fec_suel")) dtm_.gBoCambioSueldo = true;
-  if (is("fec_ingr") && IsEditing(state)) {
+  if (is("fec_ingr") && data::TDataSet::IsEditingState(state)) {
     for (const TConcept& concept_ : kConcepts)
       if (NamedControl<ui::TTabSheet>(concept_.Page).TabVisible())
         contract.FieldByName(concept_.Date).SetValue(rt::Variant(field->Value()));
@@ -171,7 +167,7 @@ void TFrmNmContr::CargarArbolContrato(int tree) {
 void TFrmNmContr::CambioDeCargo() {
   suite::SClientDataSet& contract = dtm_.QryNmContr();
   const TDataSetState state = contract.State();
-  if (!IsEditing(state)) return;
+  if (!data::TDataSet::IsEditingState(state)) return;
   const data::TClientDataSet& rights = dtm_.DataSet("QryNmPectr");
   const bool rightsRow = rights.Active() && !rights.IsEmpty();
   // A salary right is missing unless its flag is "S".

@@ -140,10 +140,6 @@ constexpr size_t kShortestValidDate = 9;
 constexpr int kDatesPage = 1;
 constexpr const char* kPositionFilter = "COD_EMPR > 0 ";
 
-bool IsEditing(TDataSetState state) {
-  return state == TDataSetState::Edit || state == TDataSetState::Insert;
-}
-
 void SwitchColumnEditRight(TFrmNmContr& window, const TColumnEditRight& right, bool holds) {
   for (std::string_view column : right.Columns)
     window.SetColumnReadOnly(std::string(column), !holds);
@@ -252,7 +248,7 @@ void TFrmNmContr::Descol(const std::string& fieldName) {
 }
 
 void TFrmNmContr::Clscol(const std::string& fieldName) {
-  if (!IsEditing(TfrmFormaMaestro::dtsFrm.State())) return;
+  if (!data::TDataSet::IsEditingState(TfrmFormaMaestro::dtsFrm.State())) return;
   const int column = NumCol(fieldName);
   if (column < 0) return;
   if (data::TField* field = DBGFrm.Column(column).Field()) field->Clear();
@@ -287,7 +283,7 @@ void TFrmNmContr::dtsFrmStateChange(data::TDataSource&) {
   ReloadRightsRow();
   ControlarCampoObs_erv();
   HabilitarBotonesFecha(suite::FlagGrants(inserting ? suite::gpStPerIns : suite::gpStPerMod));
-  WindowControl("DBLkpCmbArbol").SetEnabled(IsEditing(state));
+  WindowControl("DBLkpCmbArbol").SetEnabled(data::TDataSet::IsEditingState(state));
   if (inserting) {
     DBGfrmColumnshab();
     HabilitarConceptos(true);

@@ -105,11 +105,6 @@ constexpr const char* kSuspendedCauseMessage =
     "El estado del pensionado es Suspendido, debe seleccionar un Causal de Suspensión válido.";
 constexpr const char* kDisabilityMessage = "El Porcentaje de Invalidez no es un Valor Correcto";
 
-bool Editing(const data::TDataSet& dataSet) {
-  return dataSet.State() == data::TDataSetState::Edit ||
-         dataSet.State() == data::TDataSetState::Insert;
-}
-
 // An editor that the user may type into (window colour) or not (grey).
 void Lock(ui::TControl& editor, bool locked) {
   editor.SetReadOnly(locked);
@@ -220,7 +215,7 @@ void TFrmNmContr::StoreItemIndex(ui::TControl& combo, const char* field) {
 
 void TFrmNmContr::EditContract() {
   data::TDataSet& contract = dtm_.QryNmContr();
-  if (!Editing(contract)) contract.Edit();
+  if (!contract.Editing()) contract.Edit();
 }
 
 // --- Social-security and pension combos ------------------------------------
@@ -280,7 +275,7 @@ void TFrmNmContr::DBCmbEjeContClick(ui::TControl& sender) {
   data::TDataSet* contract = TfrmFormaMaestro::dtsFrm.DataSet();
   if (contract == nullptr) return;
   auto& combo = dynamic_cast<suite::TDBCmbCodigoBox&>(sender);
-  if (!Editing(*contract)) contract->Edit();
+  if (!contract->Editing()) contract->Edit();
   contract->FieldByName("EJE_CONT").SetAsString(combo.CodigoAt(combo.ItemIndex()));
 }
 
@@ -379,7 +374,7 @@ void TFrmNmContr::DBEdit7Change(ui::TControl& sender) {
 
 void TFrmNmContr::DBEdit3Exit(ui::TControl&) {
   data::TDataSet& contract = dtm_.QryNmContr();
-  if (!Editing(contract)) return;
+  if (!contract.Editing()) return;
   data::TField& hiring = contract.FieldByName("fec_ingr");
   // Editing a contract, passing through the editor leaves the other dates.
   const bool changed = contract.State() == data::TDataSetState::Insert ||
@@ -399,14 +394,14 @@ void TFrmNmContr::DBEdit3Exit(ui::TControl&) {
 void TFrmNmContr::DBEdtFecVencExit(ui::TControl& sender) {
   auto& edit = dynamic_cast<ui::TDBEdit&>(sender);
   const data::TDataSet* dataSet = edit.DataSource() ? edit.DataSource()->DataSet() : nullptr;
-  if (dataSet && Editing(*dataSet)) CalculaNroDias();
+  if (dataSet && dataSet->Editing()) CalculaNroDias();
 }
 
 void TFrmNmContr::ZsFecVencClick(ui::TControl& sender) {
   auto& button = dynamic_cast<suite::TZsFecha&>(sender);
   const data::TDataSet* dataSet =
       button.GetDataSource() ? button.GetDataSource()->DataSet() : nullptr;
-  if (dataSet && Editing(*dataSet)) CalculaNroDias();
+  if (dataSet && dataSet->Editing()) CalculaNroDias();
 }
 
 void TFrmNmContr::CalculaNroDias() {
@@ -427,7 +422,7 @@ void TFrmNmContr::CalculaNroDias() {
 
 void TFrmNmContr::DbRdGrpTIP_CONTChange() {
   data::TDataSet& contract = dtm_.QryNmContr();
-  const bool editing = Editing(contract);
+  const bool editing = contract.Editing();
   const std::string type = DbRdGrpTIP_CONT.ItemIndex() >= 0
                                ? DbRdGrpTIP_CONT.Value()
                                : contract.FieldByName("tip_cont").AsString();
@@ -482,7 +477,7 @@ void TFrmNmContr::DBRGTIP_CNFJChange(ui::TControl&) {
   auto is = [&](const char* caption) {
     return chosen >= 0 && chosen == BuscarItemIndex(DBRGTIP_CNFJ, caption);
   };
-  if (chosen >= 0 && Editing(contract)) {
+  if (chosen >= 0 && contract.Editing()) {
     data::TField& type = contract.FieldByName("tip_cont");
     if (is("Aprendices") || is("Universitario")) {
       const std::string regime = DBRGTIP_CNFJ.Value();
@@ -497,7 +492,7 @@ void TFrmNmContr::DBRGTIP_CNFJChange(ui::TControl&) {
     }
   }
 
-  if (pais_empresa_ == 1 && Editing(contract)) {
+  if (pais_empresa_ == 1 && contract.Editing()) {
     auto& caption = module::NamedControl<ui::TLabel>(*this, "LblTipRete");
     data::TField& withholding = contract.FieldByName("tip_rete");
     if (is("Prestación de Servicios") || is("Honorarios")) {

@@ -16,12 +16,6 @@ namespace module {
 
 namespace {
 
-using data::TDataSetState;
-
-bool Editing(TDataSetState state) {
-  return state == TDataSetState::Edit || state == TDataSetState::Insert;
-}
-
 // A date column, the picker its ellipsis opens and the right that picker
 // needs when the user has a rights row (empty: none). `always` pickers need
 // no right even without checking the row.
@@ -71,7 +65,7 @@ void TFrmNmContr::BindGridEditing() {
 }
 
 void TFrmNmContr::DBGFrmColExit(ui::TDBGrid& sender) {
-  if (!Editing(TfrmFormaMaestro::dtsFrm.State())) return;
+  if (!data::TDataSet::IsEditingState(TfrmFormaMaestro::dtsFrm.State())) return;
   const data::TField* field = sender.SelectedField();
   if (!field) return;
   const std::string name = SelectedFieldName(sender);
@@ -185,8 +179,9 @@ void TFrmNmContr::BuscarEnLista(const char* field, const char* statement, const 
     loaded = true;
   }
   data::TClientDataSet& contract = dtm_.QryNmContr();
-  if (!Editing(TfrmFormaMaestro::dtsFrm.State()) && suite::gpStPerMod == "S") contract.Edit();
-  if (!Editing(contract.State())) return;
+  if (!data::TDataSet::IsEditingState(TfrmFormaMaestro::dtsFrm.State()) && suite::gpStPerMod == "S")
+    contract.Edit();
+  if (!contract.Editing()) return;
   const rt::Variant code = BuscarCodigo(names, codes);
   if (!code.IsNull()) contract.FieldByName(field).SetValue(code);
 }

@@ -237,10 +237,6 @@ void FillStatement(suite::TZPField& button, const TLookupStatement& statement, i
   AddLines(sql, statement.WithCompany);
 }
 
-bool Editing(data::TDataSetState state) {
-  return state == data::TDataSetState::Edit || state == data::TDataSetState::Insert;
-}
-
 bool Captured(suite::TZPField& button) {
   if (!Captura) throw rt::Exception("La ventana de captura no ha sido creada");
   return Captura->Capturar(button);
@@ -318,7 +314,7 @@ void TFrmNmContr::ZPFldcod_emplClick(ui::TControl&) {
 
 void TFrmNmContr::ZPFldcod_frepClick(ui::TControl&) {
   data::TDataSet& contract = dtm_.QryNmContr();
-  if (Editing(TfrmFormaMaestro::dtsFrm.State())) {
+  if (data::TDataSet::IsEditingState(TfrmFormaMaestro::dtsFrm.State())) {
     suite::TZPField& button = LookupButton("ZPFldcod_frep");
     const int64_t company = ui::Application().Tag();
     const data::TDataSet& companyRow = dtm_.QryGnEmpre();
@@ -410,7 +406,7 @@ void TFrmNmContr::ZPFArbAreaClick(ui::TControl&) {
 }
 
 void TFrmNmContr::ZPFNmSubccClick(ui::TControl&) {
-  if (!Editing(dtm_.DtsNmDecon().State())) return;
+  if (!data::TDataSet::IsEditingState(dtm_.DtsNmDecon().State())) return;
   RunPlainLookup("ZPFNmSubcc");
 }
 

@@ -50,11 +50,6 @@ const std::vector<std::string> kSeatLevelLines = {
 const std::vector<std::string> kSeatLevelTitles = {"ID PLANTA", "Código Cargo", "Nombre Cargo",
                                                    "Secuencial Nómina", "Nombre Dependencia"};
 
-bool Editing(const data::TDataSet& dataSet) {
-  return dataSet.State() == data::TDataSetState::Edit ||
-         dataSet.State() == data::TDataSetState::Insert;
-}
-
 suite::TDtmGnArbol& TreeModule() {
   if (!suite::DtmGnArbol)
     throw rt::Exception("TFrmNmContr: the organisation-tree module is not loaded");
@@ -183,7 +178,7 @@ void TFrmNmContr::VirtualStringTree1DblClick(ui::TControl&) {
   if ((state == data::TDataSetState::Inactive || state == data::TDataSetState::Browse) &&
       contract.Active() && !contract.IsEmpty() && suite::FlagGrants(suite::gpStPerMod))
     contract.Edit();
-  if (!Editing(contract) || !tree_.FocusedNode()) return;
+  if (!contract.Editing() || !tree_.FocusedNode()) return;
   contract.FieldByName("rmt_nive").SetAsInteger(tree_.FocusedNode()->Data());
 }
 
@@ -195,7 +190,7 @@ bool TFrmNmContr::LocalizaNodoAct() {
 
 void TFrmNmContr::ZPFRmtPlanClick(ui::TControl&) {
   suite::SClientDataSet& contract = dtm_.QryNmContr();
-  if (!Editing(contract)) return;
+  if (!contract.Editing()) return;
   const bool bySeat = z0000006_ == "S";
   const int64_t company = ui::Application().Tag();
   if (bySeat) {

@@ -62,9 +62,7 @@ void TZsFecha::PickDate() {
   cancel.SetCaption("Cancelar");
   cancel.SetModalResult(ui::mrCancel);
   if (calendar.ShowModal() != ui::mrOk) return;
-  if (dataSet->State() != data::TDataSetState::Edit &&
-      dataSet->State() != data::TDataSetState::Insert)
-    dataSet->Edit();
+  if (!dataSet->Editing()) dataSet->Edit();
   field.SetAsDateTime(picker.Date());
 }
 
