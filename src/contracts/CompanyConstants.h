@@ -23,7 +23,6 @@ inline constexpr int64_t kEmpresaHojaVidaSinPregunta = 332;
 // the employee.
 inline constexpr int64_t kEmpresaGestionDocumental = 402;
 
-
 // Hand-overs to other systems after a save.
 // The accounting system's counterparty code is the range value of the
 // contract's payroll class, not the company's RIF.

@@ -78,12 +78,12 @@ bool FindBossOfCostCentre(TDtmNmContr& m, const rt::Variant& costCentre) {
 // The columns of the contracts a boss move walks, looked up once for the
 // whole walk.
 struct TMovedContract {
-  explicit TMovedContract(data::TDataSet& set)
-      : set(set),
-        company(set.FieldByName("cod_empr")),
-        employee(set.FieldByName("cod_empl")),
-        number(set.FieldByName("nro_cont")),
-        boss(set.FieldByName("COD_FREP")) {}
+  explicit TMovedContract(data::TDataSet& contracts)
+      : set(contracts),
+        company(contracts.FieldByName("cod_empr")),
+        employee(contracts.FieldByName("cod_empl")),
+        number(contracts.FieldByName("nro_cont")),
+        boss(contracts.FieldByName("COD_FREP")) {}
   data::TDataSet& set;
   const data::TField& company;
   const data::TField& employee;
@@ -224,12 +224,12 @@ bool TDtmNmContr::TakeBackCostCentres() {
     OpenAdHoc(contracts, kActiveContractsOfCostCentre,
               {{"P_COD_EMPR", TFieldType::SmallInt, centreCompany.Value()},
                {"P_COD_CCOS", TFieldType::SmallInt, costCentre}});
-    const TMovedContract contract(contracts);
+    const TMovedContract moved(contracts);
     TCareerRecordWriter careerRecord(*this, contracts);
     for (contracts.First(); !contracts.Eof(); contracts.Next()) {
-      GiveBoss(contracts, contract.boss, returning);
+      GiveBoss(contracts, moved.boss, returning);
       lStCodjefe = returning;
-      UpdateBossRow(*this, "QryRevocaJefeCC", kContract, contract, returning, rt::Variant::Null());
+      UpdateBossRow(*this, "QryRevocaJefeCC", kContract, moved, returning, rt::Variant::Null());
       gBoInsercion = true;
       careerRecord.Write();
       ++count;

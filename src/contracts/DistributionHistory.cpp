@@ -84,8 +84,8 @@ void TDtmNmContr::RecordDistributionAfterSave() {
     ApplyAllOrNone(DataSet("QryNmConar"));
     return;
   }
-  const auto nodeChanged = [&contract](const char* field, int32_t before) {
-    return contract.FieldByName(field).AsInteger() != before;
+  const auto nodeChanged = [&contract](const char* field, int32_t snapshot) {
+    return contract.FieldByName(field).AsInteger() != snapshot;
   };
   if (!newDate &&
       (nodeChanged("ARB_SUCU", before.arb_sucu) || nodeChanged("ARB_PROY", before.arb_proy) ||

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "contracts/WindowServices.h"
@@ -131,9 +131,9 @@ class TDtmNmContr {
   // choices (kind 1), gives the money fields their currency format, stores
   // gStQuery as QryNmContr's statement, binds every event of QryNmContr and
   // of its fields (BindContractEvents), clears gInTipEntidad, loads the suite
-  // function library and takes its two entry points. Raises "La Librería ZOpGnFunci.dll no ha sido encontrada.\rPor
-  // favor valide con el Administrador del Sistema." when the library is not in
-  // the folder; a missing entry point leaves its field empty.
+  // function library and takes its two entry points. Raises "La Librería ZOpGnFunci.dll no ha sido
+  // encontrada.\rPor favor valide con el Administrador del Sistema." when the library is not in the
+  // folder; a missing entry point leaves its field empty.
   void DataModuleCreate();
 
   // --- The window -------------------------------------------------------------
@@ -344,8 +344,8 @@ class TDtmNmContr {
   // pending designation (NM_PDJEF "P") or of his active assignment (NM_EASIG
   // "A") dated from `pFecContr`. A position code that is not a whole number
   // counts as below 50000.
-  int EsJefeTQ(rt::TDateTime pFecContr, const std::string& pCodCarg, int pCodEmpr,
-               int pRmtNive, double pCodEmpl);
+  int EsJefeTQ(rt::TDateTime pFecContr, const std::string& pCodCarg, int pCodEmpr, int pRmtNive,
+               double pCodEmpl);
   // The level COD_NIVE of the company's active position, as text; "0" when
   // there is none.
   std::string NivelCargo(int pCodEmpr, const std::string& pCodCarg);
@@ -786,7 +786,7 @@ class TDtmNmContr {
   // The boss history when "Z0000017" is "S"; a failure carries "Error
   // Histórico de Jefes \r" in front.
   void RecordBossHistory();
-  void RecordJobProtection();   // JobProtectionPeriods.cpp
+  void RecordJobProtection();  // JobProtectionPeriods.cpp
   // The change counts of the history sets a cancel discards from, taken
   // when an edit or insert begins (EditRights.cpp).
   void MarkHistoriesAtEditStart();

@@ -104,8 +104,7 @@ void TDtmNmContr::WritePensionNovelties() {
 void TDtmNmContr::UpdateLeadersGroup() {
   data::TClientDataSet& module = DataSet("QryValGnModul");
   OpenWithParams(module, {{"PINIMODU", data::TFieldType::String, rt::Variant("PE")}});
-  if (!module.IsEmpty() && module.FieldByName("INS_MODU").AsString() == "S")
-    LeadersGroupForBoss();
+  if (!module.IsEmpty() && module.FieldByName("INS_MODU").AsString() == "S") LeadersGroupForBoss();
 }
 
 void TDtmNmContr::FollowBossChange() {

@@ -34,7 +34,9 @@ inline bool IsIntegerType(TFieldType t) {
   return t == TFieldType::SmallInt || t == TFieldType::Integer || t == TFieldType::LargeInt ||
          t == TFieldType::AutoInc;
 }
-inline bool IsFloatType(TFieldType t) { return t == TFieldType::Float || t == TFieldType::Currency; }
+inline bool IsFloatType(TFieldType t) {
+  return t == TFieldType::Float || t == TFieldType::Currency;
+}
 inline bool IsDateType(TFieldType t) {
   return t == TFieldType::Date || t == TFieldType::Time || t == TFieldType::DateTime;
 }

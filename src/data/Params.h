@@ -22,12 +22,30 @@ struct TParam {
   double AsFloat() const { return Value.AsFloat(); }
   rt::TDateTime AsDateTime() const { return Value.AsDateTime(); }
   // Setting a typed value also fixes the parameter's type.
-  void SetAsString(const std::string& v) { DataType = TFieldType::String; Value = v; }
-  void SetAsInteger(int64_t v) { DataType = TFieldType::Integer; Value = v; }
-  void SetAsSmallInt(int64_t v) { DataType = TFieldType::SmallInt; Value = v; }
-  void SetAsFloat(double v) { DataType = TFieldType::Float; Value = v; }
-  void SetAsDateTime(rt::TDateTime v) { DataType = TFieldType::DateTime; Value = v; }
-  void SetAsDate(rt::TDateTime v) { DataType = TFieldType::Date; Value = v; }
+  void SetAsString(const std::string& v) {
+    DataType = TFieldType::String;
+    Value = v;
+  }
+  void SetAsInteger(int64_t v) {
+    DataType = TFieldType::Integer;
+    Value = v;
+  }
+  void SetAsSmallInt(int64_t v) {
+    DataType = TFieldType::SmallInt;
+    Value = v;
+  }
+  void SetAsFloat(double v) {
+    DataType = TFieldType::Float;
+    Value = v;
+  }
+  void SetAsDateTime(rt::TDateTime v) {
+    DataType = TFieldType::DateTime;
+    Value = v;
+  }
+  void SetAsDate(rt::TDateTime v) {
+    DataType = TFieldType::Date;
+    Value = v;
+  }
   void Clear() { Value = rt::Variant::Null(); }
 };
 

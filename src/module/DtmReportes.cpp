@@ -485,12 +485,10 @@ report::TBand TDtmReportes::MasterData(const TScriptRow& row) {
                  {text(k_tip_cont)}});
   AddLine(band, {Caption("Actividad"), Caption("Tipo Salario"), Caption(row.gStTipoPagoMmo),
                  Caption("Dependencia")});
-  AddLine(
-      band,
-      {{row.gStActividad},
-       {row.gStTipSala},
-       {granted("PER_VIRS") ? row.gStTipPago : std::string()},
-       {Value("gStNomDepe").AsString()}});
+  AddLine(band, {{row.gStActividad},
+                 {row.gStTipSala},
+                 {granted("PER_VIRS") ? row.gStTipPago : std::string()},
+                 {Value("gStNomDepe").AsString()}});
   AddLine(band, {Caption(row.gStTipSalaMmo + ":"),
                  {money(k_sue_basi, "PER_VIES")},
                  Caption("Otros: "),

@@ -114,9 +114,9 @@ class TDtmReportes : public ui::TComponent {
   // The company values the pages print, read at the start of each build.
   struct TCompanyValues {
     int Country = 0;
-    std::string Entity, Name, Nit;
+    std::string Entity{}, Name{}, Nit{};
     // The company's report logo (BMP_REPO), as stored.
-    std::string Logo;
+    std::string Logo{};
   };
 
   contracts::TDtmNmContr* dtm_ = nullptr;

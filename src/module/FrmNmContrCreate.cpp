@@ -266,8 +266,7 @@ void TFrmNmContr::ShowStaffingPlanControls() {
 
 void TFrmNmContr::AsignarDataSetBotones(const std::vector<std::string>& buttons) {
   data::TDataSet& contract = dtm_.QryNmContr();
-  for (const std::string& name : buttons)
-    NamedControl<suite::TZPField>(name).SetDataSet(&contract);
+  for (const std::string& name : buttons) NamedControl<suite::TZPField>(name).SetDataSet(&contract);
 }
 
 void TFrmNmContr::StartFieldChangeLog() {

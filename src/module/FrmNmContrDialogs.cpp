@@ -179,10 +179,9 @@ bool TFrmNmContr::AbrirGestionDocumental() {
   try {
     suite::SClientDataSet& contract = dtm_.QryNmContr();
     std::string url, service, setting, server, database, user, password, engine;
-    const bool configured =
-        contract.Active() && !contract.IsEmpty() &&
-        dtm_.ExisteWebService(kDocumentService, url, service, setting, server, database, user,
-                              password, engine);
+    const bool configured = contract.Active() && !contract.IsEmpty() &&
+                            dtm_.ExisteWebService(kDocumentService, url, service, setting, server,
+                                                  database, user, password, engine);
     // Only the address is used: the service's password is not kept.
     std::fill(password.begin(), password.end(), '\0');
     password.clear();

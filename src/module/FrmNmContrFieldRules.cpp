@@ -192,10 +192,11 @@ void TFrmNmContr::BindFieldRules() {
                [this](ui::TControl& c) { ZsFecha5Click(c); });
   AfterPicking(module::NamedControl<suite::TZsFecha>(*this, "ZsFecVenc"),
                [this](ui::TControl& c) { ZsFecVencClick(c); });
-  module::NamedControl<ui::TDBEdit>(*this, "DBEdit7").OnChange = [this](ui::TCustomEdit& c) { DBEdit7Change(c); };
-  module::NamedControl<ui::TDBEdit>(*this, "DBEnro_cont").OnKeyPress = [this](ui::TCustomEdit& c, char& key) {
-    DBEnro_contKeyPress(c, key);
+  module::NamedControl<ui::TDBEdit>(*this, "DBEdit7").OnChange = [this](ui::TCustomEdit& c) {
+    DBEdit7Change(c);
   };
+  module::NamedControl<ui::TDBEdit>(*this, "DBEnro_cont").OnKeyPress =
+      [this](ui::TCustomEdit& c, char& key) { DBEnro_contKeyPress(c, key); };
   DbRdGrpTIP_CONT.OnChange = [this](ui::TControl&) { DbRdGrpTIP_CONTChange(); };
   DBRGTIP_CNFJ.OnChange = [this](ui::TControl& c) { DBRGTIP_CNFJChange(c); };
 }
@@ -377,8 +378,8 @@ void TFrmNmContr::DBEdit3Exit(ui::TControl&) {
   if (!contract.Editing()) return;
   data::TField& hiring = contract.FieldByName("fec_ingr");
   // Editing a contract, passing through the editor leaves the other dates.
-  const bool changed = contract.State() == data::TDataSetState::Insert ||
-                       hiring.AsString() != hiringOnEnter_;
+  const bool changed =
+      contract.State() == data::TDataSetState::Insert || hiring.AsString() != hiringOnEnter_;
   if (!dtm_.gBoValRegEntr && changed) {
     const rt::Variant date = hiring.Value();
     contract.FieldByName("fec_pose").SetValue(date);

@@ -57,12 +57,12 @@ constexpr std::string_view kPagesHiddenPais6[] = {
 // union choices (DBRG8) are rebuilt by the company change itself, before the
 // front end runs.
 constexpr std::string_view kFrontEndControls[] = {
-    "DBRG2",       "DBRG3",  "LblTipRete", "Panel9",        "tsDecimo",
-    "TabSheet9",   "Label18", "Label20", "Label13",    "Label66",       "Label28",
-    "LblFEC_CESA", "DBEdtFEC_CESA", "ZsfFEC_CESA", "TbShtRegimenCesantias",
+    "DBRG2",     "DBRG3",       "LblTipRete",    "Panel9",      "tsDecimo",
+    "TabSheet9", "Label18",     "Label20",       "Label13",     "Label66",
+    "Label28",   "LblFEC_CESA", "DBEdtFEC_CESA", "ZsfFEC_CESA", "TbShtRegimenCesantias",
 };
 constexpr std::string_view kFrontEndFields[] = {
-    "res_nomb", "res_pose", "FEC_REVI", "fec_anti", "cod_pens",
+    "res_nomb", "res_pose", "FEC_REVI",   "fec_anti", "cod_pens",
     "tip_coti", "tip_rete", "DtfTipRete", "reg_cesa",
 };
 constexpr std::string_view kFrontEndPickLists[] = {"tip_sala", "ind_acti"};
@@ -259,8 +259,8 @@ void TFrmNmContr::GuardarDisenoFrontEnd() {
   }
   frontEndLabels_.clear();
   for (std::string_view field : kFrontEndFields)
-    frontEndLabels_.emplace_back(
-        std::string(field), dtm_.QryNmContr().FieldByName(std::string(field)).DisplayLabel());
+    frontEndLabels_.emplace_back(std::string(field),
+                                 dtm_.QryNmContr().FieldByName(std::string(field)).DisplayLabel());
   frontEndPickLists_.clear();
   for (std::string_view field : kFrontEndPickLists)
     if (ui::TColumn* column = GridColumn(std::string(field)))
@@ -383,7 +383,8 @@ void TFrmNmContr::FrontEndPais5() {
   SetChoices(DbRdGrpTIP_CONT, {"Determinado", "Indeterminado"}, {"F", "I"});
   SetPickList("tip_cont", Lines({"F-Determinado", "I-Indeterminado"}));
   module::NamedControl<ui::TTabSheet>(*this, "TbShtRegimenCesantias").SetTabVisible(false);
-  SetChoices(module::NamedControl<ui::TDBRadioGroup>(*this, "DBRG2"), {"Fijo", "Variable"}, {"F", "V"});
+  SetChoices(module::NamedControl<ui::TDBRadioGroup>(*this, "DBRG2"), {"Fijo", "Variable"},
+             {"F", "V"});
   SetPickList("tip_sala", Lines({"Fijo", "Variable"}));
   module::NamedControl<ui::TTabSheet>(*this, "TabSheet5").SetTabVisible(false);
   module::NamedControl<ui::TTabSheet>(*this, "TabSheet7").SetTabVisible(false);
@@ -429,7 +430,8 @@ void TFrmNmContr::FrontEndPais2() {
   for (const char* name : {"LblFEC_CESA", "DBEdtFEC_CESA", "ZsfFEC_CESA"})
     module::NamedControl<ui::TControl>(*this, name).SetVisible(false);
   module::NamedControl<ui::TLabel>(*this, "Label18").SetCaption("Cargo / Rango");
-  module::NamedControl<ui::TTabSheet>(*this, "TbShtRegimenCesantias").SetCaption("Fondo de Reserva");
+  module::NamedControl<ui::TTabSheet>(*this, "TbShtRegimenCesantias")
+      .SetCaption("Fondo de Reserva");
   DbRdGrpRegimenCesantias.SetCaption("  Fondo de Reserva  ");
   RenameEntry(DbRdGrpRegimenCesantias.Items(), 0, "Rol de Pago");
   module::NamedControl<ui::TPanel>(*this, "PnlRegCesa1").SetVisible(true);
@@ -473,7 +475,8 @@ void TFrmNmContr::FrontEndPais4() {
   RenameEntry(DBRadioGroup6.Items(), 2, "Deposito");
   RemoveItem(DbRdGrpTIP_CONT, "Catedrático");
   RemoveItem(DbRdGrpTIP_CONT, "Aprendices");
-  if (ui::TColumn* column = GridColumn("ind_sind")) RenameEntry(column->PickList(), 2, "C-Adherente");
+  if (ui::TColumn* column = GridColumn("ind_sind"))
+    RenameEntry(column->PickList(), 2, "C-Adherente");
   if (ui::TColumn* column = GridColumn("tip_cont")) {
     DeleteEntry(column->PickList(), 4);
     DeleteEntry(column->PickList(), 2);
@@ -494,7 +497,8 @@ void TFrmNmContr::FrontEndPais4() {
   pensionType.SetVisible(false);
   pensionType.SetItemIndex(pensionType.Values().IndexOf("N"));
   constexpr const char* kRegimenProvisional = "Régimen Provisional";
-  module::NamedControl<ui::TTabSheet>(*this, "TbShtRegimenCesantias").SetCaption(kRegimenProvisional);
+  module::NamedControl<ui::TTabSheet>(*this, "TbShtRegimenCesantias")
+      .SetCaption(kRegimenProvisional);
   DbRdGrpRegimenCesantias.SetCaption(kRegimenProvisional);
   SetDisplayLabel("reg_cesa", kRegimenProvisional);
   SetChoices(DbRdGrpRegimenCesantias, {"AFP", "INP", "SIP"}, {"A", "I", "S"});

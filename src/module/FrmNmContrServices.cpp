@@ -3,9 +3,9 @@
 // field they show, and the dialog function through the suite's dialog library.
 #include <memory>
 
+#include "ZOpDialogs/ZOpDialogsApi.h"
 #include "module/FrmNmContr.h"
 #include "module/ModuleFolder.h"
-#include "ZOpDialogs/ZOpDialogsApi.h"
 #include "rt/DynamicLibrary.h"
 #include "rt/Exception.h"
 #include "suite/SharedValues.h"

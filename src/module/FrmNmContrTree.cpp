@@ -10,8 +10,8 @@
 #include "module/Captura.h"
 #include "module/FrmNmContr.h"
 #include "rt/Exception.h"
-#include "rt/Variant.h"
 #include "rt/Text.h"
+#include "rt/Variant.h"
 #include "suite/DtmGnArbol.h"
 #include "suite/SharedValues.h"
 #include "suite/ZNivel.h"
@@ -27,7 +27,7 @@ constexpr const char* kStaffingPlanProgram = "\"ZAcPlant\"";
 constexpr const char* kSeatColumns =
     "SELECT A.RMT_PLAN, A.COD_CARG, B.NOM_CARG, A.RMT_NIVE,A.COD_CCOS,A.COD_ESCA,A.COD_EMPL ";
 const std::vector<std::string> kSeatTitles = {
-    "ID PLANTA",      "Código Cargo", "Nombre Cargo",  "Secuencial Nómina",
+    "ID PLANTA",       "Código Cargo", "Nombre Cargo",  "Secuencial Nómina",
     "Centro de Costo", "Estado Cargo", "Identificación"};
 const std::vector<std::string> kSeatVariables = {"RMT_PLAN", "RMT_NIVE", "COD_CARG",
                                                  "COD_CCOS", "COD_ESCA", "COD_EMPL"};
@@ -79,7 +79,8 @@ class TSeatStatement {
   std::vector<std::string> Lines() const {
     std::vector<std::string> sql = {kSeatColumns};
     const std::string table = activity_ == "A" ? "AC_PLANT" : "AC_HPLAN";
-    sql.push_back("  FROM " + table + (customer_ ? " A, BI_CARGO B " : " A, BI_CARGO B, NM_ESCAR C "));
+    sql.push_back("  FROM " + table +
+                  (customer_ ? " A, BI_CARGO B " : " A, BI_CARGO B, NM_ESCAR C "));
     sql.push_back(" WHERE A.COD_EMPR = B.COD_EMPR AND");
     sql.push_back("\t   A.COD_CARG = B.COD_CARG AND");
     sql.push_back("       A.COD_EMPR = " + company_);
@@ -89,7 +90,8 @@ class TSeatStatement {
     if (activity_ != "R") return sql;
     sql.push_back(" UNION ALL ");
     sql.push_back(kSeatColumns);
-    sql.push_back(customer_ ? "  FROM AC_PLANH A, BI_CARGO B " : "  FROM AC_PLANH A, BI_CARGO B, NM_ESCAR C  ");
+    sql.push_back(customer_ ? "  FROM AC_PLANH A, BI_CARGO B "
+                            : "  FROM AC_PLANH A, BI_CARGO B, NM_ESCAR C  ");
     sql.push_back(" WHERE A.COD_EMPR = B.COD_EMPR AND");
     sql.push_back("\t   A.COD_CARG = B.COD_CARG AND");
     sql.push_back("\t   A.COD_EMPR = " + company_);
@@ -194,8 +196,7 @@ void TFrmNmContr::ZPFRmtPlanClick(ui::TControl&) {
   const bool bySeat = z0000006_ == "S";
   const int64_t company = ui::Application().Tag();
   if (bySeat) {
-    Assign(ZPFRmtPlan.SQL(),
-           TSeatStatement(contract, dtm_.gStPelmfQDV == "S", company).Lines());
+    Assign(ZPFRmtPlan.SQL(), TSeatStatement(contract, dtm_.gStPelmfQDV == "S", company).Lines());
     Assign(ZPFRmtPlan.Titulos(), kSeatTitles);
     Assign(ZPFRmtPlan.Variables(), kSeatVariables);
   } else {
@@ -210,8 +211,7 @@ void TFrmNmContr::ZPFRmtPlanClick(ui::TControl&) {
   if (!Captura->Capturar(ZPFRmtPlan)) return;
   const rt::TStringList& values = ZPFRmtPlan.Valores();
   contract.FieldByName("RMT_PLAN").SetAsInteger(rt::StrToInt(values.Strings(0)));
-  if (!bySeat || contract.FieldByName("ind_acti").AsString() != "A" ||
-      values.Strings(1).empty())
+  if (!bySeat || contract.FieldByName("ind_acti").AsString() != "A" || values.Strings(1).empty())
     return;
   contract.FieldByName("rmt_nive").SetAsInteger(rt::StrToInt(values.Strings(1)));
   contract.FieldByName("cod_carg").SetAsString(values.Strings(2));

@@ -168,10 +168,10 @@ void TqpSQLExpressionSubselect::ExecuteTokenAdded(TqpListBaseObject* sender,
 // ---- scanner ---------------------------------------------------------------------
 
 void TqpSQLExpressionScan::Decide(TqpSQLExpressionBuilderState state, TqpSQLExpressionPartType type,
-                                  TqpSQLExpressionBuilderDecision decision) {
+                                  TqpSQLExpressionBuilderDecision next) {
   scanState = state;
   expressionType = type;
-  this->decision = decision;
+  decision = next;
 }
 
 // The decision table: a symbol followed by "(" (blanks between or not) is a

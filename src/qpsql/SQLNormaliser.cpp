@@ -19,6 +19,8 @@ namespace qpsql {
 
 namespace {
 
+// The passes in the order each builds on the ones before.
+// clang-format off
 #include "qpsql/NormaliserChars.inc"
 #include "qpsql/NormaliserLayout.inc"
 #include "qpsql/NormaliserKeywords.inc"
@@ -26,6 +28,7 @@ namespace {
 #include "qpsql/NormaliserSteps.inc"
 #include "qpsql/NormaliserLines.inc"
 #include "qpsql/NormaliserBlankLines.inc"
+// clang-format on
 
 // The upper-casing step; `foldsIntoAscii` tells whether `text` holds a long
 // s or a Kelvin sign.

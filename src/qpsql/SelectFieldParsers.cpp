@@ -34,7 +34,7 @@ bool IsJoinWord(const TqpSQLTokenObj* token) {
 }
 
 const char* JoinTypeName(TqpJoinType type) {
-  static constexpr const char* kNames[] = {"jtUnknown", "jtInnerJoin", "jtLeftOuterJoin",
+  static constexpr const char* kNames[] = {"jtUnknown",        "jtInnerJoin",     "jtLeftOuterJoin",
                                            "jtRightOuterJoin", "jtFullOuterJoin", "jtCrossJoin"};
   return kNames[type];
 }

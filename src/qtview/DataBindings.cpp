@@ -128,9 +128,9 @@ class GridBinding : public Binding {
     Connect();
     ConnectPopupMenu(*table, grid);
     QObject::connect(table, &QTableView::doubleClicked, table, [this] {
-      auto& grid = Grid();
+      auto& model = Grid();
       Input([&] {
-        if (grid.OnDblClick) grid.OnDblClick(grid);
+        if (model.OnDblClick) model.OnDblClick(model);
       });
     });
   }
@@ -240,8 +240,8 @@ class NavigatorBinding : public Binding {
       buttons_.push_back(button);
       auto which = static_cast<ui::TNavigateBtn>(b);
       QObject::connect(button, &QToolButton::clicked, button, [this, which] {
-        auto& navigator = static_cast<ui::TDBNavigator&>(component_);
-        Input([&] { navigator.BtnClick(which); });
+        auto& model = static_cast<ui::TDBNavigator&>(component_);
+        Input([&] { model.BtnClick(which); });
       });
     }
     layout->addStretch();

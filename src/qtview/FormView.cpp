@@ -75,7 +75,8 @@ QWidget* FormView::Build(ui::TControl& control, QWidget* parent) {
   std::unique_ptr<Binding> binding = MakeBinding(*this, control, parent);
   Binding* raw = binding.get();
   // The widget carries the control's name, as the form describes it.
-  if (QWidget* widget = raw->Widget()) widget->setObjectName(QString::fromStdString(control.Name()));
+  if (QWidget* widget = raw->Widget())
+    widget->setObjectName(QString::fromStdString(control.Name()));
   bindings_[&control] = std::move(binding);
   if (raw->Key()) byWidget_[raw->Key()] = raw;
   raw->BuildChildren();

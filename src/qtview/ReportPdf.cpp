@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QFont>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <memory>
@@ -44,8 +44,8 @@ Qt::Alignment AlignmentOf(report::TAlign align) {
 }  // namespace
 
 struct ReportPdfOutput::Writer {
-  Writer(const report::TReportDocument& paper, const std::string& path)
-      : path(path), file(QString::fromStdString(path)) {
+  Writer(const report::TReportDocument& paper, const std::string& file_path)
+      : path(file_path), file(QString::fromStdString(file_path)) {
     if (!file.open(QIODevice::WriteOnly)) Fail();
     pdf = std::make_unique<QPdfWriter>(&file);
     pdf->setTitle(QString::fromStdString(paper.Title));

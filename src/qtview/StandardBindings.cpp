@@ -163,10 +163,10 @@ class PageControlBinding : public ControlBinding {
   PageControlBinding(FormView& view, ui::TPageControl& pages, QTabWidget* tabs)
       : ControlBinding(view, pages, tabs, false) {
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this](int index) {
-      auto& pages = Pages();
-      if (index < 0 || index >= pages.PageCount()) return;
-      ui::TTabSheet& page = pages.Page(index);
-      Input([&] { pages.ChoosePage(page); });
+      auto& model = Pages();
+      if (index < 0 || index >= model.PageCount()) return;
+      ui::TTabSheet& page = model.Page(index);
+      Input([&] { model.ChoosePage(page); });
       SyncActive();
     });
   }
@@ -257,12 +257,12 @@ class EditBinding : public ControlBinding {
       : ControlBinding(view, edit, line, true) {
     line->installEventFilter(new KeyFilter(line, edit));
     QObject::connect(line, &QLineEdit::textChanged, line, [this](const QString& text) {
-      ui::TCustomEdit& edit = Edit();
-      if (!Input([&] { edit.EditText(S(text)); })) Sync(ui::TChange::Data);
+      ui::TCustomEdit& model = Edit();
+      if (!Input([&] { model.EditText(S(text)); })) Sync(ui::TChange::Data);
     });
     QObject::connect(line, &QLineEdit::returnPressed, line, [this] {
-      ui::TCustomEdit& edit = Edit();
-      Input([&] { edit.EditDone(); });
+      ui::TCustomEdit& model = Edit();
+      Input([&] { model.EditDone(); });
       Sync(ui::TChange::Data);
     });
   }
@@ -285,9 +285,9 @@ class MemoBinding : public ControlBinding {
   MemoBinding(FormView& view, ui::TMemo& memo, QPlainTextEdit* text)
       : ControlBinding(view, memo, text, true) {
     QObject::connect(text, &QPlainTextEdit::textChanged, text, [this] {
-      auto* text = static_cast<QPlainTextEdit*>(widget_.data());
-      ui::TMemo& memo = Memo();
-      if (!Input([&] { memo.EditText(S(text->toPlainText())); })) Sync(ui::TChange::Data);
+      auto* shown = static_cast<QPlainTextEdit*>(widget_.data());
+      ui::TMemo& model = Memo();
+      if (!Input([&] { model.EditText(S(shown->toPlainText())); })) Sync(ui::TChange::Data);
     });
   }
   ui::TMemo& Memo() const { return static_cast<ui::TMemo&>(component_); }
@@ -341,8 +341,8 @@ class ComboBinding : public ControlBinding {
   ComboBinding(FormView& view, ui::TComboBox& combo, QComboBox* box)
       : ControlBinding(view, combo, box, true) {
     QObject::connect(box, QOverload<int>::of(&QComboBox::activated), box, [this](int index) {
-      ui::TComboBox& combo = Combo();
-      Input([&] { combo.Choose(index); });
+      ui::TComboBox& model = Combo();
+      Input([&] { model.Choose(index); });
       Sync(ui::TChange::Data);
     });
   }
@@ -368,8 +368,8 @@ class ListBoxBinding : public ControlBinding {
   ListBoxBinding(FormView& view, ui::TListBox& list, QListWidget* widget)
       : ControlBinding(view, list, widget, true) {
     QObject::connect(widget, &QListWidget::currentRowChanged, widget, [this](int row) {
-      ui::TListBox& list = List();
-      Input([&] { list.Choose(row); });
+      ui::TListBox& model = List();
+      Input([&] { model.Choose(row); });
     });
   }
   ui::TListBox& List() const { return static_cast<ui::TListBox&>(component_); }
@@ -417,8 +417,8 @@ class RadioGroupBinding : public ControlBinding {
         watcher_(new ResizeWatcher(*box, [this] { Arrange(); })) {
     grid_ = new QGridLayout(box);
     QObject::connect(buttons_, &QButtonGroup::idClicked, box, [this](int index) {
-      ui::TRadioGroup& radio = Radio();
-      Input([&] { radio.Choose(index); });
+      ui::TRadioGroup& model = Radio();
+      Input([&] { model.Choose(index); });
       Sync(ui::TChange::Data);
     });
   }
@@ -452,7 +452,8 @@ class RadioGroupBinding : public ControlBinding {
       buttons_->removeButton(button);
       delete button;
     }
-    for (int i = 0; i < items.size(); ++i) buttons_->addButton(new QRadioButton(items[i], widget_), i);
+    for (int i = 0; i < items.size(); ++i)
+      buttons_->addButton(new QRadioButton(items[i], widget_), i);
     items_ = items;
     shownColumns_ = 0;
     Arrange();
@@ -513,8 +514,8 @@ class CheckBoxBinding : public ControlBinding {
   CheckBoxBinding(FormView& view, ui::TCheckBox& check, QCheckBox* box)
       : ControlBinding(view, check, box, false) {
     QObject::connect(box, &QCheckBox::clicked, box, [this] {
-      ui::TCheckBox& check = Check();
-      Input([&] { check.Click(); });
+      ui::TCheckBox& model = Check();
+      Input([&] { model.Click(); });
       Sync(ui::TChange::Data);
     });
   }
@@ -546,8 +547,8 @@ class ButtonBinding : public ControlBinding {
   ButtonBinding(FormView& view, ui::TButton& button, QAbstractButton* widget)
       : ControlBinding(view, button, widget, false) {
     QObject::connect(widget, &QAbstractButton::clicked, widget, [this] {
-      auto& button = static_cast<ui::TButton&>(component_);
-      Input([&] { button.Click(); });
+      auto& model = static_cast<ui::TButton&>(component_);
+      Input([&] { model.Click(); });
     });
   }
   void Sync(ui::TChange change) override {
@@ -570,9 +571,9 @@ class DatePickerBinding : public ControlBinding {
     edit->setMinimumDate(kZeroDate);
     edit->setSpecialValueText(" ");
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [this](const QDate& date) {
-      ui::TDateTimePicker& picker = Picker();
+      ui::TDateTimePicker& model = Picker();
       rt::TDateTime value(static_cast<double>(kZeroDate.daysTo(date)));
-      if (!Input([&] { picker.ChooseDate(value); })) Sync(ui::TChange::Data);
+      if (!Input([&] { model.ChooseDate(value); })) Sync(ui::TChange::Data);
     });
   }
   ui::TDateTimePicker& Picker() const { return static_cast<ui::TDateTimePicker&>(component_); }
@@ -609,13 +610,13 @@ class TreeBinding : public ControlBinding {
     widget->setHeaderHidden(true);
     QObject::connect(widget, &QTreeWidget::currentItemChanged, widget,
                      [this](QTreeWidgetItem* item) {
-                       ui::TTreeView& tree = Tree();
+                       ui::TTreeView& model = Tree();
                        ui::TTreeNode* node = NodeOf(item);
-                       Input([&] { tree.SetFocusedNode(node); });
+                       Input([&] { model.SetFocusedNode(node); });
                      });
     QObject::connect(widget, &QTreeWidget::itemDoubleClicked, widget, [this] {
-      ui::TTreeView& tree = Tree();
-      Input([&] { tree.DblClick(); });
+      ui::TTreeView& model = Tree();
+      Input([&] { model.DblClick(); });
     });
   }
   ui::TTreeView& Tree() const { return static_cast<ui::TTreeView&>(component_); }

@@ -156,8 +156,8 @@ grpc::Status AppServerService::GetRecords(grpc::ServerContext* context,
                                           const zn::remote::GetRecordsRequest* request,
                                           grpc::ServerWriter<zn::remote::RecordBatch>* writer) {
   return OnSession(*context, [&](data::IAppServer& backend) {
-    const data::TDataPacket packet =
-        backend.GetRecords(request->provider(), request->command_text(), FromWire(request->params()));
+    const data::TDataPacket packet = backend.GetRecords(
+        request->provider(), request->command_text(), FromWire(request->params()));
     const size_t columns = packet.ColumnCount();
     const size_t rows = packet.RowCount();
     size_t row = 0;
@@ -179,8 +179,9 @@ grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context,
                                             const zn::remote::ApplyRequest* request,
                                             zn::remote::ApplyReply* reply) {
   return OnSession(*context, [&](data::IAppServer& backend) {
-    ToWire(backend.ApplyUpdates(request->provider(), DeltaFromWire(*request), request->max_errors()),
-           *reply);
+    ToWire(
+        backend.ApplyUpdates(request->provider(), DeltaFromWire(*request), request->max_errors()),
+        *reply);
   });
 }
 

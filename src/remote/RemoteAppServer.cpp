@@ -149,8 +149,7 @@ data::TApplyResult RemoteAppServer::ApplyUpdates(const std::string& provider,
   return FromWire(reply);
 }
 
-rt::Variant RemoteAppServer::CallMethod(const std::string& method,
-                                        std::vector<rt::Variant>& args) {
+rt::Variant RemoteAppServer::CallMethod(const std::string& method, std::vector<rt::Variant>& args) {
   zn::remote::MethodRequest request;
   request.set_method(method);
   for (const rt::Variant& arg : args) ToWire(arg, *request.add_args());

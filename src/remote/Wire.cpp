@@ -139,7 +139,8 @@ data::TDelta DeltaFromWire(const zn::remote::ApplyRequest& wire) {
   for (const zn::remote::Column& column : wire.columns()) delta.Columns.push_back(FromWire(column));
   const int columns = static_cast<int>(delta.Columns.size());
   for (int key : wire.key_columns()) {
-    if (key < 0 || key >= columns) throw rt::Exception("Columna de llave fuera de rango en el delta");
+    if (key < 0 || key >= columns)
+      throw rt::Exception("Columna de llave fuera de rango en el delta");
     delta.KeyColumns.push_back(key);
   }
   delta.Records.reserve(wire.records_size());

@@ -16,13 +16,13 @@ enum class TAlign { Left, Center, Right };
 // One text cell of a page.
 struct TReportCell {
   double Left = 0, Top = 0, Width = 0, Height = 0;
-  std::string Text;
+  std::string Text{};
   bool Bold = false;
   bool Frame = false;
   TAlign Align = TAlign::Left;
   // A picture in a file format (PNG, BMP, JPEG) drawn fitted and centred in
   // the cell; a cell with a picture and no text is not a text of the page.
-  std::string Image;
+  std::string Image{};
 };
 
 // What a band is: the page header repeats on every page; the others follow

@@ -34,11 +34,15 @@ DateParts CivilFromDays(int64_t z) {
 
 constexpr int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);  // 1899-12-30 in days since 1970
 
-int64_t WholeDays(TDateTime value) { return static_cast<int64_t>(std::floor(value.Value)); }
+int64_t WholeDays(TDateTime value) {
+  return static_cast<int64_t>(std::floor(value.Value));
+}
 
 }  // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -70,7 +74,9 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
   return TDateTime(ms / 86400000.0);
 }
 
-DateParts DecodeDate(TDateTime value) { return CivilFromDays(WholeDays(value) + kEpochOffset); }
+DateParts DecodeDate(TDateTime value) {
+  return CivilFromDays(WholeDays(value) + kEpochOffset);
+}
 
 TimeParts DecodeTime(TDateTime value) {
   const double fraction = value.Value - std::floor(value.Value);
@@ -86,12 +92,22 @@ TimeParts DecodeTime(TDateTime value) {
   return t;
 }
 
-TDateTime DateOf(TDateTime value) { return TDateTime(std::floor(value.Value)); }
-TDateTime TimeOf(TDateTime value) { return TDateTime(value.Value - std::floor(value.Value)); }
+TDateTime DateOf(TDateTime value) {
+  return TDateTime(std::floor(value.Value));
+}
+TDateTime TimeOf(TDateTime value) {
+  return TDateTime(value.Value - std::floor(value.Value));
+}
 
-int YearOf(TDateTime value) { return DecodeDate(value).Year; }
-int MonthOf(TDateTime value) { return DecodeDate(value).Month; }
-int DayOf(TDateTime value) { return DecodeDate(value).Day; }
+int YearOf(TDateTime value) {
+  return DecodeDate(value).Year;
+}
+int MonthOf(TDateTime value) {
+  return DecodeDate(value).Month;
+}
+int DayOf(TDateTime value) {
+  return DecodeDate(value).Day;
+}
 
 int DayOfWeek(TDateTime value) {
   // 30 December 1899 was a Saturday.
@@ -105,7 +121,9 @@ int64_t DaysBetween(TDateTime from, TDateTime to) {
   return static_cast<int64_t>(std::floor(diff + 0.5 / 86400000.0));
 }
 
-int64_t DateDifference(TDateTime from, TDateTime to) { return WholeDays(to) - WholeDays(from); }
+int64_t DateDifference(TDateTime from, TDateTime to) {
+  return WholeDays(to) - WholeDays(from);
+}
 
 TDateTime IncMonth(TDateTime value, int months) {
   const DateParts d = DecodeDate(value);

@@ -1,7 +1,7 @@
 #include "rt/FormatSettings.h"
 
-#include <clocale>
 #include <locale.h>
+#include <clocale>
 
 namespace rt {
 namespace {
@@ -31,7 +31,11 @@ FormatSettings& Current() {
 
 }  // namespace
 
-const FormatSettings& GetFormatSettings() { return Current(); }
-void SetFormatSettings(const FormatSettings& settings) { Current() = settings; }
+const FormatSettings& GetFormatSettings() {
+  return Current();
+}
+void SetFormatSettings(const FormatSettings& settings) {
+  Current() = settings;
+}
 
 }  // namespace rt

@@ -13,7 +13,6 @@
 namespace suite {
 namespace {
 
-
 // A modal form holding one grid over `source` and a close button.
 void ShowGridModally(const std::string& formName, const std::string& caption,
                      const std::string& gridName, data::TDataSource& source, bool readOnly) {
@@ -169,9 +168,8 @@ void TfrmFormaMaestro::FormCreate(ui::TComponent*) {
       const std::string server = gStParSrv;
       const std::string user = gStParUsu;
       const TSecret password = gStParPas;
-      DCOMCnction.SetServerFactory([server, user, password] {
-        return RemoteConnector()(server, user, password.Reveal());
-      });
+      DCOMCnction.SetServerFactory(
+          [server, user, password] { return RemoteConnector()(server, user, password.Reveal()); });
     } else {
       const TServerLocation location = ServerLocation;
       const std::string alias = gStAliasCnx;

@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
           return host::CheckPassword(server, user, password);
         });
     grpc::SslServerCredentialsOptions tls;
-    tls.pem_key_cert_pairs.push_back({rt::ReadFileContents(options.PrivateKey), rt::ReadFileContents(options.Certificate)});
+    tls.pem_key_cert_pairs.push_back(
+        {rt::ReadFileContents(options.PrivateKey), rt::ReadFileContents(options.Certificate)});
     grpc::ServerBuilder builder;
     int port = 0;
     builder.AddListeningPort(options.Listen, grpc::SslServerCredentials(tls), &port);

@@ -25,9 +25,9 @@ inline constexpr double kHandOverEmployee = 1001;
 inline constexpr const char* kInstallationKey = "clave de la instalación de pruebas";
 
 struct HandOverWorld : ModuleWorld {
-  explicit HandOverWorld(int company) : ModuleWorld(company), company(company) {
+  explicit HandOverWorld(int companyCode) : ModuleWorld(companyCode), company(companyCode) {
     ::setenv(rt::SecretBox::kKeySetting, kInstallationKey, 1);
-    folder = FreshFolder("handover-" + std::to_string(company));
+    folder = FreshFolder("handover-" + std::to_string(companyCode));
     recordFile = folder / "entregas.jsonl";
     ::setenv("ZN_HANDOVER_FILE", recordFile.c_str(), 1);
     window = std::make_unique<RuleWindow>(*server);

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                               .State = "I",
                               .Seat = TSeat{},
                               .ExpectedSeat = "ANA02|10|E0|D|1001|OLD|A"}),
-    [](const testing::TestParamInfo<TPlanCase>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<TPlanCase>& test) { return std::string(test.param.Name); });
 
 TEST(SeatUpdateFailure, AFailedRecountLeavesTheSeatAsItWas) {
   PlanWorld world(TPlanCase{.Name = "", .State = "A", .Seat = TSeat{}});

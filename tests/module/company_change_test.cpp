@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TErrorCase{"DataSetBlock", "0", true, "Problemas Abriendo Consultas En Base de Datos!!.\r"},
         TErrorCase{"ReserveForceNotANumber", "S", false, "Problemas Leyendo Pelmflag : Z0000059"}),
-    [](const testing::TestParamInfo<TErrorCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TErrorCase>& test) { return std::string(test.param.name); });
 
 TEST_F(CompanyChange, TheDataSetBlockKeepsTheServersMessage) {
   Create();
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Régimen Salarial",
                     {"Ordinario", "Otros Sueldos"},
                     nullptr}),
-    [](const testing::TestParamInfo<TEntityCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TEntityCase>& test) { return std::string(test.param.name); });
 
 struct TSeniorityCase {
   const char* name;
@@ -277,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TSeniorityCase{"Off", "0", "S", "Cargo Relacionado", "", false},
                     TSeniorityCase{"OnWithBosses", "1", "S", "Jefatura", "S", true},
                     TSeniorityCase{"OnWithoutBosses", "1", "N", "Cargo Relacionado", "S", false}),
-    [](const testing::TestParamInfo<TSeniorityCase>& info) {
-      return std::string(info.param.name);
+    [](const testing::TestParamInfo<TSeniorityCase>& test) {
+      return std::string(test.param.name);
     });
 
 TEST_F(CompanyChange, ACompanyWithoutSeniorityKeepsTheEarlierCompanysDaysButNoSeniorityDates) {
@@ -365,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "Indicador Sindicato",
                                "Sindicato",
                                {"Ninguno", "Convencionado", "Sindicalizado", "Pacto Colectivo"}}),
-    [](const testing::TestParamInfo<TUnionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TUnionCase>& test) { return std::string(test.param.name); });
 
 struct TSeatCase {
   const char* name;
@@ -390,8 +390,8 @@ INSTANTIATE_TEST_SUITE_P(Plans, SeatControls,
                          testing::Values(TSeatCase{"NoRowHidesAll", nullptr, false, false},
                                          TSeatCase{"PlanNShowsTheButton", "N", false, true},
                                          TSeatCase{"PlanGShowsTheSeat", "G", true, false}),
-                         [](const testing::TestParamInfo<TSeatCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TSeatCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 TEST_F(CompanyChange, TimeColumnsShowAndLeaveTheQueryExclusionsWithZ0000292) {

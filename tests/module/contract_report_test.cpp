@@ -186,8 +186,8 @@ TEST_F(ContractReport, ThePayRegimeTextNeedsItsViewRight) {
     dtm_.reset();
     OpenList();
     reports_.PrepareReport();
-    EXPECT_THAT(Printed(),
-                HasSubstr(std::string("ACTIVO |  | ") + (*right == 'S' ? "NO ACOGIDO" : "") + " | "));
+    EXPECT_THAT(Printed(), HasSubstr(std::string("ACTIVO |  | ") +
+                                     (*right == 'S' ? "NO ACOGIDO" : "") + " | "));
   }
 }
 

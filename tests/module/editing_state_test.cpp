@@ -128,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Rights, DatePickers,
                                          TPickerCase{"BrowseWithoutModify", "S", "N", false, false},
                                          TPickerCase{"InsertWithInsert", "S", "N", true, true},
                                          TPickerCase{"InsertWithoutInsert", "N", "S", true, false}),
-                         [](const testing::TestParamInfo<TPickerCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TPickerCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 // --- Rights switches in browse and edit --------------------------------------------
@@ -176,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TEditRightCase{"MOD_CCOS", {"cod_ccos"}, ""},
                     TEditRightCase{
                         "MOD_ARNO", {"cod_arbo", "cod_niv1", "cod_niv7", "rmt_nive"}, ""}),
-    [](const testing::TestParamInfo<TEditRightCase>& info) {
-      return std::string(info.param.right);
+    [](const testing::TestParamInfo<TEditRightCase>& test) {
+      return std::string(test.param.right);
     });
 
 // A column seen by one right and changed by another.
@@ -222,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(Rights, SeenColumns,
                                          TSeenCase{"SeenOnly", "S", "N", true, false},
                                          TSeenCase{"NotSeen", "N", "S", false, false},
                                          TSeenCase{"EmptyIsNotSeen", "", "S", false, false}),
-                         [](const testing::TestParamInfo<TSeenCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TSeenCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 TEST_F(EditingState, AUserWithoutARightsRowMayChangeAndSeeNothingGoverned) {

@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
     Users, TextExport,
     testing::Values(TTextCase{"NotAnAuditUser", false, "\tR-10\r\nI\tR-20\r\n"},
                     TTextCase{"AuditUser", true, "\tR-10\tADMIN\r\nI\tR-20\tADMIN\r\n"}),
-    [](const testing::TestParamInfo<TTextCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TTextCase>& test) { return std::string(test.param.name); });
 
 TEST_F(WindowExports, TheXmlPacketHoldsTheExportedFieldsAndRows) {
   InsertTwoContracts();

@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, SalaryRight,
                                          TSalaryCase{"Empty", "", false},
                                          TSalaryCase{"LowerCase", "s", false},
                                          TSalaryCase{"NoRightsRow", nullptr, false}),
-                         [](const testing::TestParamInfo<TSalaryCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TSalaryCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 TEST_F(FieldRights, EachDateAndRegimeFollowsItsOwnRight) {
@@ -139,7 +139,7 @@ TEST_F(FieldRights, ConceptsNotInUseKeepTheirPages) {
     server_->Execute("DELETE FROM NM_PECTR");
     RightsRow("ANA", {{"PER_VIE1", flags[i]}, {"PER_MOD1", flags[i]}});
     module::TFrmNmContr& window =
-        Create("ANA", [](module::TFrmNmContr& window) { window.gBoConFijo1 = false; });
+        Create("ANA", [](module::TFrmNmContr& created) { created.gBoConFijo1 = false; });
     pages[i] = {window.PgCConceptos.Page(1).TabVisible(),
                 Control<ui::TTabSheet>("TbSFijo1").Visible(),
                 window.PgCConceptos.Page(1).Enabled()};

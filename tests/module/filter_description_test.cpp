@@ -53,8 +53,7 @@ TEST_F(FilterDescription, SentencesOfListStatements) {
        "Código Empresa Mayor o Igual a 1 y Centro de Costo Está en  1, 2"},
       {"", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Sentence(List(c.condition)), c.sentence) << c.condition;
+  for (const Case& c : cases) EXPECT_EQ(Sentence(List(c.condition)), c.sentence) << c.condition;
 }
 
 TEST_F(FilterDescription, TheCompanySwitch) {

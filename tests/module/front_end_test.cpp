@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
-#include <memory>
 #include <string>
 
 #include "ModuleWorld.h"
@@ -121,28 +121,29 @@ class FrontEnd : public testing::Test {
   // What the country front ends change, as one text to compare.
   std::string State() {
     std::string state;
-    for (const char* group : {"DBRG2", "DBRG3", "DBRadioGroup6", "DbRdGrpTIP_CONT",
-                              "DBRGTIP_CNFJ", "DbRdGrpRegimenCesantias", "DBRG7"})
+    for (const char* group : {"DBRG2", "DBRG3", "DBRadioGroup6", "DbRdGrpTIP_CONT", "DBRGTIP_CNFJ",
+                              "DbRdGrpRegimenCesantias", "DBRG7"})
       state += std::string(group) + "=" + Items(group) + "/" + Values(group) + "\n";
-    for (const char* field : {"tip_sala", "ind_acti", "ind_sind", "tip_cont", "for_pago",
-                              "reg_cesa", "pen_tipo"})
+    for (const char* field :
+         {"tip_sala", "ind_acti", "ind_sind", "tip_cont", "for_pago", "reg_cesa", "pen_tipo"})
       state += std::string(field) + "=" + PickList(field) + "|" + Label(field) + "\n";
-    for (const char* field : {"res_nomb", "res_pose", "FEC_REVI", "fec_anti", "cod_pens",
-                              "tip_coti", "tip_rete"})
+    for (const char* field :
+         {"res_nomb", "res_pose", "FEC_REVI", "fec_anti", "cod_pens", "tip_coti", "tip_rete"})
       state += std::string(field) + ":" + Label(field) + "\n";
-    for (const char* control : {"LblTipRete", "Label18", "Label20", "Label13", "Label66",
-                                "Label28", "Label46", "TbShtSeguridadSocial",
-                                "TbShtRegimenCesantias", "DbRdGrpRegimenCesantias"})
+    for (const char* control :
+         {"LblTipRete", "Label18", "Label20", "Label13", "Label66", "Label28", "Label46",
+          "TbShtSeguridadSocial", "TbShtRegimenCesantias", "DbRdGrpRegimenCesantias"})
       state += std::string(control) + ":" + Caption(control) + "\n";
-    for (const char* control : {"Panel9", "PnlRegCesa1", "PnlRegCesa2", "Bevel6",
-                                "DBChBxPagDola", "LblFEC_CESA", "DBEdtFEC_CESA", "DBRG7"})
+    for (const char* control : {"Panel9", "PnlRegCesa1", "PnlRegCesa2", "Bevel6", "DBChBxPagDola",
+                                "LblFEC_CESA", "DBEdtFEC_CESA", "DBRG7"})
       state += std::string(control) + (Control<ui::TControl>(control).Visible() ? "+\n" : "-\n");
-    for (const char* page : {"tsDecimo", "TabSheet9", "TabSheet5", "TabSheet7",
-                             "TbShtSeguridadSocial", "TbShtRegimenCesantias",
-                             "TbShtModalidadPension", "TbShtVinculacionLaboral"})
+    for (const char* page :
+         {"tsDecimo", "TabSheet9", "TabSheet5", "TabSheet7", "TbShtSeguridadSocial",
+          "TbShtRegimenCesantias", "TbShtModalidadPension", "TbShtVinculacionLaboral"})
       state += std::string(page) + (TabShown(page) ? "+\n" : "-\n");
     for (int i = 0; i < window_->DBGFrm.ColumnCount(); ++i)
-      if (window_->DBGFrm.Column(i).Visible()) state += window_->DBGFrm.Column(i).FieldName() + "\n";
+      if (window_->DBGFrm.Column(i).Visible())
+        state += window_->DBGFrm.Column(i).FieldName() + "\n";
     return state;
   }
   int ColumnsShowing(const std::string& field) {
@@ -238,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "I,S,P,C", kDesignTipContPickList, "Régimen Cesantías", kDesignRegCesa,
                      kDesignRegCesa, kDesignTipRete, "CAS_CONT,PAG_DOLA", true, true, true, true,
                      false}),
-    [](const testing::TestParamInfo<TCountryCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TCountryCase>& test) { return std::string(test.param.name); });
 
 TEST_F(FrontEnd, Country2ContractTermsFollowZ0000400) {
   struct {

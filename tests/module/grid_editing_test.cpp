@@ -68,8 +68,8 @@ TEST_F(GridEditing, MakingAContractActiveEmptiesTheLeavingData) {
   dialogs_
       .ExpectMessage("Desea Modificar el Motivo de Movimiento?", ui::TMsgDlgType::Confirmation,
                      ui::mbYesNo, ui::mrNo)
-      .ExpectMessage("Desea Cambiar la Fecha Actual de Transacción?",
-                     ui::TMsgDlgType::Confirmation, ui::mbYesNo, ui::mrNo);
+      .ExpectMessage("Desea Cambiar la Fecha Actual de Transacción?", ui::TMsgDlgType::Confirmation,
+                     ui::mbYesNo, ui::mrNo);
   Leave("ind_acti", "A");
   for (const char* field : {"res_deja", "cod_mdej"})
     EXPECT_TRUE(Contract().FieldByName(field).IsNull()) << field;
@@ -94,7 +94,8 @@ TEST_F(GridEditing, ChangingTheRotationEmptiesShiftAndShiftGroup) {
                         {{"COD_EMPR", 1}, {"NOM_EMPR", "Alfa S.A."}, {"PAI_EMPR", 1}});
     fixtures::InsertRow(*server_, "GN_USUAR", {{"COD_USUA", "ANA"}, {"TIP_USUA", "U"}});
     const bool group = std::string(rotation) == "S";
-    OpenList({{"MAN_TURN", "S"}, {"ROT_TURN", group ? "N" : "S"}, {"COD_TURN", 4}, {"COD_GTUR", 5}});
+    OpenList(
+        {{"MAN_TURN", "S"}, {"ROT_TURN", group ? "N" : "S"}, {"COD_TURN", 4}, {"COD_GTUR", 5}});
     Contract().Edit();
     Leave("rot_turn");
     EXPECT_EQ(Contract().FieldByName("cod_turn").AsInteger(), 4);

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                     THostCase{"QuotedArgumentIsTrimmed", "\"  AND z  \"", {"AND z"}, "AND z"},
                     THostCase{"TabsStayInsideAnArgument", "A\tB C\t", {"A\tB", "C"}, ""},
                     THostCase{"QuoteInsideAWordStaysInIt", "ab\"cd ef", {"ab\"cd", "ef"}, ""}),
-    [](const testing::TestParamInfo<THostCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<THostCase>& test) { return std::string(test.param.name); });
 
 TEST(LeerParametrosHost, ReadsALongTextInOnePass) {
   std::string text;

@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "multipart/mixed"},
         AttachmentCase{"OtherExtension", "datos.csv", std::string("a;b\r\n\0;1\r\n.\r\n", 12),
                        "application/octet-stream", "multipart/mixed"}),
-    [](const testing::TestParamInfo<AttachmentCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<AttachmentCase>& test) { return test.param.name; });
 
 // A peer that accepts Ana's mailbox with `password`, after STARTTLS with a
 // certificate for 127.0.0.1 that the settings' CERTIFICADOS trust.
@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         AuthCase{
             "ExchangeSendsWithoutSigningIn", {"PLAIN", "LOGIN"}, "USEAEXCHANGE=S\n", "ANA", ""},
         AuthCase{"ExchangeMailboxWithoutPassword", {}, "USEAEXCHANGE=S\n", "LUIS", ""}),
-    [](const testing::TestParamInfo<AuthCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<AuthCase>& test) { return test.param.name; });
 
 TEST_F(MailClientTest, RefusedSignInIsAConnectionFailureThatKeepsThePasswordOut) {
   SmtpPeer peer(PeerWithAuth({"PLAIN"}, "otra clave", true));
@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return mail;
                     }(),
                     "No se puede abrir el archivo /no/existe/contrato.pdf"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FailureCase>& test) { return test.param.name; });
 
 TEST_F(MailClientTest, UnreachableServerIsAConnectionFailure) {
   WriteSettings(fixtures::UnusedLoopbackPort());

@@ -135,9 +135,8 @@ TEST_F(OrganisationTree, LeavingTheTypedIdentifierFindsItsNode) {
 
   editor.SetFocus();
   editor.EditText("999");
-  dialogs_.ExpectMessageBox(
-      "No existe asociación de Niveles relacionada con este Identificador!!!", kCaption,
-      ui::TMsgDlgType::Error, ui::mbOK, ui::mrOk);
+  dialogs_.ExpectMessageBox("No existe asociación de Niveles relacionada con este Identificador!!!",
+                            kCaption, ui::TMsgDlgType::Error, ui::mbOK, ui::mrOk);
   EXPECT_THROW(next.SetFocus(), rt::EAbort);
   EXPECT_TRUE(editor.Focused());
 }
@@ -168,7 +167,8 @@ TEST_F(OrganisationTree, TheSeatLookupListsTheEmployeesSeats) {
     SCOPED_TRACE(std::string(c.activity) + c.type);
     window_.reset();
     dtm_.reset();
-    for (const char* table : {"NM_CONTR", "AC_PLANT", "AC_HPLAN", "AC_PLANH", "GN_PELMF", "GN_USPRO"})
+    for (const char* table :
+         {"NM_CONTR", "AC_PLANT", "AC_HPLAN", "AC_PLANH", "GN_PELMF", "GN_USPRO"})
       server_->Execute(std::string("DELETE FROM ") + table);
     Seat("AC_PLANT", 7, kEmployee);
     Seat("AC_PLANT", 8, 55, {{"COD_RTEM", kEmployee}});
@@ -177,7 +177,8 @@ TEST_F(OrganisationTree, TheSeatLookupListsTheEmployeesSeats) {
     Seat("AC_PLANH", 27, kEmployee);
     Open({{"IND_ACTI", c.activity}, {"TIP_CONT", c.type}}, "S", "S");
     if (std::string(c.activity) == "I")
-      dialogs_.ExpectMessage(" Está Modificando un Contrato Inactivo.\r Desea Continuar ?", ui::mrOk);
+      dialogs_.ExpectMessage(" Está Modificando un Contrato Inactivo.\r Desea Continuar ?",
+                             ui::mrOk);
     Contract().Edit();
     std::vector<std::string> seats;
     ExpectSeats(seats, 0);

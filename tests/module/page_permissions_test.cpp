@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, EachPageByFlag,
                          testing::Values(TFlagCase{"S", "S", true}, TFlagCase{"N", "N", false},
                                          TFlagCase{"Empty", "", false},
                                          TFlagCase{"NoRightsRow", nullptr, false}),
-                         [](const testing::TestParamInfo<TFlagCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TFlagCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 TEST_F(PagePermissions, EachContractDateFollowsItsOwnRight) {
@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, DatesBySeeAndChange,
                                          TDateCase{"NotSeen", "N", "S", false, false},
                                          TDateCase{"EmptyFlags", "", "", false, false},
                                          TDateCase{"NoRightsRow", nullptr, nullptr, false, false}),
-                         [](const testing::TestParamInfo<TDateCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TDateCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 TEST_F(PagePermissions, APensionerContractShowsTheSuspensionDatesInstead) {
@@ -178,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, ClassificationPage,
                                          TTreeCase{"SeenOnly", "S", "N", true, false},
                                          TTreeCase{"NotSeen", "N", "S", false, false},
                                          TTreeCase{"NoRightsRow", nullptr, nullptr, false, false}),
-                         [](const testing::TestParamInfo<TTreeCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TTreeCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 // The staffing-plan button needs ACT_PLAN and a user of type "D" (or one who
@@ -245,8 +245,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, SalaryRegime,
                                          TRegimeCase{"SeenOnly", "S", "N", true, true},
                                          TRegimeCase{"NotSeen", "N", "S", false, false},
                                          TRegimeCase{"EmptyFlags", "", "", false, false}),
-                         [](const testing::TestParamInfo<TRegimeCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TRegimeCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 TEST_F(PagePermissions, TheSalaryRegimeRuleLeavesOtherInnerPagesAlone) {

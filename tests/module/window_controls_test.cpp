@@ -86,17 +86,16 @@ TEST_F(WindowControls, TheNotesAndAttachmentsButtonsServeTheCurrentContract) {
   const data::TDataPacket rows = server_->GetRecords(
       "DtsPTemporal", "SELECT COD_PROG, NOM_TABL, ACT_USUA FROM GN_ADJUN", data::TParams());
   ASSERT_EQ(rows.RowCount(), 1u);
-  EXPECT_EQ(rows.At(0, 0).AsString() + "|" + rows.At(0, 1).AsString() + "|" +
-                rows.At(0, 2).AsString(),
-            "ZNmContr|NM_CONTR|ANA");
+  EXPECT_EQ(
+      rows.At(0, 0).AsString() + "|" + rows.At(0, 1).AsString() + "|" + rows.At(0, 2).AsString(),
+      "ZNmContr|NM_CONTR|ANA");
 }
 
 TEST(DialogLibraryHeaders, DependOnNoHeaderOfTheModule) {
   const fs::path folder = fs::path(ZN_SOURCE_DIR) / "runtimelibs/ZOpDialogs";
   ASSERT_TRUE(fs::exists(folder / "ZOpDialogsApi.h"));
   for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    EXPECT_EQ(Read(entry.path()).find("#include \"module/"), std::string::npos)
-        << entry.path();
+    EXPECT_EQ(Read(entry.path()).find("#include \"module/"), std::string::npos) << entry.path();
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TPlanCase{"PlanGWithoutZ0000011IsLikeAnyValue", "G", "N", true, false},
                     TPlanCase{"PlanGWithMissingZ0000011IsLikeAnyValue", "G", nullptr, true, false},
                     TPlanCase{"OtherValueShowsTheSeatControls", "S", nullptr, true, false}),
-    [](const testing::TestParamInfo<TPlanCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TPlanCase>& test) { return std::string(test.param.name); });
 
 struct TButtonCase {
   const char* name;
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TButtonCase{"ActPlanAndPlanProgramRight", "U", "S", "S", true},
                     TButtonCase{"ActPlanWithoutEitherOther", "U", "S", "N", false},
                     TButtonCase{"UnrestrictedUserWithoutActPlan", "D", "N", "S", false}),
-    [](const testing::TestParamInfo<TButtonCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TButtonCase>& test) { return std::string(test.param.name); });
 
 TEST_F(WindowCreation, ThePensionModalityPageIsForCountry1Only) {
   EXPECT_TRUE(Create("ANA", 1).TbShtModalidadPension.TabVisible());

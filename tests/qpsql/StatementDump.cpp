@@ -30,7 +30,6 @@ void DumpNested(TqpCustomSQLStatement* stm, const std::string& indent, std::stri
   if (auto* select = dynamic_cast<TqpSelectSQLStatement*>(stm)) DumpSelect(*select, indent, out);
 }
 
-
 // The kinds of an expression's chain; sub-selects are dumped below.
 std::string Chain(TqpSQLStatementPart* part, const std::string& indent, std::string& nested) {
   auto* multi = dynamic_cast<TqpSQLMultipartExpression*>(part);
@@ -65,8 +64,8 @@ void DumpCondition(const char* label, TqpSQLMultipartExpression* clause, const s
   out += indent + label + " \"" + text + "\" [" + Chain(clause, indent, nested) + "]\n" + nested;
 }
 
-void DumpFromAndJoins(TqpSQLTableList* tables, TqpJoinClauseList* joins,
-                      const std::string& indent, std::string& out) {
+void DumpFromAndJoins(TqpSQLTableList* tables, TqpJoinClauseList* joins, const std::string& indent,
+                      std::string& out) {
   if (tables) {
     for (tables->First(); !tables->Eof(); tables->Next()) {
       auto* table = static_cast<TqpSQLTable*>(tables->CurrentItem());
@@ -106,8 +105,7 @@ void DumpExpressions(const char* label, TqpSQLStatementPartList* list, const std
   }
 }
 
-void DumpTable(const char* label, TqpSQLTable* table, const std::string& indent,
-               std::string& out) {
+void DumpTable(const char* label, TqpSQLTable* table, const std::string& indent, std::string& out) {
   out += indent + "  " + label + " " + rt::Utf16ToUtf8(table->TablePrefix() + table->TableName()) +
          "\n";
 }

@@ -427,7 +427,8 @@ TEST(FormView, ARadioGroupTakesTheColumnsItsWidthHasRoomFor) {
   App();
   ui::TForm form;
   auto& group = form.CreateIn<ui::TRadioGroup>("Estado", form);
-  group.Items().Assign({"Activo", "Inactivo", "Retirado", "Pensionado", "Jubilado", "Beneficiario"});
+  group.Items().Assign(
+      {"Activo", "Inactivo", "Retirado", "Pensionado", "Jubilado", "Beneficiario"});
   group.SetColumns(2);
   qtview::FormView view(form);
   QWidget* top = view.Widget();

@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScrollArea>
-#include <QTabBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -141,9 +141,8 @@ void ExpectAClerkCanWorkIn(TWindowWorld& world) {
     for (int i = 0; i < module::FrmNmContr->ComponentCount(); ++i) {
       QWidget* control = world.View().WidgetOf(module::FrmNmContr->Component(i));
       if (!control || !control->isVisible() || !page->isAncestorOf(control)) continue;
-      EXPECT_TRUE(Reachable(*control))
-          << control->metaObject()->className() << " out of reach on "
-          << tabs.tabText(index).toStdString();
+      EXPECT_TRUE(Reachable(*control)) << control->metaObject()->className() << " out of reach on "
+                                       << tabs.tabText(index).toStdString();
     }
   });
 }
@@ -160,7 +159,8 @@ TEST(WindowLayout, AClerkCanWorkInTheWindowAtTheScreensSizeAndTheHostsDefault) {
     SCOPED_TRACE(std::to_string(size.height()));
     TWindowWorld world(size.width(), size.height());
     world.Query();
-    EXPECT_EQ(ListOf(world).model()->rowCount(), DemoContracts()) << "every demo contract is listed";
+    EXPECT_EQ(ListOf(world).model()->rowCount(), DemoContracts())
+        << "every demo contract is listed";
     ExpectAClerkCanWorkIn(world);
   }
 }
@@ -170,9 +170,9 @@ TEST(WindowLayout, AClerkCanWorkInTheWindowAtTheScreensSizeAndTheHostsDefault) {
 TEST(WindowLayout, EveryCountrysFrontEndKeepsTheLayout) {
   for (int country : {1, 2, 4, 5, 6}) {
     SCOPED_TRACE("country " + std::to_string(country));
-    TWindowWorld world(1280, 760,
-                       "UPDATE GN_EMPRE SET PAI_EMPR = " + std::to_string(country) +
-                           " WHERE COD_EMPR = 1;");
+    TWindowWorld world(
+        1280, 760,
+        "UPDATE GN_EMPRE SET PAI_EMPR = " + std::to_string(country) + " WHERE COD_EMPR = 1;");
     world.Query();
     ExpectAClerkCanWorkIn(world);
   }
@@ -246,9 +246,9 @@ TEST(WindowLayout, TheTabOrderFollowsTheRowsOfEachPage) {
       const bool sameRow = now.center().y() >= before.top() && now.center().y() <= before.bottom();
       EXPECT_TRUE(sameRow ? now.left() >= before.left() : now.center().y() > before.center().y())
           << "Tab goes back on " << tabs.tabText(index).toStdString() << " from "
-          << chain[i - 1]->objectName().toStdString() << " " << before.top() << ","
-          << before.left() << " to " << chain[i]->objectName().toStdString() << " " << now.top()
-          << "," << now.left();
+          << chain[i - 1]->objectName().toStdString() << " " << before.top() << "," << before.left()
+          << " to " << chain[i]->objectName().toStdString() << " " << now.top() << ","
+          << now.left();
     }
   });
 }

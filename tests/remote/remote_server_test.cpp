@@ -3,9 +3,9 @@
 // that leaves nothing half-written, and a server gone that the workstation is
 // told of. The server runs in the test's process over a database file, on a
 // loopback port, with a self-signed certificate the test makes.
-#include <grpcpp/grpcpp.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grpcpp/grpcpp.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -63,9 +63,10 @@ class RemoteServerWorld : public testing::Test {
     }
     certificate_ = folder_ + "/servidor.pem";
     key_ = folder_ + "/servidor.key";
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
-                             " -addext subjectAltName=DNS:localhost -keyout " +
-                             key_ + " -out " + certificate_ + " 2>/dev/null";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
+        " -addext subjectAltName=DNS:localhost -keyout " +
+        key_ + " -out " + certificate_ + " 2>/dev/null";
     EXPECT_EQ(std::system(make.c_str()), 0);
     Start();
   }
@@ -81,7 +82,8 @@ class RemoteServerWorld : public testing::Test {
           return host::CheckPassword(server, user, password);
         });
     grpc::SslServerCredentialsOptions tls;
-    tls.pem_key_cert_pairs.push_back({rt::ReadFileContents(key_), rt::ReadFileContents(certificate_)});
+    tls.pem_key_cert_pairs.push_back(
+        {rt::ReadFileContents(key_), rt::ReadFileContents(certificate_)});
     grpc::ServerBuilder builder;
     builder.AddListeningPort("127.0.0.1:" + std::to_string(port_), grpc::SslServerCredentials(tls),
                              &port_);
@@ -101,7 +103,8 @@ class RemoteServerWorld : public testing::Test {
   remote::TRemoteServer Where() const {
     return {"localhost:" + std::to_string(port_), certificate_, {}};
   }
-  std::unique_ptr<remote::RemoteAppServer> Workstation(const std::string& password = kDemoPassword) {
+  std::unique_ptr<remote::RemoteAppServer> Workstation(
+      const std::string& password = kDemoPassword) {
     return std::make_unique<remote::RemoteAppServer>(Where(), "DEMO", password);
   }
 
@@ -149,9 +152,9 @@ TEST_F(RemoteServerWorld, AWorkstationSignsInOnlyWithTheRightPassword) {
 }
 
 TEST_F(RemoteServerWorld, ACallWithoutAValidSessionIsRefused) {
-  auto channel = grpc::CreateChannel(
-      "localhost:" + std::to_string(port_),
-      grpc::SslCredentials(grpc::SslCredentialsOptions{rt::ReadFileContents(certificate_), "", ""}));
+  auto channel = grpc::CreateChannel("localhost:" + std::to_string(port_),
+                                     grpc::SslCredentials(grpc::SslCredentialsOptions{
+                                         rt::ReadFileContents(certificate_), "", ""}));
   auto stub = zn::remote::AppServer::NewStub(channel);
   for (const char* token : {"", "0123456789abcdef"}) {
     grpc::ClientContext context;
@@ -239,9 +242,9 @@ TEST_F(RemoteServerWorld, ATransactionIsItsSessionsAndGoesWithIt) {
 // The workstation's process dies or its network goes: its attendance ends
 // without a sign-out, and the server undoes what it left open.
 TEST_F(RemoteServerWorld, ADroppedConnectionRollsBackWhatItLeftOpen) {
-  auto channel = grpc::CreateChannel(
-      "localhost:" + std::to_string(port_),
-      grpc::SslCredentials(grpc::SslCredentialsOptions{rt::ReadFileContents(certificate_), "", ""}));
+  auto channel = grpc::CreateChannel("localhost:" + std::to_string(port_),
+                                     grpc::SslCredentials(grpc::SslCredentialsOptions{
+                                         rt::ReadFileContents(certificate_), "", ""}));
   auto stub = zn::remote::AppServer::NewStub(channel);
   zn::remote::SignInRequest signIn;
   signIn.set_user("DEMO");
@@ -297,7 +300,8 @@ TEST_F(RemoteServerWorld, AnApplyWhoseServerWentKeepsTheChangePending) {
   employees.SetRemoteServer(workstation.get());
   employees.SetProviderName("DtsPUpHoja");
   employees.SetCommandText(
-      "SELECT COD_EMPR, COD_EMPL, ACT_USUA, ACT_HORA, ACT_ESTA FROM BI_EMPLE WHERE COD_EMPL = 1001");
+      "SELECT COD_EMPR, COD_EMPL, ACT_USUA, ACT_HORA, ACT_ESTA FROM BI_EMPLE WHERE COD_EMPL = "
+      "1001");
   employees.Open();
   employees.Edit();
   employees.FieldByName("ACT_USUA").SetAsString("ANA");
@@ -337,10 +341,19 @@ TEST_F(RemoteServerWorld, TheServerProgramLogsNoPasswordAndNoSession) {
   const int port = FreePort();
   const std::string log = folder_ + "/zappserver.log";
   const std::string program = std::string(ZN_LIB_DIR) + "/zappserver";
-  const std::vector<std::string> arguments = {
-      program,         "--datos",       folder_, "--db", location_.SchemaFolder, "--alias", "demo",
-      "--escuchar",    "127.0.0.1:" + std::to_string(port), "--certificado", certificate_,
-      "--clave-privada", key_};
+  const std::vector<std::string> arguments = {program,
+                                              "--datos",
+                                              folder_,
+                                              "--db",
+                                              location_.SchemaFolder,
+                                              "--alias",
+                                              "demo",
+                                              "--escuchar",
+                                              "127.0.0.1:" + std::to_string(port),
+                                              "--certificado",
+                                              certificate_,
+                                              "--clave-privada",
+                                              key_};
   std::ofstream(log).close();
   const pid_t server = fork();
   if (server == 0) {
@@ -348,7 +361,8 @@ TEST_F(RemoteServerWorld, TheServerProgramLogsNoPasswordAndNoSession) {
     dup2(out, 1);
     dup2(out, 2);
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);

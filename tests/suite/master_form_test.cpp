@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Companies, LoginCompany,
                                          TLoginCompanyCase{"BlanksAroundTheCode", " 3 ", 0, 3, 1},
                                          TLoginCompanyCase{"CompanyNotListed", "9", -1, 0, 0},
                                          TLoginCompanyCase{"NoLoginCompany", "", -1, 0, 0}),
-                         [](const testing::TestParamInfo<TLoginCompanyCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TLoginCompanyCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 // A company change that fails at start is shown to the person; the form

@@ -17,8 +17,8 @@
 #define ZN_HAVE_PG_QUERY 1
 #endif
 
-#include "qpsql/BasicSQLParser.h"
 #include "Corpus.h"
+#include "qpsql/BasicSQLParser.h"
 #include "rt/Text.h"
 
 namespace {

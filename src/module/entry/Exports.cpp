@@ -16,9 +16,9 @@
 #include "module/entry/WindowView.h"
 #include "remote/RemoteAppServer.h"
 #include "rt/Exception.h"
-#include "suite/SDCOMConnection.h"
 #include "rt/Text.h"
 #include "rt/Variant.h"
+#include "suite/SDCOMConnection.h"
 #include "ui/Application.h"
 
 #define ZN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -90,10 +90,10 @@ intptr_t Load(const Char* protocol, const Char* alias, const Char* server, const
   login.ParametrosHost = Text(hostParameters);
   login.VersionFecha = Text(versionAndDate);
   // The module as the host loads it reaches remote application servers too.
-  suite::SetRemoteConnector([](const std::string& server, const std::string& user,
-                               const std::string& password) {
+  suite::SetRemoteConnector([](const std::string& address, const std::string& account,
+                               const std::string& secret) {
     return std::make_unique<remote::RemoteAppServer>(
-        remote::TRemoteServer{server, remote::TrustedServerCertificate(), {}}, user, password);
+        remote::TRemoteServer{address, remote::TrustedServerCertificate(), {}}, account, secret);
   });
   module::LoadModule(login);
   return module::ShowWindowThroughView();
