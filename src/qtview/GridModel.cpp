@@ -65,7 +65,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
       return QString::fromStdString(grid_.CellText(index.row(), column));
     case Qt::BackgroundRole:
-      return QBrush(ToQColor(grid_.Column(column).Color()));
+      return QBrush(ToQColor(grid_.CellColor(index.row(), column)));
     case Qt::TextAlignmentRole: {
       data::TField* field = grid_.Column(column).Field();
       if (field && field->Alignment() == data::TAlignment::Right)

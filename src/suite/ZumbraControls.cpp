@@ -13,6 +13,11 @@ ui::TColor TZumbraDBgrid::RowColor(int row) const {
   return row % 2 == 0 ? color_a_ : color_b_;
 }
 
+ui::TColor TZumbraDBgrid::CellColor(int row, int column) const {
+  const ui::TColor own = Column(column).Color();
+  return own != ui::clWindow ? own : RowColor(row);
+}
+
 TDBCmbCodigoBox::TDBCmbCodigoBox() {
   SetStyle(TStyle::DropDownList);
   link_.OnDataChange = [this] { Load(); };

@@ -31,6 +31,8 @@ class TZumbraDBgrid : public ui::TDBGrid {
   void SetDefaultDrawing(bool on) { default_drawing_ = on; }
   // The colour of row `row` (from 0).
   ui::TColor RowColor(int row) const;
+  // A column given a colour of its own keeps it; the others show the row's.
+  ui::TColor CellColor(int row, int column) const override;
 
  private:
   ui::TColor color_a_ = ui::clWindow;

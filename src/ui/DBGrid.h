@@ -88,6 +88,12 @@ class TDBGrid : public TControl {
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
   // REQUIRES: 0 <= index < ColumnCount().
   TColumn& Column(int index) const { return *columns_.at(index); }
+  // The colour the cell of `row` (from 0) in `column` is drawn in: the
+  // column's. A grid that colours its rows says otherwise.
+  virtual TColor CellColor(int row, int column) const {
+    (void)row;
+    return Column(column).Color();
+  }
   // Appends a column (dropping the columns made from the fields, if any);
   // the selected column stays one of the columns.
   TColumn& AddColumn(std::string fieldName = {});

@@ -2,6 +2,7 @@
 // list has room, editors are as wide as their fields, titles are whole,
 // nothing overlaps, every page's controls can be reached, dialogs fit the
 // screen, and the keyboard follows what the eye sees.
+#include <QBrush>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "data/Field.h"
 #include "module/FrmNmContr.h"
 #include "module/ModuleInstances.h"
+#include "suite/ZumbraControls.h"
 #include "ui/DataControls.h"
 
 namespace {
@@ -270,6 +272,34 @@ TEST(WindowLayout, ThePagesAcceleratorsChooseTheirPages) {
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->widget(), &world.WidgetOf(step.Page)) << step.Page;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The list's rows alternate the grid's two row colours, the current row shows
+// the focus colour, and a column the window colours keeps its own colour.
+TEST(WindowLayout, TheListsRowsAlternateTheirColoursAndColouredColumnsKeepTheirs) {
+  TWindowWorld world;
+  world.Query();
+  QAbstractItemModel& rows = *ListOf(world).model();
+  auto& grid = dynamic_cast<suite::TZumbraDBgrid&>(*module::FrmNmContr->FindComponent("DBGFrm"));
+  auto colourAt = [&rows](int row, int column) {
+    return rows.data(rows.index(row, column), Qt::BackgroundRole).value<QBrush>().color();
+  };
+  int plain = -1, coloured = -1;
+  for (int column = 0; column < rows.columnCount(); ++column) {
+    const QColor below = colourAt(1, column);
+    if (below == qtview::ToQColor(grid.ColorFilaB()) && plain < 0) plain = column;
+    if (below != qtview::ToQColor(grid.ColorFilaB()) && coloured < 0) coloured = column;
+  }
+  ASSERT_GE(plain, 0) << "no column shows the rows' colours";
+  ASSERT_GE(coloured, 0) << "no column keeps a colour of its own";
+  ASSERT_EQ(grid.CurrentRow(), 0);
+  EXPECT_EQ(colourAt(0, plain), qtview::ToQColor(grid.ColorFoco()));
+  EXPECT_EQ(colourAt(2, plain), qtview::ToQColor(grid.ColorFilaA()));
+  EXPECT_EQ(colourAt(2, coloured), colourAt(1, coloured));
 }
 
 }  // namespace
