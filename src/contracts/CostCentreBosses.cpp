@@ -203,6 +203,7 @@ bool TDtmNmContr::HandOverSubordinates(bool toOwnBoss) {
     careerRecord.Write();
     ++count;
   }
+  if (count > 0) other_contracts_moved_ = true;
   if (toOwnBoss && count > 0) ShowMovedCount(count);
   return count > 0;
 }
@@ -237,6 +238,7 @@ bool TDtmNmContr::TakeBackCostCentres() {
     CambiarEstadoJefeCC("A", costCentre.AsInteger());
   }
   if (count == 0) return false;
+  other_contracts_moved_ = true;
   ShowMovedCount(count);
   return true;
 }

@@ -872,6 +872,12 @@ class TDtmNmContr {
   void EndSaveTransaction();
   void CloseSaveTransaction(bool commit);
   data::IAppServer* save_transaction_ = nullptr;
+  // Boss moves write other contracts through their own data sets, so the
+  // list's rows of those contracts are stale once the save is stored: the
+  // save's end reads the list again, or a later edit of one of them would
+  // be refused as changed by another user.
+  void RefreshListAfterBossMoves();
+  bool other_contracts_moved_ = false;
   // The boss moves of CambioJefeCentroCosto: mode 1, modes 2 and 3, mode 4.
   bool TakeBossOfCostCentre();
   bool HandOverSubordinates(bool toOwnBoss);

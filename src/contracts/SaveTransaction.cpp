@@ -16,10 +16,13 @@ void TDtmNmContr::BeginSaveTransaction() {
 void TDtmNmContr::CloseSaveTransaction(bool commit) {
   data::IAppServer* server = std::exchange(save_transaction_, nullptr);
   if (server == nullptr || !server->InTransaction()) return;
-  if (commit)
+  if (commit) {
     server->Commit();
-  else
-    server->Rollback();
+    return;
+  }
+  server->Rollback();
+  // The rollback undid the boss moves too.
+  other_contracts_moved_ = false;
 }
 
 void TDtmNmContr::CommitSaveTransaction() {
@@ -34,6 +37,18 @@ void TDtmNmContr::RollBackSaveTransaction() {
 // here; one whose apply ran has ended it already.
 void TDtmNmContr::EndSaveTransaction() {
   CloseSaveTransaction(QryNmContr().ChangeCount() == 0);
+  RefreshListAfterBossMoves();
+}
+
+void TDtmNmContr::RefreshListAfterBossMoves() {
+  if (!std::exchange(other_contracts_moved_, false)) return;
+  suite::SClientDataSet& list = QryNmContr();
+  if (list.ChangeCount() > 0 || list.IsEmpty()) return;
+  // The cursor stays on the saved contract, wherever the list now holds it.
+  const rt::Variant employee = list.FieldByName("cod_empl").Value();
+  const rt::Variant number = list.FieldByName("nro_cont").Value();
+  list.Refresh();
+  list.Locate("cod_empl;nro_cont", rt::Variant(rt::Variant::Array{employee, number}));
 }
 
 }  // namespace contracts

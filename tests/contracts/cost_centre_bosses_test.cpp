@@ -157,3 +157,29 @@ TEST(CostCentreBosses, EveryBossMoveThroughASave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The subordinates a boss move hands on are rows of the list too: after the
+// save the list shows their new boss, and editing one of them is an ordinary
+// save, not a conflict with the boss move.
+TEST(CostCentreBosses, TheListShowsTheMovedSubordinatesAndTheyCanBeEditedNext) {
+  BossWorld world;
+  world.Designation(10, kBoss, "A");
+  world.Contract(kBoss, 10, kOwnBoss);
+  world.Contract(4004, 20, kBoss);
+  world.dialogs.ExpectMessageBox("Se actualizó el jefe a 1Empleados.");
+  world.dialogs.ExpectMessage(kCareerQuestion, ui::mrNo);
+  world.EditEmployee(kBoss);
+  world.Field("ind_acti").SetAsString("R");
+  ASSERT_EQ(PostResult(world), "");
+  EXPECT_EQ(world.Field("cod_empl").AsFloat(), kBoss);  // the cursor stays on the saved contract
+
+  world.EditEmployee(4004);
+  EXPECT_EQ(world.Field("cod_frep").AsFloat(), kOwnBoss);
+  world.Field("cod_frep").SetAsFloat(kTyped);
+  EXPECT_EQ(PostResult(world), "");
+  EXPECT_EQ(world.Bosses(), "3003:5005 4004:7007");
+}
+
+}  // namespace
