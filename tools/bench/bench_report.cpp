@@ -3,8 +3,8 @@
 // stepped raw from SQLite and drawn by a plain QPainter loop (the same cells
 // a page, two contracts a page), each side in a child process of its own.
 // Then the print of 100,000 contracts (about 50,000 pages) with its peak
-// memory, which must not grow with the pages (target under 300 MB); its pages
-// are laid out by the print and let go undrawn, as drawing them would take
+// memory, which must not grow with the pages (target under 300 MB): each page
+// is drawn into the PDF as the print lays it out. That case takes a few
 // minutes.
 // Prints one line per case and, last, "ratio: X", the report's time over the
 // plain loop's (target at most 2).
@@ -81,17 +81,9 @@ class BenchDialogs : public ui::IDialogService {
   std::string pdf_;
 };
 
-// Pages laid out and let go, for the case whose drawing would take minutes.
-class DiscardedPages : public report::IReportOutput {
- public:
-  void AddPage(const report::TReportDocument&, const report::TReportPage&) override {}
-  void Finish() override {}
-};
-
-// Prints the list through the window's print (the module's own path), into
-// the PDF file or, with `discard`, laying the pages out without drawing them.
-double PrintThroughTheModule(const std::string& database, const std::string& pdf,
-                             bool discard = false) {
+// Prints the list through the window's print (the module's own path) into
+// the PDF file.
+double PrintThroughTheModule(const std::string& database, const std::string& pdf) {
   appserver::ServerOptions options;
   options.DatabasePath = database;
   options.ProvidersPath = ZN_SOURCE_DIR "/db/providers.txt";
@@ -105,10 +97,6 @@ double PrintThroughTheModule(const std::string& database, const std::string& pdf
   module::TDtmReportes reports;
   module::DtmReportes = &reports;
   reports.frxPDFPrint = qtview::OpenReportPdf;
-  if (discard)
-    reports.frxPDFPrint = [](const report::TReportDocument&, const std::string&) {
-      return std::make_unique<DiscardedPages>();
-    };
   suite::gStParUsu = "ANA";
   ui::Application().SetTag(1);
   contracts::TDtmNmContr dtm(ZN_LIB_DIR);
@@ -226,12 +214,11 @@ int main() {
   std::fflush(stdout);
   std::printf("peak memory: plain loop %.0f MB, report at most %.0f MB\n", rawPeak / 1024.0,
               modulePeak / 1024.0);
-  const double largeTime =
-      InChild([&] { return PrintThroughTheModule(large, pdf, true); }, largePeak);
+  const double largeTime = InChild([&] { return PrintThroughTheModule(large, pdf); }, largePeak);
   std::printf(
-      "%d contracts (about %d pages, laid out by the print, not drawn): %.2f s, peak memory "
-      "%.0f MB (target < 300)\n",
-      kLargeContracts, kLargeContracts / kContractsPerPage, largeTime, largePeak / 1024.0);
+      "%d contracts (about %d pages): %.2f s (%.0f MB PDF), peak memory %.0f MB (target < 300)\n",
+      kLargeContracts, kLargeContracts / kContractsPerPage, largeTime,
+      static_cast<double>(fs::file_size(pdf)) / (1024 * 1024), largePeak / 1024.0);
   fs::remove_all(folder);
   std::printf("ratio: %.2f\n", ours / raw);
   return 0;
