@@ -42,6 +42,10 @@ struct AttachedDatabase {
 
 struct ServerOptions {
   std::string DatabasePath = ":memory:";
+  // A PostgreSQL database instead of the SQLite one, when set: libpq's
+  // connection string, without a password (PgConnection.h). DatabasePath and
+  // CreateMissing are then not read, and the second databases are schemas.
+  std::string PostgresConnection;
   // Whether a missing database file (the main one or an attached one) is
   // created; when not, opening it raises rt::Exception.
   bool CreateMissing = true;
