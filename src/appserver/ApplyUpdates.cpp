@@ -18,6 +18,15 @@ struct TargetColumn {
 // Tables no delta writes, by prefix: the host's users and the server's own.
 constexpr std::string_view kTablesNoDeltaWrites[] = {"ZH_", "ZN_", "sqlite_"};
 
+// A value a row is found by: text without its trailing blanks, which do not
+// count when text is compared.
+rt::Variant Compared(const rt::Variant& v) {
+  if (v.kind() != rt::Variant::Kind::String) return v;
+  std::string_view text = v.StringRef();
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return rt::Variant(text);
+}
+
 bool IsUnassigned(const rt::Variant& v) {
   return v.IsNullOrEmpty() || (v.IsNumeric() && v.AsFloat() == 0.0);
 }
@@ -241,7 +250,7 @@ class DeltaApplier {
 
   void BindKeys(Statement& stmt, int first, const data::TDeltaRecord& record) {
     for (size_t k = 0; k < keys_.size(); ++k)
-      BindForColumn(stmt, first + static_cast<int>(k), record.KeyValues[k],
+      BindForColumn(stmt, first + static_cast<int>(k), Compared(record.KeyValues[k]),
                     columns_[keys_[k]].Kind);
   }
 
@@ -261,8 +270,8 @@ class DeltaApplier {
     BindKeys(*use, count + 1, record);
     if (delta_.UpdateMode == data::TUpdateMode::WhereChanged)
       for (int k = 0; k < count; ++k)
-        BindForColumn(*use, count + static_cast<int>(keys_.size()) + k + 1, order_[k]->OldValue,
-                      columns_[shape_[k]].Kind);
+        BindForColumn(*use, count + static_cast<int>(keys_.size()) + k + 1,
+                      Compared(order_[k]->OldValue), columns_[shape_[k]].Kind);
     if (db_.Run(*use) == 0) NotFound(index, result);
   }
 

@@ -118,6 +118,9 @@ class Connection {
   virtual const char* BeginText() const = 0;
   // True while a transaction is open (false when the database undid it).
   virtual bool InTransaction() = 0;
+  // True when a statement failed in the open transaction and it accepts no
+  // more work but its rollback (to a savepoint).
+  virtual bool TransactionFailed() = 0;
   // True when a failed statement leaves its transaction unusable until it
   // rolls back (to a savepoint), so that each record of a delta needs a
   // savepoint of its own once one of them fails.

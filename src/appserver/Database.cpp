@@ -106,7 +106,8 @@ void Database::Attach(const std::string& name, const std::string& path,
 void Database::BeginWrite() {
   // A savepoint outside any transaction would start one of its own and the
   // write would land outside the client's; the client must roll back.
-  if ((clientTransaction_ || writeDepth_ > 0) && !connection_->InTransaction())
+  if ((clientTransaction_ || writeDepth_ > 0) &&
+      (!connection_->InTransaction() || connection_->TransactionFailed()))
     throw rt::Exception("The transaction was undone by the database");
   if (writeDepth_ == 0 && !clientTransaction_)
     Exec(connection_->BeginText());
@@ -148,8 +149,9 @@ void Database::BeginClient() {
 
 void Database::CommitClient() {
   if (!clientTransaction_) throw rt::Exception("No transaction is active");
-  if (!connection_->InTransaction()) {
+  if (!connection_->InTransaction() || connection_->TransactionFailed()) {
     clientTransaction_ = false;
+    if (connection_->InTransaction()) Exec("ROLLBACK");
     throw rt::Exception("The transaction was undone by the database");
   }
   Exec("COMMIT");

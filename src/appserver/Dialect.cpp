@@ -1,6 +1,7 @@
 #include "appserver/Dialect.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "appserver/SqlTypes.h"
 #include "rt/Exception.h"
@@ -150,27 +151,46 @@ bool IsPunct(const Token& t, char c) {
   return t.Kind == Tok::Punct && t.Text.size() == 1 && t.Text[0] == c;
 }
 
-// The PostgreSQL type a CAST or CONVERT of the suite's database converts to.
-std::string PostgresCastType(const std::string& type) {
+// How PostgreSQL converts to a type of the suite's database: a strict
+// conversion function of the server (PgSchema.h) and the arguments that
+// follow the value, or a plain CAST and its " AS type".
+struct PostgresCast {
+  std::string Function;
+  std::string Tail;
+};
+
+PostgresCast PostgresCastOf(const std::string& type) {
   const size_t open = type.find('(');
   const std::string name = rt::UpperCase(type.substr(0, open));
   const std::string size = open == std::string::npos ? std::string() : type.substr(open);
   switch (ClassifySqlType(type).Cast) {
-    case TypeClass::Integer:
-      return name == "BIGINT" ? "bigint" : name == "SMALLINT" || name == "TINYINT" ? "smallint"
-                                                                                   : "integer";
-    case TypeClass::Decimal:
-      return "numeric" + size;
+    case TypeClass::Integer: {
+      const char* range = name == "BIGINT"     ? "-9223372036854775807, 9223372036854775807"
+                          : name == "SMALLINT" ? "-32768, 32767"
+                          : name == "TINYINT"  ? "0, 255"
+                                               : "-2147483648, 2147483647";
+      return {"zn_cast_integer", ", '" + rt::LowerCase(name) + "', " + range};
+    }
+    case TypeClass::Decimal: {
+      int precision = 18, scale = 0;
+      if (!size.empty()) std::sscanf(size.c_str(), "(%d,%d", &precision, &scale);
+      return {"zn_cast_decimal", ", " + std::to_string(precision) + ", " + std::to_string(scale)};
+    }
     case TypeClass::Float:
-      return "double precision";
-    case TypeClass::Text:
-      return size.empty() ? "citext" : "varchar" + size;
+      return {"zn_cast_float", ""};
     case TypeClass::Date:
-      return "timestamp(3)";
+      return {"zn_cast_date", ""};
+    case TypeClass::Text:
+      return {"CAST", size.empty() ? " AS citext" : " AS varchar" + size};
     case TypeClass::Unknown:
       break;
   }
-  return type;
+  return {"CAST", " AS " + type};
+}
+
+bool IsComparison(const Token& t) {
+  return t.Kind == Tok::Punct && (t.Text[0] == '=' || t.Text[0] == '<' || t.Text[0] == '>' ||
+                                  t.Text[0] == '!');
 }
 
 // ---- Rewriting ---------------------------------------------------------------
@@ -215,6 +235,16 @@ class Translator {
 
   void Step() {
     const Token& t = tokens_[i_];
+    if (t.Kind != Tok::Space) {
+      const bool comparison = IsComparison(t);
+      StepToken(t);
+      afterComparison_ = comparison;
+      return;
+    }
+    out_.append(t.Text);
+  }
+
+  void StepToken(const Token& t) {
     switch (t.Kind) {
       case Tok::Space:
       case Tok::Number:
@@ -283,9 +313,24 @@ class Translator {
   // database, so PostgreSQL gets it in the lower case its plain names fold
   // to, in double quotes.
   void Literal(const Token& t) {
+    if (postgres_ && t.Text[0] == '\'' && (afterComparison_ || NextIsComparison(i_ + 1)))
+      return ComparedText(t);
     if (!postgres_ || t.Text[0] == '\'') return void(out_.append(t.Text));
     const std::string_view inner = t.Text.substr(1, t.Text.size() >= 2 ? t.Text.size() - 2 : 0);
     out_.append("\"").append(rt::LowerCase(rt::ReplaceAll(inner, "\"\"", "\""))).append("\"");
+  }
+
+  // A text compared with = < > or <>: its trailing blanks do not count, as
+  // on the suite's database.
+  void ComparedText(const Token& t) {
+    std::string_view inner = t.Text.substr(1, t.Text.size() >= 2 ? t.Text.size() - 2 : 0);
+    while (!inner.empty() && inner.back() == ' ') inner.remove_suffix(1);
+    out_.append("'").append(inner).append("'");
+  }
+
+  bool NextIsComparison(size_t from) const {
+    const size_t n = Next(from);
+    return n < tokens_.size() && IsComparison(tokens_[n]);
   }
 
   void Word(const Token& t) {
@@ -363,7 +408,7 @@ class Translator {
     const size_t close = Closing(open, false);
     if (close >= tokens_.size()) return void(out_.append("CAST"));
     pendingCasts_.push_back({as, close, Compact(as + 1, close)});
-    out_.append(postgres_ ? "CAST" : "ZN_CAST");
+    out_.append(postgres_ ? PostgresCastOf(pendingCasts_.back().Type).Function : "ZN_CAST");
   }
 
   // CONVERT(type, x [, style]) -> ZN_CONVERT('type', x [, style]).
@@ -378,8 +423,8 @@ class Translator {
     i_ = comma;
   }
 
-  // CONVERT(type, x [, style]) -> CAST(x AS type); the style of a number or
-  // a text changes nothing.
+  // CONVERT(type, x [, style]) -> the conversion of CAST(x AS type); the
+  // style of a number or a text changes nothing.
   void ConvertAsCast(size_t open, size_t comma) {
     const size_t close = Closing(open, false);
     if (close >= tokens_.size()) return void(out_.append("CONVERT"));
@@ -394,7 +439,7 @@ class Translator {
       }
     }
     pendingCasts_.push_back({end, close, Compact(open + 1, comma)});
-    out_.append("CAST(");
+    out_.append(PostgresCastOf(pendingCasts_.back().Type).Function).append("(");
     frames_.push_back({});
     i_ = comma;
   }
@@ -410,11 +455,12 @@ class Translator {
     i_ = close;
   }
 
-  // COLLATE name: the columns of text already compare without regard to
-  // case.
+  // x COLLATE name -> x::citext: compared without regard to case, as the
+  // columns of text are.
   void SkipCollation() {
     const size_t name = Next(i_ + 1);
     if (name < tokens_.size() && tokens_[name].Kind == Tok::Word) i_ = name;
+    out_.append("::citext");
   }
 
   // At the AS of the innermost open CAST: write the type as the second
@@ -423,7 +469,7 @@ class Translator {
     const PendingCast cast = pendingCasts_.back();
     pendingCasts_.pop_back();
     if (postgres_)
-      out_.append(" AS ").append(PostgresCastType(cast.Type));
+      out_.append(PostgresCastOf(cast.Type).Tail);
     else
       out_.append(", '").append(rt::ReplaceAll(cast.Type, "'", "''")).append("'");
     i_ = cast.Close;
@@ -456,6 +502,7 @@ class Translator {
   const std::vector<std::string>& attached_;
   bool postgres_;
   bool usesClock_ = false;
+  bool afterComparison_ = false;
   std::vector<Frame> frames_;
   std::vector<PendingCast> pendingCasts_;
   std::string out_;

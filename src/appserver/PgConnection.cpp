@@ -218,12 +218,11 @@ std::string DeclaredOf(const std::string& formatted) {
 class PgStatement final : public Statement {
  public:
   PgStatement(PgConnection& connection, std::string name, PGresult* description,
-              PgConnection::Role role, bool readOnly)
+              PgConnection::Role role)
       : connection_(connection),
         name_(std::move(name)),
         description_(description),
         role_(role),
-        readOnly_(readOnly),
         values_(static_cast<size_t>(PQnparams(description))),
         present_(values_.size(), false) {}
   ~PgStatement() override {
@@ -234,7 +233,7 @@ class PgStatement final : public Statement {
   PgStatement(const PgStatement&) = delete;
   PgStatement& operator=(const PgStatement&) = delete;
 
-  void BindNull(int index) override { Slot(index, nullptr); }
+  void BindNull(int index) override { Slot(index, std::nullopt); }
   void BindInteger(int index, int64_t value) override { Slot(index, std::to_string(value)); }
   void BindFloat(int index, double value) override { Slot(index, NumberText(value)); }
   void BindText(int index, std::string_view text) override { Slot(index, std::string(text)); }
@@ -298,7 +297,7 @@ class PgStatement final : public Statement {
     }
   }
 
-  bool ReadOnly() override { return readOnly_; }
+  bool ReadOnly() override { return !ChangesRows; }
 
  private:
   void Slot(int index, std::optional<std::string> value) {
@@ -335,7 +334,6 @@ class PgStatement final : public Statement {
   std::string name_;
   PGresult* description_;
   PgConnection::Role role_;
-  bool readOnly_;
   std::vector<std::optional<std::string>> values_;
   std::vector<bool> present_;
   PGresult* result_ = nullptr;
@@ -397,7 +395,6 @@ void PgConnection::UseRole(Role role) {
 
 std::unique_ptr<Statement> PgConnection::Prepare(const std::string& sql, const ClientReach* reach) {
   const bool checked = reach && guarded_;
-  const bool changesRows = checked && CheckClientStatement(sql, *reach);
   const std::string text = reach ? sql : ServerSql(sql);
   const std::string name = "zn" + std::to_string(++nextName_);
   {
@@ -412,8 +409,10 @@ std::unique_ptr<Statement> PgConnection::Prepare(const std::string& sql, const C
   const Role role = !checked ? Role::Owner
                     : reach->What == ClientReach::Kind::Read ? Role::Read
                                                              : Role::Change;
-  auto statement = std::make_unique<PgStatement>(*this, name, description, role, !changesRows);
-  statement->ChangesRows = changesRows;
+  auto statement = std::make_unique<PgStatement>(*this, name, description, role);
+  // Checked once prepared, so that a statement the database cannot run
+  // fails with the database's message first; nothing has run yet.
+  if (checked) statement->ChangesRows = CheckClientStatement(sql, *reach);
   return statement;
 }
 
@@ -441,10 +440,7 @@ void PgConnection::CreateSchema(const std::string& schemaSql) {
              Literal(column.Type) + ")";
   }
   Exec(types);
-  // LEN(text): the characters without the trailing blanks.
-  Exec(
-      "CREATE FUNCTION len(text) RETURNS integer LANGUAGE sql IMMUTABLE STRICT "
-      "AS 'SELECT length(rtrim($1))'");
+  Exec(std::string(PostgresFunctions()));
   Exec(
       "DO $$ BEGIN "
       "IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'zn_lectura') THEN "

@@ -49,6 +49,7 @@ class PgConnection final : public Connection {
 
   const char* BeginText() const override { return "BEGIN"; }
   bool InTransaction() override;
+  bool TransactionFailed() override { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
   bool FailureSpoilsTransaction() const override { return true; }
 
   bool HasTables() override;

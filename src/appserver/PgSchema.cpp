@@ -149,7 +149,121 @@ std::string TranslateTable(const std::string& statement, std::vector<DeclaredCol
   return out + "\n)" + statement.substr(close + 1);
 }
 
+// ALTER TABLE t ADD COLUMN definition.
+std::string TranslateAddedColumn(const std::string& statement,
+                                 std::vector<DeclaredColumn>& columns) {
+  const std::vector<std::string> words = Words(statement);
+  size_t at = 0;
+  while (at + 1 < words.size() && !rt::SameText(words[at], "COLUMN")) ++at;
+  if (words.size() < 6 || at + 1 >= words.size())
+    throw rt::Exception("Cannot read " + statement.substr(0, 60));
+  const std::string table = rt::UpperCase(words[2]);
+  const size_t definition = statement.find(words[at + 1], statement.find(words[at]) + 6);
+  return "ALTER TABLE " + words[2] + " ADD COLUMN " +
+         rt::Trim(TranslateColumn(table, statement.substr(definition), columns));
+}
+
+constexpr std::string_view kFunctions = R"sql(
+CREATE FUNCTION len(v text) RETURNS integer LANGUAGE sql IMMUTABLE STRICT
+  AS 'SELECT length(rtrim(v))';
+
+CREATE FUNCTION zn_overflow(type_name text) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION USING ERRCODE = '22003',
+    MESSAGE = format('Arithmetic overflow error converting expression to data type %s.', type_name);
+END $$;
+
+CREATE FUNCTION zn_cast_integer(v numeric, type_name text, low bigint, high bigint)
+  RETURNS bigint LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+BEGIN
+  IF trunc(v) < low OR trunc(v) > high THEN PERFORM zn_overflow(type_name); END IF;
+  RETURN trunc(v)::bigint;
+END $$;
+
+CREATE FUNCTION zn_cast_integer(v double precision, type_name text, low bigint, high bigint)
+  RETURNS bigint LANGUAGE sql IMMUTABLE STRICT
+  AS 'SELECT zn_cast_integer(CAST(v AS numeric), type_name, low, high)';
+
+CREATE FUNCTION zn_cast_integer(v text, type_name text, low bigint, high bigint)
+  RETURNS bigint LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE t text := btrim(v, E' \t\r\n');
+BEGIN
+  IF t !~ '^[+-]?[0-9]+$' THEN
+    RAISE EXCEPTION USING ERRCODE = '22018', MESSAGE = format(
+      'Conversion failed when converting the varchar value ''%s'' to data type %s.', v, type_name);
+  END IF;
+  IF length(ltrim(t, '+-0')) > 19 OR t::numeric < low OR t::numeric > high THEN
+    PERFORM zn_overflow(type_name);
+  END IF;
+  RETURN t::bigint;
+END $$;
+
+CREATE FUNCTION zn_cast_decimal(v numeric, p integer, s integer)
+  RETURNS numeric LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+BEGIN
+  IF abs(round(v, s)) >= 10::numeric ^ (p - s) THEN
+    RAISE EXCEPTION USING ERRCODE = '22003',
+      MESSAGE = 'Arithmetic overflow error converting varchar to data type numeric.';
+  END IF;
+  RETURN round(v, s);
+END $$;
+
+CREATE FUNCTION zn_cast_decimal(v double precision, p integer, s integer)
+  RETURNS numeric LANGUAGE sql IMMUTABLE STRICT
+  AS 'SELECT zn_cast_decimal(CAST(v AS numeric), p, s)';
+
+CREATE FUNCTION zn_cast_decimal(v text, p integer, s integer)
+  RETURNS numeric LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE t text := btrim(v, E' \t\r\n');
+BEGIN
+  IF t !~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' THEN
+    RAISE EXCEPTION USING ERRCODE = '22018',
+      MESSAGE = 'Error converting data type varchar to numeric.';
+  END IF;
+  RETURN zn_cast_decimal(t::numeric, p, s);
+END $$;
+
+CREATE FUNCTION zn_cast_float(v double precision) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT AS 'SELECT v';
+
+CREATE FUNCTION zn_cast_float(v text) RETURNS double precision
+  LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE t text := btrim(v, E' \t\r\n');
+BEGIN
+  IF t !~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$' THEN
+    RAISE EXCEPTION USING ERRCODE = '22018', MESSAGE = 'Error converting data type varchar to float.';
+  END IF;
+  RETURN t::double precision;
+END $$;
+
+CREATE FUNCTION zn_cast_date(v timestamp) RETURNS timestamp(3)
+  LANGUAGE sql IMMUTABLE STRICT AS 'SELECT v';
+
+CREATE FUNCTION zn_cast_date(v double precision) RETURNS timestamp(3)
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT timestamp '1900-01-01' + v * interval '1 day' $$;
+
+CREATE FUNCTION zn_cast_date(v text) RETURNS timestamp(3)
+  LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE t text := btrim(v, E' \t\r\n');
+BEGIN
+  IF t ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}([ T][0-9]{2}:[0-9]{2}(:[0-9]{2}(\.[0-9]+)?)?)?$'
+     OR t ~ '^[0-9]{8}$' THEN
+    BEGIN
+      RETURN t::timestamp;
+    EXCEPTION WHEN OTHERS THEN
+      NULL;
+    END;
+  END IF;
+  RAISE EXCEPTION USING ERRCODE = '22007',
+    MESSAGE = 'Conversion failed when converting date and/or time from character string.';
+END $$;
+)sql";
+
 }  // namespace
+
+std::string_view PostgresFunctions() {
+  return kFunctions;
+}
 
 PostgresSchema TranslateSchema(std::string_view schemaSql) {
   PostgresSchema schema;
@@ -159,7 +273,12 @@ PostgresSchema TranslateSchema(std::string_view schemaSql) {
     const std::vector<std::string> words = Words(statement.substr(0, 40));
     const bool table = words.size() >= 2 && rt::SameText(words[0], "CREATE") &&
                        rt::SameText(words[1], "TABLE");
-    schema.Ddl += (table ? TranslateTable(statement, schema.Columns) : statement) + ";\n";
+    const bool added = words.size() >= 2 && rt::SameText(words[0], "ALTER") &&
+                       rt::SameText(words[1], "TABLE");
+    schema.Ddl += (table   ? TranslateTable(statement, schema.Columns)
+                   : added ? TranslateAddedColumn(statement, schema.Columns)
+                           : statement) +
+                  ";\n";
   }
   return schema;
 }

@@ -29,4 +29,10 @@ struct PostgresSchema {
 // Raises rt::Exception for a CREATE TABLE it cannot read.
 PostgresSchema TranslateSchema(std::string_view schemaSql);
 
+// The functions the module's statements call, as SqlFunctions.h gives them
+// to SQLite: LEN(text), and the strict conversions that CAST and CONVERT
+// become (Dialect.h), which refuse text that is not a number or a date with
+// the suite's database's messages and truncate a number cast to an integer.
+std::string_view PostgresFunctions();
+
 }  // namespace appserver

@@ -169,13 +169,13 @@ rt::Variant SqliteAppServer::EjecutarSQL(std::vector<rt::Variant>& args) {
   try {
     const rt::Variant::Array& input = InputArray(args);
     if (input.empty()) throw rt::Exception("EjecutarSQL expects [statement, values...]");
+    WriteScope scope(*db_);
     static const ClientReach kReach{ClientReach::Kind::Change, "method EjecutarSQL"};
     const StatementPtr prepared = db_->PrepareModule(input[0].AsString(), kReach);
     if (prepared->ParamNames.size() != input.size() - 1)
       throw rt::Exception("The statement names " + std::to_string(prepared->ParamNames.size()) +
                           " parameters and " + std::to_string(input.size() - 1) +
                           " values were sent");
-    WriteScope scope(*db_);
     {
       StatementUse use(prepared);
       for (size_t k = 1; k < input.size(); ++k) BindVariant(*use, static_cast<int>(k), input[k]);

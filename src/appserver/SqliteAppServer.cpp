@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "appserver/Database.h"
@@ -153,6 +154,12 @@ data::TDataPacket SqliteAppServer::GetRecords(const std::string& providerName,
   if (own && provider.Sql.empty())
     throw rt::Exception("Provider '" + provider.Name +
                         "' has no statement of its own and the client sent none");
+  // Where a failed statement spoils its transaction, a read inside the
+  // client's runs in a savepoint, so that its failure leaves that
+  // transaction as it was.
+  std::optional<WriteScope> readScope;
+  if (db_->InClientTransaction() && db_->Driver().FailureSpoilsTransaction())
+    readScope.emplace(*db_);
   const ClientReach reach{ClientReach::Kind::Read, "provider " + provider.Name};
   const StatementPtr prepared = db_->PrepareModule(own ? provider.Sql : commandText, reach);
   StatementUse use(prepared);
@@ -175,6 +182,7 @@ data::TDataPacket SqliteAppServer::GetRecords(const std::string& providerName,
   packet.Pooled.ShrinkToFit();
   for (int c = 0; c < columns; ++c)
     if (packet.Columns[c].DataType == data::TFieldType::Unknown) TypeFromValues(packet, c);
+  if (readScope) readScope->Commit();
   return packet;
 }
 

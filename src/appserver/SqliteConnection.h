@@ -37,6 +37,7 @@ class SqliteConnection final : public Connection {
 
   const char* BeginText() const override { return "BEGIN IMMEDIATE"; }
   bool InTransaction() override { return !sqlite3_get_autocommit(db_); }
+  bool TransactionFailed() override { return false; }
   bool FailureSpoilsTransaction() const override { return false; }
 
   bool HasTables() override;
