@@ -170,7 +170,7 @@ class DeltaApplier {
   }
 
   StatementPtr& ShapedStatement(std::map<std::vector<int>, StatementPtr>& cache,
-                          const std::string& (DeltaApplier::*build)()) {
+                                const std::string& (DeltaApplier::*build)()) {
     StatementPtr& s = cache[shape_];
     if (!s) s = db_.Prepare((this->*build)());
     return s;
@@ -206,8 +206,8 @@ class DeltaApplier {
       text_ += (k ? " AND " : "") + columns_[keys_[k]].Quoted + " = ?" + std::to_string(next);
     if (delta_.UpdateMode == data::TUpdateMode::WhereChanged)
       for (int column : shape_)
-        text_ += " AND " + db_.Driver().StillHolds(columns_[column].Quoted, columns_[column].Kind,
-                                                   next++);
+        text_ += " AND " +
+                 db_.Driver().StillHolds(columns_[column].Quoted, columns_[column].Kind, next++);
     return text_;
   }
 

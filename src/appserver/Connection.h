@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "appserver/SqlTypes.h"
 #include "appserver/ClientReach.h"
 #include "appserver/Dialect.h"
+#include "appserver/SqlTypes.h"
 #include "data/Packet.h"
 #include "rt/Exception.h"
 #include "rt/Variant.h"

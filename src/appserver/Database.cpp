@@ -207,7 +207,8 @@ void BindParam(Statement& statement, int index, const data::TParam& param) {
   if (data::IsDateType(type)) return BindDate(statement, index, param.AsDateTime());
   if (type == TFieldType::Boolean)
     return statement.BindInteger(index, param.Value.AsBoolean() ? 1 : 0);
-  if (data::IsTextType(type)) return BindForColumn(statement, index, param.Value, StorageKind::Text);
+  if (data::IsTextType(type))
+    return BindForColumn(statement, index, param.Value, StorageKind::Text);
   BindVariant(statement, index, param.Value);
 }
 

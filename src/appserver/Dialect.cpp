@@ -189,8 +189,8 @@ PostgresCast PostgresCastOf(const std::string& type) {
 }
 
 bool IsComparison(const Token& t) {
-  return t.Kind == Tok::Punct && (t.Text[0] == '=' || t.Text[0] == '<' || t.Text[0] == '>' ||
-                                  t.Text[0] == '!');
+  return t.Kind == Tok::Punct &&
+         (t.Text[0] == '=' || t.Text[0] == '<' || t.Text[0] == '>' || t.Text[0] == '!');
 }
 
 // ---- Rewriting ---------------------------------------------------------------
@@ -199,7 +199,9 @@ class Translator {
  public:
   Translator(std::vector<Token> tokens, const std::vector<std::string>& attached,
              SqlDialect dialect)
-      : tokens_(std::move(tokens)), attached_(attached), postgres_(dialect == SqlDialect::Postgres) {}
+      : tokens_(std::move(tokens)),
+        attached_(attached),
+        postgres_(dialect == SqlDialect::Postgres) {}
 
   TranslatedSql Run() {
     frames_.push_back({});

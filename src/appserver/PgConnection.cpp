@@ -47,8 +47,7 @@ int CodeOf(std::string_view state) {
   const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   std::string message = primary ? primary : PQerrorMessage(conn);
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
-    message.pop_back();
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
   const std::string_view code = state ? state : "";
   throw ESqlError(message, CodeOf(code), KindOf(code));
 }
@@ -137,13 +136,12 @@ bool CheckClientStatement(const std::string& sql, const ClientReach& reach) {
   const std::vector<std::string> words = StatementWords(sql);
   for (const std::string& word : words)
     if (IsOwnFunction(word))
-      throw EStatementRefused(Refusal(reach, "the function " + rt::LowerCase(word) +
-                                                 " of the database is not allowed"));
+      throw EStatementRefused(Refusal(
+          reach, "the function " + rt::LowerCase(word) + " of the database is not allowed"));
   const std::string first = words.empty() ? std::string() : words[0];
   if (first == "SELECT" || first == "WITH" || first == "VALUES") {
     for (const std::string& word : words)
-      if (IsRowChange(word))
-        throw EStatementRefused(Refusal(reach, "a query changes nothing"));
+      if (IsRowChange(word)) throw EStatementRefused(Refusal(reach, "a query changes nothing"));
     return false;
   }
   if (!IsRowChange(first) || first == "MERGE")
@@ -266,7 +264,9 @@ class PgStatement final : public Statement {
     return column;
   }
 
-  int64_t Integer(int c) override { return std::strtoll(PQgetvalue(result_, row_, c), nullptr, 10); }
+  int64_t Integer(int c) override {
+    return std::strtoll(PQgetvalue(result_, row_, c), nullptr, 10);
+  }
   std::string Text(int c) override {
     return std::string(PQgetvalue(result_, row_, c),
                        static_cast<size_t>(PQgetlength(result_, row_, c)));
@@ -406,7 +406,7 @@ std::unique_ptr<Statement> PgConnection::Prepare(const std::string& sql, const C
     ResultHolder holder{description};
     RaiseOf(conn_, description);
   }
-  const Role role = !checked ? Role::Owner
+  const Role role = !checked                                 ? Role::Owner
                     : reach->What == ClientReach::Kind::Read ? Role::Read
                                                              : Role::Change;
   auto statement = std::make_unique<PgStatement>(*this, name, description, role);
@@ -497,13 +497,13 @@ void PgConnection::LoadCatalogue() {
   std::string schemas;
   for (const std::string& schema : schemas_)
     schemas += (schemas.empty() ? "" : ",") + Literal(schema);
-  ResultHolder columns{Run(
-      "SELECT c.oid, a.attnum, n.nspname, upper(c.relname), upper(a.attname), a.attnotnull, "
-      "a.attidentity <> '', format_type(a.atttypid, a.atttypmod) "
-      "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-      "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-      "WHERE c.relkind IN ('r', 'v', 'p') AND n.nspname IN (" +
-      schemas + ") ORDER BY c.oid, a.attnum")};
+  ResultHolder columns{
+      Run("SELECT c.oid, a.attnum, n.nspname, upper(c.relname), upper(a.attname), a.attnotnull, "
+          "a.attidentity <> '', format_type(a.atttypid, a.atttypmod) "
+          "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+          "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+          "WHERE c.relkind IN ('r', 'v', 'p') AND n.nspname IN (" +
+          schemas + ") ORDER BY c.oid, a.attnum")};
   byAttribute_.clear();
   mainTables_.clear();
   for (int r = 0; r < PQntuples(columns.Result); ++r) {
@@ -513,9 +513,10 @@ void PgConnection::LoadCatalogue() {
     info.NotNull = std::strcmp(PQgetvalue(columns.Result, r, 5), "t") == 0;
     info.Identity = std::strcmp(PQgetvalue(columns.Result, r, 6), "t") == 0;
     const auto found = declared.find(info.Table + "." + info.Column);
-    info.DeclaredType = found != declared.end() ? found->second
-                                                : DeclaredOf(PQgetvalue(columns.Result, r, 7));
-    const unsigned oid = static_cast<unsigned>(std::strtoul(PQgetvalue(columns.Result, r, 0), nullptr, 10));
+    info.DeclaredType =
+        found != declared.end() ? found->second : DeclaredOf(PQgetvalue(columns.Result, r, 7));
+    const unsigned oid =
+        static_cast<unsigned>(std::strtoul(PQgetvalue(columns.Result, r, 0), nullptr, 10));
     const int attnum = std::atoi(PQgetvalue(columns.Result, r, 1));
     if (std::strcmp(PQgetvalue(columns.Result, r, 2), "public") == 0)
       mainTables_[info.Table].push_back(info);

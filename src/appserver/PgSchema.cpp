@@ -114,8 +114,7 @@ std::string TranslateColumn(const std::string& table, const std::string& definit
     if (word == "COLLATE" && k + 1 < words.size()) {
       caseBlind = true;
       ++k;
-    } else if (word == "PRIMARY" && k + 1 < words.size() &&
-               rt::SameText(words[k + 1], "KEY")) {
+    } else if (word == "PRIMARY" && k + 1 < words.size() && rt::SameText(words[k + 1], "KEY")) {
       primaryKey = true;
       ++k;
     } else if (word == "AUTOINCREMENT") {
@@ -271,10 +270,10 @@ PostgresSchema TranslateSchema(std::string_view schemaSql) {
     const std::string statement = rt::Trim(part);
     if (statement.empty()) continue;
     const std::vector<std::string> words = Words(statement.substr(0, 40));
-    const bool table = words.size() >= 2 && rt::SameText(words[0], "CREATE") &&
-                       rt::SameText(words[1], "TABLE");
-    const bool added = words.size() >= 2 && rt::SameText(words[0], "ALTER") &&
-                       rt::SameText(words[1], "TABLE");
+    const bool table =
+        words.size() >= 2 && rt::SameText(words[0], "CREATE") && rt::SameText(words[1], "TABLE");
+    const bool added =
+        words.size() >= 2 && rt::SameText(words[0], "ALTER") && rt::SameText(words[1], "TABLE");
     schema.Ddl += (table   ? TranslateTable(statement, schema.Columns)
                    : added ? TranslateAddedColumn(statement, schema.Columns)
                            : statement) +

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "appserver/Database.h"
-#include "appserver/SqlFunctions.h"
 #include "appserver/PgConnection.h"
+#include "appserver/SqlFunctions.h"
 #include "appserver/SqliteConnection.h"
 #include "rt/Clock.h"
 #include "rt/Exception.h"
@@ -59,8 +59,8 @@ void DescribeColumns(Statement& statement, const Provider& provider, data::TData
     column.Name = origin.Name;
     const bool fromTable = !origin.Table.empty() && !origin.Column.empty();
     // Without a main table of its own the provider updates the client's.
-    const bool mainTable = fromTable && (provider.MainTable.empty() ||
-                                         rt::SameText(origin.Table, provider.MainTable));
+    const bool mainTable =
+        fromTable && (provider.MainTable.empty() || rt::SameText(origin.Table, provider.MainTable));
     if (!mainTable) column.Flags.InUpdate = column.Flags.InWhere = false;
     readings[c].Kind = StorageOf(origin.DeclaredType);
     if (origin.DeclaredType.empty()) continue;

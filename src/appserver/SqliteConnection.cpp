@@ -174,7 +174,9 @@ class SqliteStatement final : public Statement {
 
 SqliteConnection::SqliteConnection(const std::string& path,
                                    const std::function<rt::TDateTime()>* clock, bool createMissing)
-    : db_(OpenConnection(path, clock, createMissing)), clock_(clock), createMissing_(createMissing) {
+    : db_(OpenConnection(path, clock, createMissing)),
+      clock_(clock),
+      createMissing_(createMissing) {
   if (path != ":memory:" && !path.empty()) {
     try {
       ExecOn(db_, "PRAGMA journal_mode = WAL");
@@ -299,8 +301,7 @@ std::string SqliteConnection::StillHolds(const std::string& quoted, StorageKind 
                                          int placeholder) const {
   const std::string old = "?" + std::to_string(placeholder);
   std::string same = quoted + " = " + old;
-  if (kind == StorageKind::Date)
-    same += " OR julianday(" + quoted + ") = julianday(" + old + ")";
+  if (kind == StorageKind::Date) same += " OR julianday(" + quoted + ") = julianday(" + old + ")";
   return "(" + same + " OR (" + old + " IS NULL AND (" + quoted + " IS NULL OR " + quoted +
          " = '')))";
 }

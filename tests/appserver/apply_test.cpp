@@ -161,8 +161,7 @@ TEST_P(ApplyTest, ServerAssignsTheIdentityWhenTheClientSendsZeroOrNull) {
   const data::TDataPacket rows = server_->GetRecords(
       "DtsPTemporal", "SELECT CAS_CONT FROM NM_CONTR ORDER BY COD_EMPL", data::TParams());
   std::string numbers;
-  for (size_t r = 0; r < rows.RowCount(); ++r)
-    numbers += (r ? "," : "") + rows.At(r, 0).AsString();
+  for (size_t r = 0; r < rows.RowCount(); ++r) numbers += (r ? "," : "") + rows.At(r, 0).AsString();
   EXPECT_EQ(numbers, "41,42,43,100");
 }
 

@@ -78,7 +78,8 @@ TEST_P(ProvidersTest, ClientStatementTakesTypedParametersByName) {
   params.CreateParam(TFieldType::Float, "PFLCOD_EMPL").Value = 10;
   params.CreateParam(TFieldType::DateTime, "PDTFECHA").Value = rt::EncodeDate(2024, 1, 1);
   const data::TDataPacket packet = Temporal(
-      "SELECT MAX(NRO_CONT) NRO_CONT, MAX(FEC_INGR) ULTIMA, COUNT(1) CONTEO FROM NM_CONTR WHERE COD_EMPR = "
+      "SELECT MAX(NRO_CONT) NRO_CONT, MAX(FEC_INGR) ULTIMA, COUNT(1) CONTEO FROM NM_CONTR WHERE "
+      "COD_EMPR = "
       ":psmcod_empr AND COD_EMPL = :PFLCOD_EMPL AND FEC_INGR > :PDTFECHA OR (COD_EMPR = "
       ":PSMCOD_EMPR AND 1 = 0)",
       params);
