@@ -126,9 +126,11 @@ class Connection {
   // savepoint of its own once one of them fails.
   virtual bool FailureSpoilsTransaction() const = 0;
 
-  // Creates the schema file's tables when the main database has none.
+  // True when the main database has tables.
   virtual bool HasTables() = 0;
-  virtual void CreateSchema(const std::string& schemaSql) = 0;
+  // Runs a script written as the schema file is (db/schema.sql, db/demo.sql):
+  // its tables created as this database creates them, its rows inserted.
+  virtual void RunSchemaScript(const std::string& script) = 0;
   // Opens the second database `name`, creating its tables from `schemaSql`
   // when it has none: an attached file or memory database on SQLite, a
   // schema on PostgreSQL. Its tables are reached as NAME.TABLE.

@@ -426,20 +426,36 @@ bool PgConnection::HasTables() {
   return PQntuples(any.Result) > 0;
 }
 
-void PgConnection::CreateSchema(const std::string& schemaSql) {
-  const PostgresSchema schema = TranslateSchema(schemaSql);
-  Exec("CREATE EXTENSION IF NOT EXISTS citext");
+void PgConnection::RunSchemaScript(const std::string& script) {
+  const PostgresSchema schema = TranslateSchema(script);
+  ResultHolder known{Run("SELECT to_regclass('public.zn_column_types') IS NOT NULL")};
+  if (std::strcmp(PQgetvalue(known.Result, 0, 0), "t") != 0) PrepareDatabase();
   Exec(schema.Ddl);
-  std::string types =
-      "CREATE TABLE zn_column_types (tab_name text NOT NULL, col_name text NOT NULL, "
-      "col_type text NOT NULL, PRIMARY KEY (tab_name, col_name));\n"
-      "INSERT INTO zn_column_types VALUES ";
-  for (size_t k = 0; k < schema.Columns.size(); ++k) {
-    const DeclaredColumn& column = schema.Columns[k];
-    types += (k ? ",(" : "(") + Literal(column.Table) + "," + Literal(column.Column) + "," +
-             Literal(column.Type) + ")";
+  if (!schema.Columns.empty()) {
+    std::string types = "INSERT INTO zn_column_types VALUES ";
+    for (size_t k = 0; k < schema.Columns.size(); ++k) {
+      const DeclaredColumn& column = schema.Columns[k];
+      types += (k ? ",(" : "(") + Literal(column.Table) + "," + Literal(column.Column) + "," +
+               Literal(column.Type) + ")";
+    }
+    Exec(types + " ON CONFLICT DO NOTHING");
   }
-  Exec(types);
+  GrantReach("public");
+  std::string changed;
+  for (std::string_view table : TablesChangedByMethods())
+    changed += (changed.empty() ? "" : ", ") + rt::LowerCase(table);
+  Exec("GRANT INSERT, UPDATE, DELETE ON " + changed + " TO " + kChangeRole);
+  LoadCatalogue();
+}
+
+// What a new database gets before its tables: case-blind text, the table
+// of declared types, the server's functions and the roles its client
+// statements run under.
+void PgConnection::PrepareDatabase() {
+  Exec("CREATE EXTENSION IF NOT EXISTS citext");
+  Exec(
+      "CREATE TABLE zn_column_types (tab_name text NOT NULL, col_name text NOT NULL, "
+      "col_type text NOT NULL, PRIMARY KEY (tab_name, col_name))");
   Exec(std::string(PostgresFunctions()));
   Exec(
       "DO $$ BEGIN "
@@ -449,12 +465,6 @@ void PgConnection::CreateSchema(const std::string& schemaSql) {
       "CREATE ROLE zn_cambio NOLOGIN; END IF; "
       "END $$");
   Exec("GRANT zn_lectura, zn_cambio TO CURRENT_USER");
-  GrantReach("public");
-  std::string changed;
-  for (std::string_view table : TablesChangedByMethods())
-    changed += (changed.empty() ? "" : ", ") + rt::LowerCase(table);
-  Exec("GRANT INSERT, UPDATE, DELETE ON " + changed + " TO " + kChangeRole);
-  LoadCatalogue();
 }
 
 void PgConnection::GrantReach(const std::string& schema) {
@@ -576,6 +586,16 @@ std::string PgConnection::NextIdentityText(const std::string& table,
   return "SELECT COALESCE(nextval(pg_get_serial_sequence(" + Literal(QuoteName(table)) + ", " +
          Literal(rt::LowerCase(column)) + ")), (SELECT COALESCE(MAX(" + QuoteName(column) +
          "), 0) + 1 FROM " + QuoteName(table) + "))";
+}
+
+bool CarriesPassword(const std::string& connection) {
+  PQconninfoOption* options = PQconninfoParse(connection.c_str(), nullptr);
+  bool carries = false;
+  for (PQconninfoOption* option = options; option && option->keyword; ++option)
+    carries = carries || (std::strcmp(option->keyword, "password") == 0 && option->val &&
+                          *option->val);
+  PQconninfoFree(options);
+  return carries;
 }
 
 }  // namespace appserver

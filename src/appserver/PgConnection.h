@@ -53,7 +53,7 @@ class PgConnection final : public Connection {
   bool FailureSpoilsTransaction() const override { return true; }
 
   bool HasTables() override;
-  void CreateSchema(const std::string& schemaSql) override;
+  void RunSchemaScript(const std::string& script) override;
   void Attach(const std::string& name, const std::string& path,
               const std::string& schemaSql) override;
 
@@ -88,6 +88,7 @@ class PgConnection final : public Connection {
 
  private:
   PGresult* Run(const std::string& sql);
+  void PrepareDatabase();
   void LoadCatalogue();
   void GrantReach(const std::string& schema);
   const std::vector<ColumnInfo>* MainTable(const std::string& table) const;
@@ -103,5 +104,9 @@ class PgConnection final : public Connection {
                      rt::CaseInsensitiveEqual>
       mainTables_;
 };
+
+// True when a libpq connection string (keywords or a URI) carries a
+// password.
+bool CarriesPassword(const std::string& connection);
 
 }  // namespace appserver

@@ -127,7 +127,7 @@ SqliteAppServer::SqliteAppServer(ServerOptions options)
   if (!options_.SchemaPath.empty() && !db_->Driver().HasTables()) {
     // All tables or none: a schema that fails half-way leaves no tables.
     WriteScope scope(*db_);
-    db_->Driver().CreateSchema(ReadFile(options_.SchemaPath, "schema"));
+    db_->Driver().RunSchemaScript(ReadFile(options_.SchemaPath, "schema"));
     scope.Commit();
   }
   for (const AttachedDatabase& attached : options_.Attached)
@@ -201,6 +201,12 @@ bool SqliteAppServer::InTransaction() const {
 
 void SqliteAppServer::Execute(const std::string& sql) {
   db_->Exec(sql);
+}
+
+void SqliteAppServer::RunScript(const std::string& script) {
+  WriteScope scope(*db_);
+  db_->Driver().RunSchemaScript(script);
+  scope.Commit();
 }
 
 void SqliteAppServer::Execute(const std::string& sql, const std::vector<rt::Variant>& values) {

@@ -116,6 +116,9 @@ class SqliteAppServer final : public data::IAppServer {
   // Raw SQL for fixtures and tools: several statements allowed, no dialect
   // translation, no parameters.
   void Execute(const std::string& sql);
+  // A script written as the schema file is (db/demo.sql), in one
+  // transaction: its tables created as this database creates them.
+  void RunScript(const std::string& script);
   // One raw statement with its "?" placeholders bound to `values` in order.
   void Execute(const std::string& sql, const std::vector<rt::Variant>& values);
 

@@ -41,7 +41,7 @@ class SqliteConnection final : public Connection {
   bool FailureSpoilsTransaction() const override { return false; }
 
   bool HasTables() override;
-  void CreateSchema(const std::string& schemaSql) override { Exec(schemaSql); }
+  void RunSchemaScript(const std::string& script) override { Exec(script); }
   void Attach(const std::string& name, const std::string& path,
               const std::string& schemaSql) override;
 
