@@ -15,20 +15,17 @@ struct TargetColumn {
   StorageKind Kind = StorageKind::Other;
 };
 
-data::TApplyErrorKind KindOf(int code) {
-  switch (code) {
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-    case SQLITE_CONSTRAINT_UNIQUE:
-    case SQLITE_CONSTRAINT_ROWID:
-      return data::TApplyErrorKind::KeyViolation;
-    default:
-      return (code & 0xFF) == SQLITE_CONSTRAINT ? data::TApplyErrorKind::Constraint
-                                                : data::TApplyErrorKind::Other;
-  }
-}
-
 // Tables no delta writes, by prefix: the host's users and the server's own.
 constexpr std::string_view kTablesNoDeltaWrites[] = {"ZH_", "ZN_", "sqlite_"};
+
+// A value a row is found by: text without its trailing blanks, which do not
+// count when text is compared.
+rt::Variant Compared(const rt::Variant& v) {
+  if (v.kind() != rt::Variant::Kind::String) return v;
+  std::string_view text = v.StringRef();
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return rt::Variant(text);
+}
 
 bool IsUnassigned(const rt::Variant& v) {
   return v.IsNullOrEmpty() || (v.IsNumeric() && v.AsFloat() == 0.0);
@@ -43,7 +40,7 @@ class DeltaApplier {
       throw rt::Exception("Provider '" + provider.Name + "' has no main table to apply changes to");
     CheckTable(provider);
     if (!db_.TableExists(table_)) throw rt::Exception("Table '" + table_ + "' not found");
-    quotedTable_ = QuoteName(table_);
+    quotedTable_ = db_.QuoteName(table_);
     DescribeColumns();
     CheckWrittenColumns(provider);
     FindKeys(provider);
@@ -87,11 +84,10 @@ class DeltaApplier {
     if (provider.Sql.empty()) return served;
     const ClientReach reach{ClientReach::Kind::Read, "provider " + provider.Name};
     const StatementPtr statement = db_.PrepareModule(provider.Sql, reach);
-    for (int c = 0; c < sqlite3_column_count(statement->Stmt); ++c) {
-      const char* table = sqlite3_column_table_name(statement->Stmt, c);
-      const char* origin = sqlite3_column_origin_name(statement->Stmt, c);
-      if (!table || !origin || !rt::SameText(table, table_)) continue;
-      const int index = ColumnIndex(origin);
+    for (int c = 0; c < statement->ColumnCount(); ++c) {
+      const ResultColumn origin = statement->Describe(c);
+      if (origin.Column.empty() || !rt::SameText(origin.Table, table_)) continue;
+      const int index = ColumnIndex(origin.Column);
       if (index >= 0) served[index] = true;
     }
     return served;
@@ -109,11 +105,10 @@ class DeltaApplier {
 
   void DescribeColumns() {
     for (const data::TColumnDesc& column : delta_.Columns) {
-      const char* declared = nullptr;
-      if (sqlite3_table_column_metadata(db_.Handle(), "main", table_.c_str(), column.Name.c_str(),
-                                        &declared, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
+      const std::optional<std::string> declared = db_.ColumnType(table_, column.Name);
+      if (!declared)
         throw rt::Exception("Column '" + column.Name + "' not found in table '" + table_ + "'");
-      columns_.push_back({QuoteName(column.Name), StorageOf(declared)});
+      columns_.push_back({db_.QuoteName(column.Name), StorageOf(*declared)});
     }
   }
 
@@ -141,7 +136,7 @@ class DeltaApplier {
       throw rt::Exception("No key columns to find the rows of '" + table_ + "'");
     where_ = " WHERE ";
     for (size_t k = 0; k < keys_.size(); ++k)
-      where_ += (k ? " AND " : "") + columns_[keys_[k]].Quoted + " = ?";
+      where_ += (k ? " AND " : "") + columns_[keys_[k]].Quoted + " = ?" + std::to_string(k + 1);
     existsText_ = "SELECT 1 FROM " + quotedTable_ + where_;
     deleteText_ = "DELETE FROM " + quotedTable_ + where_;
   }
@@ -153,8 +148,7 @@ class DeltaApplier {
            rt::SameText(delta_.Columns[c].Name, provider.IdentityField)))
         identity_ = static_cast<int>(c);
     if (identity_ >= 0)
-      nextIdentity_ =
-          "SELECT COALESCE(MAX(" + columns_[identity_].Quoted + "), 0) + 1 FROM " + quotedTable_;
+      nextIdentity_ = db_.Driver().NextIdentityText(table_, delta_.Columns[identity_].Name);
   }
 
   // The columns of `changes` in column order, kept in `shape_` and
@@ -175,8 +169,8 @@ class DeltaApplier {
     for (const data::TDeltaChange* change : order_) shape_.push_back(change->Column);
   }
 
-  StatementPtr& Statement(std::map<std::vector<int>, StatementPtr>& cache,
-                          const std::string& (DeltaApplier::*build)()) {
+  StatementPtr& ShapedStatement(std::map<std::vector<int>, StatementPtr>& cache,
+                                const std::string& (DeltaApplier::*build)()) {
     StatementPtr& s = cache[shape_];
     if (!s) s = db_.Prepare((this->*build)());
     return s;
@@ -194,7 +188,7 @@ class DeltaApplier {
     std::string values;
     for (size_t k = 0; k < shape_.size(); ++k) {
       text_ += (k ? ", " : "") + columns_[shape_[k]].Quoted;
-      values += k ? ", ?" : "?";
+      values += (k ? ", ?" : "?") + std::to_string(k + 1);
     }
     text_ += ") VALUES (" + values + ")";
     return text_;
@@ -211,21 +205,10 @@ class DeltaApplier {
     for (size_t k = 0; k < keys_.size(); ++k, ++next)
       text_ += (k ? " AND " : "") + columns_[keys_[k]].Quoted + " = ?" + std::to_string(next);
     if (delta_.UpdateMode == data::TUpdateMode::WhereChanged)
-      for (int column : shape_) text_ += " AND " + StillHolds(columns_[column], next++);
+      for (int column : shape_)
+        text_ += " AND " +
+                 db_.Driver().StillHolds(columns_[column].Quoted, columns_[column].Kind, next++);
     return text_;
-  }
-
-  // The column still holds the old value bound at `placeholder`: the same
-  // value, the same date however its text is written, or no value (null or
-  // empty text, which the client reads as null).
-  static std::string StillHolds(const TargetColumn& column, int placeholder) {
-    const std::string old = "?" + std::to_string(placeholder);
-    const std::string& name = column.Quoted;
-    std::string same = name + " = " + old;
-    if (column.Kind == StorageKind::Date)
-      same += " OR julianday(" + name + ") = julianday(" + old + ")";
-    return "(" + same + " OR (" + old + " IS NULL AND (" + name + " IS NULL OR " + name +
-           " = '')))";
   }
 
   void Insert(size_t index, const data::TDeltaRecord& record, data::TApplyResult& result) {
@@ -247,7 +230,7 @@ class DeltaApplier {
     }
     if (shape_.empty())
       throw rt::Exception("Record " + std::to_string(index) + " inserts no column");
-    StatementUse use(Statement(inserts_, &DeltaApplier::InsertText));
+    StatementUse use(ShapedStatement(inserts_, &DeltaApplier::InsertText));
     for (size_t k = 0; k < shape_.size(); ++k) {
       const int column = shape_[k];
       const rt::Variant& value =
@@ -262,12 +245,12 @@ class DeltaApplier {
   rt::Variant NextIdentity() {
     StatementUse use(Prepared(next_identity_, nextIdentity_));
     db_.StepRow(*use);
-    return rt::Variant(static_cast<long long>(sqlite3_column_int64(*use, 0)));
+    return rt::Variant(static_cast<long long>(use->Integer(0)));
   }
 
-  void BindKeys(sqlite3_stmt* stmt, int first, const data::TDeltaRecord& record) {
+  void BindKeys(Statement& stmt, int first, const data::TDeltaRecord& record) {
     for (size_t k = 0; k < keys_.size(); ++k)
-      BindForColumn(stmt, first + static_cast<int>(k), record.KeyValues[k],
+      BindForColumn(stmt, first + static_cast<int>(k), Compared(record.KeyValues[k]),
                     columns_[keys_[k]].Kind);
   }
 
@@ -280,24 +263,22 @@ class DeltaApplier {
       if (!db_.StepRow(*use)) NotFound(index, result);
       return;
     }
-    StatementUse use(Statement(updates_, &DeltaApplier::UpdateText));
+    StatementUse use(ShapedStatement(updates_, &DeltaApplier::UpdateText));
     const int count = static_cast<int>(shape_.size());
     for (int k = 0; k < count; ++k)
       BindForColumn(*use, k + 1, order_[k]->NewValue, columns_[shape_[k]].Kind);
     BindKeys(*use, count + 1, record);
     if (delta_.UpdateMode == data::TUpdateMode::WhereChanged)
       for (int k = 0; k < count; ++k)
-        BindForColumn(*use, count + static_cast<int>(keys_.size()) + k + 1, order_[k]->OldValue,
-                      columns_[shape_[k]].Kind);
-    db_.Run(*use);
-    if (sqlite3_changes(db_.Handle()) == 0) NotFound(index, result);
+        BindForColumn(*use, count + static_cast<int>(keys_.size()) + k + 1,
+                      Compared(order_[k]->OldValue), columns_[shape_[k]].Kind);
+    if (db_.Run(*use) == 0) NotFound(index, result);
   }
 
   void Delete(size_t index, const data::TDeltaRecord& record, data::TApplyResult& result) {
     StatementUse use(Prepared(delete_, deleteText_));
     BindKeys(*use, 1, record);
-    db_.Run(*use);
-    if (sqlite3_changes(db_.Handle()) == 0) NotFound(index, result);
+    if (db_.Run(*use) == 0) NotFound(index, result);
   }
 
   // Names the row by its table and old key values, so that the person sees
@@ -329,23 +310,41 @@ class DeltaApplier {
 data::TApplyResult SqliteAppServer::ApplyUpdates(const std::string& providerName,
                                                  const data::TDelta& delta, int maxErrors) {
   const Provider& provider = FindProvider(providerName);
-  WriteScope scope(*db_);
-  DeltaApplier applier(*db_, provider, delta);
-  data::TApplyResult result;
-  for (size_t r = 0; r < delta.Records.size(); ++r) {
-    try {
-      applier.Apply(r, result);
-    } catch (const ESqlError& e) {
-      result.Errors.push_back({r, KindOf(e.Code()), e.Code(), e.Message()});
+  // Where a failed statement spoils its transaction, the records are first
+  // applied straight; once one fails, the apply starts over with a savepoint
+  // around each record, so that the others still land.
+  const bool failureSpoils = db_->Driver().FailureSpoilsTransaction();
+  for (bool eachApart = false;; eachApart = true) {
+    WriteScope scope(*db_);
+    DeltaApplier applier(*db_, provider, delta);
+    data::TApplyResult result;
+    bool startOver = false;
+    for (size_t r = 0; r < delta.Records.size() && !startOver; ++r) {
+      try {
+        if (eachApart) {
+          WriteScope record(*db_);
+          applier.Apply(r, result);
+          record.Commit();
+        } else {
+          applier.Apply(r, result);
+        }
+      } catch (const ESqlError& e) {
+        startOver = failureSpoils && !eachApart;
+        if (!startOver) result.Errors.push_back({r, e.Kind(), e.Code(), e.Message()});
+      }
+      if (maxErrors >= 0 && result.ErrorCount() > maxErrors) {
+        scope.Rollback();
+        result.AssignedValues.clear();
+        return result;
+      }
     }
-    if (maxErrors >= 0 && result.ErrorCount() > maxErrors) {
+    if (startOver) {
       scope.Rollback();
-      result.AssignedValues.clear();
-      return result;
+      continue;
     }
+    scope.Commit();
+    return result;
   }
-  scope.Commit();
-  return result;
 }
 
 }  // namespace appserver

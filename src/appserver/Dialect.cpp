@@ -1,7 +1,9 @@
 #include "appserver/Dialect.h"
 
 #include <cstdint>
+#include <cstdio>
 
+#include "appserver/SqlTypes.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
 
@@ -149,12 +151,57 @@ bool IsPunct(const Token& t, char c) {
   return t.Kind == Tok::Punct && t.Text.size() == 1 && t.Text[0] == c;
 }
 
+// How PostgreSQL converts to a type of the suite's database: a strict
+// conversion function of the server (PgSchema.h) and the arguments that
+// follow the value, or a plain CAST and its " AS type".
+struct PostgresCast {
+  std::string Function;
+  std::string Tail;
+};
+
+PostgresCast PostgresCastOf(const std::string& type) {
+  const size_t open = type.find('(');
+  const std::string name = rt::UpperCase(type.substr(0, open));
+  const std::string size = open == std::string::npos ? std::string() : type.substr(open);
+  switch (ClassifySqlType(type).Cast) {
+    case TypeClass::Integer: {
+      const char* range = name == "BIGINT"     ? "-9223372036854775807, 9223372036854775807"
+                          : name == "SMALLINT" ? "-32768, 32767"
+                          : name == "TINYINT"  ? "0, 255"
+                                               : "-2147483648, 2147483647";
+      return {"zn_cast_integer", ", '" + rt::LowerCase(name) + "', " + range};
+    }
+    case TypeClass::Decimal: {
+      int precision = 18, scale = 0;
+      if (!size.empty()) std::sscanf(size.c_str(), "(%d,%d", &precision, &scale);
+      return {"zn_cast_decimal", ", " + std::to_string(precision) + ", " + std::to_string(scale)};
+    }
+    case TypeClass::Float:
+      return {"zn_cast_float", ""};
+    case TypeClass::Date:
+      return {"zn_cast_date", ""};
+    case TypeClass::Text:
+      return {"CAST", size.empty() ? " AS citext" : " AS varchar" + size};
+    case TypeClass::Unknown:
+      break;
+  }
+  return {"CAST", " AS " + type};
+}
+
+bool IsComparison(const Token& t) {
+  return t.Kind == Tok::Punct &&
+         (t.Text[0] == '=' || t.Text[0] == '<' || t.Text[0] == '>' || t.Text[0] == '!');
+}
+
 // ---- Rewriting ---------------------------------------------------------------
 
 class Translator {
  public:
-  Translator(std::vector<Token> tokens, const std::vector<std::string>& attached)
-      : tokens_(std::move(tokens)), attached_(attached) {}
+  Translator(std::vector<Token> tokens, const std::vector<std::string>& attached,
+             SqlDialect dialect)
+      : tokens_(std::move(tokens)),
+        attached_(attached),
+        postgres_(dialect == SqlDialect::Postgres) {}
 
   TranslatedSql Run() {
     frames_.push_back({});
@@ -163,6 +210,10 @@ class Translator {
       Step();
     }
     CloseStatement();
+    if (usesClock_) {
+      result_.ClockParam = static_cast<int>(result_.ParamNames.size()) + 1;
+      out_ = rt::ReplaceAll(out_, kClockMark, "$" + std::to_string(result_.ClockParam));
+    }
     result_.Text = std::move(out_);
     return std::move(result_);
   }
@@ -186,12 +237,23 @@ class Translator {
 
   void Step() {
     const Token& t = tokens_[i_];
+    if (t.Kind != Tok::Space) {
+      const bool comparison = IsComparison(t);
+      StepToken(t);
+      afterComparison_ = comparison;
+      return;
+    }
+    out_.append(t.Text);
+  }
+
+  void StepToken(const Token& t) {
     switch (t.Kind) {
       case Tok::Space:
       case Tok::Number:
-      case Tok::Literal:
         out_.append(t.Text);
         return;
+      case Tok::Literal:
+        return Literal(t);
       case Tok::Param:
         return Param(t);
       case Tok::Punct:
@@ -245,8 +307,32 @@ class Translator {
     while (index < result_.ParamNames.size() && !rt::SameText(result_.ParamNames[index], name))
       ++index;
     if (index == result_.ParamNames.size()) result_.ParamNames.emplace_back(name);
-    out_.append("?").append(std::to_string(index + 1));
+    out_.append(postgres_ ? "$" : "?").append(std::to_string(index + 1));
     MarkContent();
+  }
+
+  // A quoted name: names compare without regard to case, as on the suite's
+  // database, so PostgreSQL gets it in the lower case its plain names fold
+  // to, in double quotes.
+  void Literal(const Token& t) {
+    if (postgres_ && t.Text[0] == '\'' && (afterComparison_ || NextIsComparison(i_ + 1)))
+      return ComparedText(t);
+    if (!postgres_ || t.Text[0] == '\'') return void(out_.append(t.Text));
+    const std::string_view inner = t.Text.substr(1, t.Text.size() >= 2 ? t.Text.size() - 2 : 0);
+    out_.append("\"").append(rt::LowerCase(rt::ReplaceAll(inner, "\"\"", "\""))).append("\"");
+  }
+
+  // A text compared with = < > or <>: its trailing blanks do not count, as
+  // on the suite's database.
+  void ComparedText(const Token& t) {
+    std::string_view inner = t.Text.substr(1, t.Text.size() >= 2 ? t.Text.size() - 2 : 0);
+    while (!inner.empty() && inner.back() == ' ') inner.remove_suffix(1);
+    out_.append("'").append(inner).append("'");
+  }
+
+  bool NextIsComparison(size_t from) const {
+    const size_t n = Next(from);
+    return n < tokens_.size() && IsComparison(tokens_[n]);
   }
 
   void Word(const Token& t) {
@@ -257,7 +343,10 @@ class Translator {
     if (first && IsWord(t, "DELETE")) return Delete(t);
     if (IsWord(t, "CAST") && NextIsPunct(i_ + 1, '(')) return Cast();
     if (IsWord(t, "CONVERT") && NextIsPunct(i_ + 1, '(')) return Convert();
-    if (IsWord(t, "ISNULL") && NextIsPunct(i_ + 1, '(')) return void(out_.append("IFNULL"));
+    if (IsWord(t, "ISNULL") && NextIsPunct(i_ + 1, '('))
+      return void(out_.append(postgres_ ? "COALESCE" : "IFNULL"));
+    if (postgres_ && IsWord(t, "GETDATE") && NextIsPunct(i_ + 1, '(')) return ClockValue();
+    if (postgres_ && IsWord(t, "COLLATE")) return SkipCollation();
     if (IsAttachedPrefix()) return;
     out_.append(t.Text);
   }
@@ -321,7 +410,7 @@ class Translator {
     const size_t close = Closing(open, false);
     if (close >= tokens_.size()) return void(out_.append("CAST"));
     pendingCasts_.push_back({as, close, Compact(as + 1, close)});
-    out_.append("ZN_CAST");
+    out_.append(postgres_ ? PostgresCastOf(pendingCasts_.back().Type).Function : "ZN_CAST");
   }
 
   // CONVERT(type, x [, style]) -> ZN_CONVERT('type', x [, style]).
@@ -330,9 +419,50 @@ class Translator {
     const size_t comma = Closing(open, true);
     if (comma >= tokens_.size() || !IsPunct(tokens_[comma], ','))
       return void(out_.append("CONVERT"));
+    if (postgres_) return ConvertAsCast(open, comma);
     out_.append("ZN_CONVERT('").append(Compact(open + 1, comma)).append("',");
     frames_.push_back({});
     i_ = comma;
+  }
+
+  // CONVERT(type, x [, style]) -> the conversion of CAST(x AS type); the
+  // style of a number or a text changes nothing.
+  void ConvertAsCast(size_t open, size_t comma) {
+    const size_t close = Closing(open, false);
+    if (close >= tokens_.size()) return void(out_.append("CONVERT"));
+    size_t end = close;
+    int depth = 0;
+    for (size_t k = comma + 1; k < close; ++k) {
+      if (IsPunct(tokens_[k], '(')) ++depth;
+      if (IsPunct(tokens_[k], ')')) --depth;
+      if (depth == 0 && IsPunct(tokens_[k], ',')) {
+        end = k;
+        break;
+      }
+    }
+    pendingCasts_.push_back({end, close, Compact(open + 1, comma)});
+    out_.append(PostgresCastOf(pendingCasts_.back().Type).Function).append("(");
+    frames_.push_back({});
+    i_ = comma;
+  }
+
+  // GETDATE() -> the server's clock, bound as a parameter of its own.
+  void ClockValue() {
+    const size_t open = Next(i_ + 1);
+    const size_t close = Next(open + 1);
+    if (close >= tokens_.size() || !IsPunct(tokens_[close], ')'))
+      return void(out_.append(tokens_[i_].Text));
+    usesClock_ = true;
+    out_.append("CAST(").append(kClockMark).append(" AS timestamp(3))");
+    i_ = close;
+  }
+
+  // x COLLATE name -> x::citext: compared without regard to case, as the
+  // columns of text are.
+  void SkipCollation() {
+    const size_t name = Next(i_ + 1);
+    if (name < tokens_.size() && tokens_[name].Kind == Tok::Word) i_ = name;
+    out_.append("::citext");
   }
 
   // At the AS of the innermost open CAST: write the type as the second
@@ -340,7 +470,10 @@ class Translator {
   void FinishCast() {
     const PendingCast cast = pendingCasts_.back();
     pendingCasts_.pop_back();
-    out_.append(", '").append(rt::ReplaceAll(cast.Type, "'", "''")).append("'");
+    if (postgres_)
+      out_.append(PostgresCastOf(cast.Type).Tail);
+    else
+      out_.append(", '").append(rt::ReplaceAll(cast.Type, "'", "''")).append("'");
     i_ = cast.Close;
   }
 
@@ -364,8 +497,14 @@ class Translator {
     std::string Type;
   };
 
+  // Stands for the clock's placeholder until the parameters are counted.
+  static constexpr std::string_view kClockMark = "\x01";
+
   std::vector<Token> tokens_;
   const std::vector<std::string>& attached_;
+  bool postgres_;
+  bool usesClock_ = false;
+  bool afterComparison_ = false;
   std::vector<Frame> frames_;
   std::vector<PendingCast> pendingCasts_;
   std::string out_;
@@ -377,10 +516,10 @@ class Translator {
 
 }  // namespace
 
-TranslatedSql TranslateSql(std::string_view text,
-                           const std::vector<std::string>& attachedDatabases) {
+TranslatedSql TranslateSql(std::string_view text, const std::vector<std::string>& attachedDatabases,
+                           SqlDialect dialect) {
   const std::string resolved = ResolveSections(text);
-  return Translator(Tokenize(resolved), attachedDatabases).Run();
+  return Translator(Tokenize(resolved), attachedDatabases, dialect).Run();
 }
 
 }  // namespace appserver

@@ -12,6 +12,11 @@
 //     the server and need no change);
 //   - each :NAME parameter becomes a numbered placeholder, the same number for
 //     every use of a name (names compare without regard to case).
+// For PostgreSQL the same rewrites give its own forms: placeholders $N,
+// CAST(x AS type) with the type PostgreSQL knows (also for CONVERT), ISNULL
+// as COALESCE, GETDATE() as the server's clock bound as a parameter, no
+// COLLATE (text columns compare without regard to case already), and quoted
+// names in lower case, as its plain names fold.
 #pragma once
 
 #include <string>
@@ -20,6 +25,9 @@
 
 namespace appserver {
 
+// The SQL a connection runs.
+enum class SqlDialect { Sqlite, Postgres };
+
 struct TranslatedSql {
   std::string Text;
   // Distinct parameter names in order of first appearance; placeholder ?k is
@@ -27,11 +35,14 @@ struct TranslatedSql {
   std::vector<std::string> ParamNames;
   // Statements in the text (empty ones between semicolons not counted).
   int StatementCount = 0;
+  // PostgreSQL: the placeholder that takes the server's clock (GETDATE()),
+  // numbered after the named ones; 0 when the text has none.
+  int ClockParam = 0;
 };
 
 // `attachedDatabases` are the names of the second databases the connection
 // has attached. Raises rt::Exception for an unterminated dialect section.
-TranslatedSql TranslateSql(std::string_view text,
-                           const std::vector<std::string>& attachedDatabases);
+TranslatedSql TranslateSql(std::string_view text, const std::vector<std::string>& attachedDatabases,
+                           SqlDialect dialect = SqlDialect::Sqlite);
 
 }  // namespace appserver

@@ -125,8 +125,7 @@ rt::Variant SqliteAppServer::BuscarFechaServidor(std::vector<rt::Variant>&) {
 
 int64_t SqliteAppServer::NextRowId(const std::string& table, const std::string& column) {
   if (!db_->TableExists(table)) throw rt::Exception("GenerarRMT: table '" + table + "' not found");
-  if (sqlite3_table_column_metadata(db_->Handle(), "main", table.c_str(), column.c_str(), nullptr,
-                                    nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
+  if (!db_->ColumnType(table, column))
     throw rt::Exception("GenerarRMT: column '" + column + "' not found in table '" + table + "'");
   WriteScope scope(*db_);
   int64_t last = 0;
@@ -135,13 +134,13 @@ int64_t SqliteAppServer::NextRowId(const std::string& table, const std::string& 
         db_->Prepare("SELECT LAST_RMT FROM ZN_RMT WHERE TAB_NAME = ?1 AND COL_NAME = ?2"));
     BindVariant(*use, 1, table);
     BindVariant(*use, 2, column);
-    if (db_->StepRow(*use)) last = sqlite3_column_int64(*use, 0);
+    if (db_->StepRow(*use)) last = use->Integer(0);
   }
   {
-    StatementUse use(db_->Prepare("SELECT COALESCE(MAX(" + QuoteName(column) + "), 0) FROM " +
-                                  QuoteName(table)));
+    StatementUse use(db_->Prepare("SELECT COALESCE(MAX(" + db_->QuoteName(column) + "), 0) FROM " +
+                                  db_->QuoteName(table)));
     db_->StepRow(*use);
-    last = std::max<int64_t>(last, sqlite3_column_int64(*use, 0));
+    last = std::max<int64_t>(last, use->Integer(0));
   }
   const int64_t next = last + 1;
   {
@@ -170,13 +169,13 @@ rt::Variant SqliteAppServer::EjecutarSQL(std::vector<rt::Variant>& args) {
   try {
     const rt::Variant::Array& input = InputArray(args);
     if (input.empty()) throw rt::Exception("EjecutarSQL expects [statement, values...]");
+    WriteScope scope(*db_);
     static const ClientReach kReach{ClientReach::Kind::Change, "method EjecutarSQL"};
     const StatementPtr prepared = db_->PrepareModule(input[0].AsString(), kReach);
     if (prepared->ParamNames.size() != input.size() - 1)
       throw rt::Exception("The statement names " + std::to_string(prepared->ParamNames.size()) +
                           " parameters and " + std::to_string(input.size() - 1) +
                           " values were sent");
-    WriteScope scope(*db_);
     {
       StatementUse use(prepared);
       for (size_t k = 1; k < input.size(); ++k) BindVariant(*use, static_cast<int>(k), input[k]);
@@ -229,12 +228,7 @@ rt::Variant SqliteAppServer::IntegQuorlan(std::vector<rt::Variant>& args) {
 
 rt::Variant::Array SqliteAppServer::TableColumns(const std::string& table) {
   rt::Variant::Array names;
-  const StatementPtr info = db_->Prepare("SELECT name FROM pragma_table_info(?1)");
-  StatementUse use(info);
-  BindVariant(*use, 1, table);
-  while (db_->StepRow(*use))
-    names.emplace_back(
-        std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(*use, 0))));
+  for (std::string& name : db_->Driver().ColumnNames(table)) names.emplace_back(std::move(name));
   return names;
 }
 
@@ -282,8 +276,7 @@ rt::Variant SqliteAppServer::BuscarPathProgramaArreglo(std::vector<rt::Variant>&
   for (const std::string& code : ProgramCodes(programs)) {
     StatementUse use(lookup);
     BindVariant(*use, 1, code);
-    lines.Add(db_->StepRow(*use) ? reinterpret_cast<const char*>(sqlite3_column_text(*use, 0))
-                                 : std::string());
+    lines.Add(db_->StepRow(*use) ? use->Text(0) : std::string());
   }
   args[4] = rt::Variant::Array{lines.CommaText()};
   return rt::Variant();
@@ -300,9 +293,9 @@ SqliteAppServer::HandoverAnswer SqliteAppServer::AnswerOf(const std::string& met
   StatementUse use(lookup);
   BindVariant(*use, 1, method);
   if (db_->StepRow(*use)) {
-    answer.Status = sqlite3_column_int64(*use, 0);
-    answer.Message = reinterpret_cast<const char*>(sqlite3_column_text(*use, 1));
-    answer.Output = reinterpret_cast<const char*>(sqlite3_column_text(*use, 2));
+    answer.Status = use->Integer(0);
+    answer.Message = use->Text(1);
+    answer.Output = use->Text(2);
   }
   return answer;
 }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "appserver/Database.h"
+#include "appserver/PgConnection.h"
 #include "appserver/SqlFunctions.h"
+#include "appserver/SqliteConnection.h"
 #include "rt/Clock.h"
 #include "rt/Exception.h"
 #include "rt/Text.h"
@@ -29,83 +32,48 @@ int DeclaredSize(const std::string& type) {
 }
 
 // Type, size and fixed width of a column from its declared type.
-void DescribeDeclared(const char* declared, data::TColumnDesc& column) {
+void DescribeDeclared(const std::string& declared, data::TColumnDesc& column) {
   const SqlType type = ClassifySqlType(declared);
   column.DataType = type.FieldType;
   column.FixedChar = type.FixedChar;
   if (type.FieldType == data::TFieldType::String) column.Size = DeclaredSize(declared);
 }
 
-bool ListHas(const std::vector<std::string>& names, const char* name) {
+bool ListHas(const std::vector<std::string>& names, const std::string& name) {
   for (const std::string& n : names)
     if (rt::SameText(n, name)) return true;
   return false;
 }
 
-// How the cells of one column are read.
-struct CellReading {
-  StorageKind Kind = StorageKind::Other;
-  bool FixedChar = false;
-};
-
 // Column descriptions of a prepared statement, and how each column's cells
 // are read. Only columns of the provider's main table are written back:
 // joined and expression columns have InUpdate and InWhere off.
-void DescribeColumns(sqlite3* db, sqlite3_stmt* stmt, const Provider& provider,
-                     data::TDataPacket& packet, std::vector<CellReading>& readings) {
-  const int count = sqlite3_column_count(stmt);
+void DescribeColumns(Statement& statement, const Provider& provider, data::TDataPacket& packet,
+                     std::vector<CellReading>& readings) {
+  const int count = statement.ColumnCount();
   packet.Columns.resize(count);
   readings.resize(count);
   for (int c = 0; c < count; ++c) {
     data::TColumnDesc& column = packet.Columns[c];
-    column.Name = sqlite3_column_name(stmt, c);
-    const char* declared = sqlite3_column_decltype(stmt, c);
-    const char* table = sqlite3_column_table_name(stmt, c);
-    const char* origin = sqlite3_column_origin_name(stmt, c);
-    const char* schema = sqlite3_column_database_name(stmt, c);
+    const ResultColumn origin = statement.Describe(c);
+    column.Name = origin.Name;
+    const bool fromTable = !origin.Table.empty() && !origin.Column.empty();
     // Without a main table of its own the provider updates the client's.
     const bool mainTable =
-        table && origin && (provider.MainTable.empty() || rt::SameText(table, provider.MainTable));
+        fromTable && (provider.MainTable.empty() || rt::SameText(origin.Table, provider.MainTable));
     if (!mainTable) column.Flags.InUpdate = column.Flags.InWhere = false;
-    readings[c].Kind = StorageOf(declared);
-    if (!declared) continue;
-    DescribeDeclared(declared, column);
+    readings[c].Kind = StorageOf(origin.DeclaredType);
+    if (origin.DeclaredType.empty()) continue;
+    DescribeDeclared(origin.DeclaredType, column);
     readings[c].FixedChar = column.FixedChar;
-    if (!table || !origin) continue;
-    int notNull = 0, primaryKey = 0, autoIncrement = 0;
-    if (sqlite3_table_column_metadata(db, schema, table, origin, nullptr, nullptr, &notNull,
-                                      &primaryKey, &autoIncrement) == SQLITE_OK)
-      column.Required = notNull != 0 && mainTable;  // only what is written back
+    if (!fromTable) continue;
+    column.Required = origin.NotNull && mainTable;  // only what is written back
     if (mainTable && !provider.MainTable.empty()) {
-      column.Flags.InKey = ListHas(provider.KeyFields, origin);
-      column.AutoIncrement = rt::SameText(origin, provider.IdentityField) || autoIncrement;
+      column.Flags.InKey = ListHas(provider.KeyFields, origin.Column);
+      column.AutoIncrement =
+          rt::SameText(origin.Column, provider.IdentityField) || origin.AutoIncrement;
       // The server fills the identity in, so the client need not.
       if (column.AutoIncrement) column.Required = false;
-    }
-  }
-}
-
-// A cell as the column's field stores it: fixed-char text without trailing
-// blanks, empty text as null.
-rt::Variant ReadCell(sqlite3_stmt* stmt, int c, CellReading reading) {
-  switch (sqlite3_column_type(stmt, c)) {
-    case SQLITE_NULL:
-      return rt::Variant::Null();
-    case SQLITE_INTEGER:
-      if (reading.Kind == StorageKind::Float) return rt::Variant(sqlite3_column_double(stmt, c));
-      return rt::Variant(static_cast<long long>(sqlite3_column_int64(stmt, c)));
-    case SQLITE_FLOAT:
-      return rt::Variant(sqlite3_column_double(stmt, c));
-    default: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-      std::string_view view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
-      if (reading.FixedChar)
-        while (!view.empty() && static_cast<unsigned char>(view.back()) <= ' ')
-          view.remove_suffix(1);
-      if (view.empty()) return rt::Variant::Null();
-      rt::TDateTime date;
-      if (reading.Kind == StorageKind::Date && ParseDateText(view, date)) return rt::Variant(date);
-      return rt::Variant(view);
     }
   }
 }
@@ -149,12 +117,17 @@ void TypeFromValues(data::TDataPacket& packet, size_t c) {
 
 SqliteAppServer::SqliteAppServer(ServerOptions options)
     : options_(std::move(options)), clock_(options_.Clock ? options_.Clock : rt::SystemNow) {
-  db_ = std::make_unique<Database>(options_.DatabasePath, &clock_, options_.StatementCacheSize,
-                                   options_.CreateMissing);
-  if (!options_.SchemaPath.empty() && !HasTables(db_->Handle(), "main")) {
+  std::unique_ptr<Connection> connection;
+  if (options_.PostgresConnection.empty())
+    connection =
+        std::make_unique<SqliteConnection>(options_.DatabasePath, &clock_, options_.CreateMissing);
+  else
+    connection = std::make_unique<PgConnection>(options_.PostgresConnection, &clock_);
+  db_ = std::make_unique<Database>(std::move(connection), options_.StatementCacheSize);
+  if (!options_.SchemaPath.empty() && !db_->Driver().HasTables()) {
     // All tables or none: a schema that fails half-way leaves no tables.
     WriteScope scope(*db_);
-    db_->Exec(ReadFile(options_.SchemaPath, "schema"));
+    db_->Driver().RunSchemaScript(ReadFile(options_.SchemaPath, "schema"));
     scope.Commit();
   }
   for (const AttachedDatabase& attached : options_.Attached)
@@ -181,28 +154,35 @@ data::TDataPacket SqliteAppServer::GetRecords(const std::string& providerName,
   if (own && provider.Sql.empty())
     throw rt::Exception("Provider '" + provider.Name +
                         "' has no statement of its own and the client sent none");
+  // Where a failed statement spoils its transaction, a read inside the
+  // client's runs in a savepoint, so that its failure leaves that
+  // transaction as it was.
+  std::optional<WriteScope> readScope;
+  if (db_->InClientTransaction() && db_->Driver().FailureSpoilsTransaction())
+    readScope.emplace(*db_);
   const ClientReach reach{ClientReach::Kind::Read, "provider " + provider.Name};
   const StatementPtr prepared = db_->PrepareModule(own ? provider.Sql : commandText, reach);
   StatementUse use(prepared);
-  sqlite3_stmt* stmt = *use;
+  Statement& statement = *use;
   for (size_t k = 0; k < prepared->ParamNames.size(); ++k) {
     const data::TParam* param = params.FindParam(prepared->ParamNames[k]);
     if (!param) throw rt::Exception("Parameter '" + prepared->ParamNames[k] + "' has no value");
-    BindParam(stmt, static_cast<int>(k + 1), *param);
+    BindParam(statement, static_cast<int>(k + 1), *param);
   }
 
   data::TDataPacket packet;
   std::vector<CellReading> readings;
-  DescribeColumns(db_->Handle(), stmt, provider, packet, readings);
+  DescribeColumns(statement, provider, packet, readings);
   const int columns = static_cast<int>(readings.size());
   // Each distinct value is kept once as the rows are read, so that a large
   // result never exists value by value; the data set takes the cells as they
   // are.
-  while (db_->StepRow(stmt))
-    for (int c = 0; c < columns; ++c) packet.Pooled.Append(ReadCell(stmt, c, readings[c]));
+  while (db_->StepRow(statement))
+    for (int c = 0; c < columns; ++c) packet.Pooled.Append(statement.Cell(c, readings[c]));
   packet.Pooled.ShrinkToFit();
   for (int c = 0; c < columns; ++c)
     if (packet.Columns[c].DataType == data::TFieldType::Unknown) TypeFromValues(packet, c);
+  if (readScope) readScope->Commit();
   return packet;
 }
 
@@ -221,6 +201,12 @@ bool SqliteAppServer::InTransaction() const {
 
 void SqliteAppServer::Execute(const std::string& sql) {
   db_->Exec(sql);
+}
+
+void SqliteAppServer::RunScript(const std::string& script) {
+  WriteScope scope(*db_);
+  db_->Driver().RunSchemaScript(script);
+  scope.Commit();
 }
 
 void SqliteAppServer::Execute(const std::string& sql, const std::vector<rt::Variant>& values) {

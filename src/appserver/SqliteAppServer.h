@@ -42,6 +42,10 @@ struct AttachedDatabase {
 
 struct ServerOptions {
   std::string DatabasePath = ":memory:";
+  // A PostgreSQL database instead of the SQLite one, when set: libpq's
+  // connection string, without a password (PgConnection.h). DatabasePath and
+  // CreateMissing are then not read, and the second databases are schemas.
+  std::string PostgresConnection;
   // Whether a missing database file (the main one or an attached one) is
   // created; when not, opening it raises rt::Exception.
   bool CreateMissing = true;
@@ -112,6 +116,9 @@ class SqliteAppServer final : public data::IAppServer {
   // Raw SQL for fixtures and tools: several statements allowed, no dialect
   // translation, no parameters.
   void Execute(const std::string& sql);
+  // A script written as the schema file is (db/demo.sql), in one
+  // transaction: its tables created as this database creates them.
+  void RunScript(const std::string& script);
   // One raw statement with its "?" placeholders bound to `values` in order.
   void Execute(const std::string& sql, const std::vector<rt::Variant>& values);
 

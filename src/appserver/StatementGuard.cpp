@@ -43,11 +43,31 @@ std::string Text(const char* text) {
   return text ? std::string(text) : std::string();
 }
 
+}  // namespace
+
+std::span<const std::string_view> TablesChangedByMethods() {
+  return kTablesChangedByMethods;
+}
+
+bool ChangedByMethods(std::string_view table) {
+  for (std::string_view candidate : kTablesChangedByMethods)
+    if (rt::SameText(candidate, table)) return true;
+  return false;
+}
+
 std::string Refusal(const ClientReach& reach, const std::string& reason) {
   return "The application server refused the statement of " + reach.Caller + ": " + reason;
 }
 
-}  // namespace
+void CheckReach(const ClientReach& reach, bool readOnly, bool changesRows) {
+  if (readOnly) return;
+  if (reach.What == ClientReach::Kind::Read)
+    throw EStatementRefused(Refusal(reach, "a read runs only statements that change nothing"));
+  // What changes the database without changing rows (VACUUM, REINDEX, a
+  // transaction) is the server's business.
+  if (!changesRows)
+    throw EStatementRefused(Refusal(reach, "only rows of the module's tables may be changed"));
+}
 
 void StatementGuard::Install(sqlite3* db) {
   sqlite3_set_authorizer(db, &StatementGuard::Authorize, this);
@@ -63,18 +83,8 @@ bool StatementGuard::Finish(sqlite3_stmt* prepared) {
   const ClientReach& reach = *reach_;
   reach_ = nullptr;
   if (!refusal_.empty()) throw EStatementRefused(Refusal(reach, refusal_));
-  if (prepared) Check(reach, prepared, changesRows_);
+  if (prepared) CheckReach(reach, sqlite3_stmt_readonly(prepared), changesRows_);
   return changesRows_;
-}
-
-void StatementGuard::Check(const ClientReach& reach, sqlite3_stmt* prepared, bool changesRows) {
-  if (sqlite3_stmt_readonly(prepared)) return;
-  if (reach.What == ClientReach::Kind::Read)
-    throw EStatementRefused(Refusal(reach, "a read runs only statements that change nothing"));
-  // What changes the database without changing rows (VACUUM, REINDEX, a
-  // transaction) is the server's business.
-  if (!changesRows)
-    throw EStatementRefused(Refusal(reach, "only rows of the module's tables may be changed"));
 }
 
 int StatementGuard::Authorize(void* self, int action, const char* first, const char* second,
@@ -107,7 +117,7 @@ int StatementGuard::Decide(int action, const char* first, const char* second) {
     case SQLITE_DELETE:
       if (reach_->What == ClientReach::Kind::Read)
         return Refuse("a read runs only statements that change nothing");
-      if (!Holds(kTablesChangedByMethods, first))
+      if (!first || !ChangedByMethods(first))
         return Refuse("rows of " + Text(first) + " may not be changed");
       changesRows_ = true;
       return SQLITE_OK;

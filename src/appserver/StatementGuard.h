@@ -1,41 +1,20 @@
-// What a statement a client sends may do, checked by SQLite's authorizer
-// while the statement is prepared. SQL the server writes itself (its schema,
+// The rules of ClientReach.h checked on SQLite by its authorizer while a
+// client's statement is prepared. SQL the server writes itself (its schema,
 // the second databases, transactions, its own tables) is never checked; a
-// client's statement is checked for the call that brings it:
-//   - a read (GetRecords) runs only statements that change nothing;
-//   - a change (EjecutarSQL) may also insert, update and delete rows of the
-//     tables the module writes through that method (kTablesChangedByMethods
-//     in StatementGuard.cpp), and nothing else: no table or index is created,
-//     changed or dropped;
-//   - no client statement attaches or detaches a database, loads an
-//     extension, vacuums, or reads or sets a pragma other than the few that
-//     describe a table.
-// A refusal raises EStatementRefused naming the provider or method.
+// client statement may read or set no pragma other than the few that
+// describe a table, and may not vacuum.
 //
-// One guard belongs to one connection (Database) and is installed once,
-// after the second databases are attached. Not thread-safe.
+// One guard belongs to one connection (SqliteConnection) and is installed
+// once, after the second databases are attached. Not thread-safe.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <string>
 
-#include "rt/Exception.h"
+#include "appserver/ClientReach.h"
 
 namespace appserver {
-
-class EStatementRefused : public rt::Exception {
- public:
-  using rt::Exception::Exception;
-};
-
-// Who sends a client statement and what that call may do.
-struct ClientReach {
-  enum class Kind { Read, Change };
-  Kind What = Kind::Read;
-  // The provider or method, for the refusal's text.
-  std::string Caller;
-};
 
 class StatementGuard {
  public:
@@ -54,10 +33,6 @@ class StatementGuard {
   // then null), or when `prepared` does more than the reach allows.
   // Returns whether the statement changes rows.
   bool Finish(sqlite3_stmt* prepared);
-
-  // Raises EStatementRefused when a statement prepared before (for another
-  // call) does more than `reach` allows.
-  static void Check(const ClientReach& reach, sqlite3_stmt* prepared, bool changesRows);
 
  private:
   static int Authorize(void* self, int action, const char* first, const char* second,

@@ -5,9 +5,15 @@
 //
 //   zappserver --datos DIR --db DIR --alias A --escuchar HOST:PORT
 //              --certificado CERT.pem --clave-privada KEY.pem
+//   zappserver --base-postgres CONEXION --db DIR --escuchar HOST:PORT ...
+//   zappserver --base-postgres CONEXION --db DIR --crear-base SCRIPT.sql
 //
 // The certificate and its private key are files named by the options; the
-// server prints nothing of what the workstations send.
+// server prints nothing of what the workstations send. On PostgreSQL the
+// connection string is libpq's without a password (libpq takes it from its
+// password file, a service file or PGPASSWORD); the tables are created from
+// schema.sql when the database has none, and --crear-base runs a script such
+// as db/demo.sql on it and ends.
 #include <grpcpp/grpcpp.h>
 #include <signal.h>
 
@@ -17,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "appserver/PgConnection.h"
+#include "appserver/SqliteAppServer.h"
 #include "host/SignIn.h"
 #include "remote/AppServerService.h"
 #include "rt/Exception.h"
@@ -28,6 +36,8 @@ namespace {
 struct TServerOptions {
   suite::TServerLocation Location{".", "db"};
   std::string Alias = "demo";
+  std::string Postgres;
+  std::string Script;
   std::string Listen = "127.0.0.1:50051";
   std::string Certificate;
   std::string PrivateKey;
@@ -35,7 +45,10 @@ struct TServerOptions {
 
 constexpr const char* kUsage =
     "Uso: zappserver --datos DIR --db DIR --alias ALIAS --escuchar HOST:PUERTO\n"
-    "                --certificado CERT.pem --clave-privada CLAVE.pem\n";
+    "                --certificado CERT.pem --clave-privada CLAVE.pem\n"
+    "     zappserver --base-postgres CONEXION --db DIR --escuchar HOST:PUERTO\n"
+    "                --certificado CERT.pem --clave-privada CLAVE.pem\n"
+    "     zappserver --base-postgres CONEXION --db DIR --crear-base SCRIPT.sql\n";
 
 TServerOptions ReadOptions(const std::vector<std::string>& arguments) {
   TServerOptions options;
@@ -59,12 +72,45 @@ TServerOptions ReadOptions(const std::vector<std::string>& arguments) {
       options.Certificate = value;
     else if (name == "--clave-privada")
       options.PrivateKey = value;
+    else if (name == "--base-postgres")
+      options.Postgres = value;
+    else if (name == "--crear-base")
+      options.Script = value;
     else
       throw rt::Exception("Opción desconocida: " + name);
   }
-  if (options.Certificate.empty() || options.PrivateKey.empty())
+  if (appserver::CarriesPassword(options.Postgres))
+    throw rt::Exception(
+        "La contraseña de la base no va en la línea de órdenes: use el archivo de contraseñas "
+        "de PostgreSQL (PGPASSFILE), un servicio (PGSERVICE) o PGPASSWORD");
+  if (!options.Script.empty() && options.Postgres.empty())
+    throw rt::Exception("--crear-base va con --base-postgres (zhost crea las bases SQLite)");
+  if (options.Script.empty() && (options.Certificate.empty() || options.PrivateKey.empty()))
     throw rt::Exception("El servidor necesita --certificado y --clave-privada");
   return options;
+}
+
+// The server over the PostgreSQL database, as the embedded one is over its
+// file: the schema's tables (created when the database has none), the
+// providers, and the customer edition's second database as a schema.
+std::unique_ptr<appserver::SqliteAppServer> OpenPostgresServer(const TServerOptions& options) {
+  appserver::ServerOptions server;
+  server.PostgresConnection = options.Postgres;
+  server.SchemaPath = options.Location.SchemaFolder + "/schema.sql";
+  server.ProvidersPath = options.Location.SchemaFolder + "/providers.txt";
+  server.Attached.push_back({"ZUMBRAQDV", "", server.SchemaPath});
+  return std::make_unique<appserver::SqliteAppServer>(std::move(server));
+}
+
+std::unique_ptr<data::IAppServer> OpenServer(const TServerOptions& options) {
+  if (!options.Postgres.empty()) return OpenPostgresServer(options);
+  return suite::OpenEmbeddedServer(options.Location, options.Alias);
+}
+
+int CreateDatabase(const TServerOptions& options) {
+  OpenPostgresServer(options)->RunScript(rt::ReadFileContents(options.Script));
+  std::cout << "zappserver: base creada con " << options.Script << std::endl;
+  return 0;
 }
 
 std::atomic<bool> gStop{false};
@@ -80,10 +126,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    if (!options.Script.empty()) return CreateDatabase(options);
     // The database must exist: a mistyped alias is an error, not a new database.
-    suite::OpenEmbeddedServer(options.Location, options.Alias);
+    OpenServer(options);
     remote::AppServerService service(
-        [&options] { return suite::OpenEmbeddedServer(options.Location, options.Alias); },
+        [&options] { return OpenServer(options); },
         [](data::IAppServer& server, const std::string& user, const std::string& password) {
           return host::CheckPassword(server, user, password);
         });

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "data/Params.h"
+#include "fixtures/Backends.h"
 #include "fixtures/ServerFixture.h"
 #include "rt/Exception.h"
 
@@ -13,7 +14,7 @@ using data::TUpdateKind;
 using fixtures::InsertContract;
 
 // A delta on NM_CONTR over a few of its columns, keyed by the contract key.
-class ApplyTest : public ::testing::Test {
+class ApplyTest : public fixtures::BackendTest {
  protected:
   enum Column {
     kEmpr,
@@ -31,7 +32,9 @@ class ApplyTest : public ::testing::Test {
   };
 
   void SetUp() override {
-    server_ = fixtures::MemoryServer();
+    BackendTest::SetUp();
+    if (IsSkipped()) return;
+    server_ = Server();
     const char* names[] = {"COD_EMPR", "COD_EMPL", "NRO_CONT", "SUE_BASI", "CAS_CONT", "FEC_CONT",
                            "FEC_INGR", "FEC_DEJA", "COD_TNOM", "ACT_USUA", "ACT_HORA", "ACT_ESTA"};
     for (const char* name : names) delta_.Columns.push_back(fixtures::DeltaColumn(name));
@@ -76,7 +79,7 @@ class ApplyTest : public ::testing::Test {
   data::TDelta delta_;
 };
 
-TEST_F(ApplyTest, InsertsUpdatesAndDeletesLand) {
+TEST_P(ApplyTest, InsertsUpdatesAndDeletesLand) {
   InsertContract(*server_, 1, 10, "1", {{"SUE_BASI", 50.0}, {"OBS_ERV2", "kept"}});
   InsertContract(*server_, 1, 20, "1");
   delta_.Records = {Insert(30, "1", 5), Modify(Key(1, 10, "1"), {{kSueBasi, 50.0, 75.5}}),
@@ -93,14 +96,15 @@ TEST_F(ApplyTest, InsertsUpdatesAndDeletesLand) {
             rt::Variant("75.5/kept"));
 }
 
-TEST_F(ApplyTest, UpdateFindsTheRowByItsOldKey) {
+TEST_P(ApplyTest, UpdateFindsTheRowByItsOldKey) {
   InsertContract(*server_, 1, 10, "1");
   delta_.Records = {Modify(Key(1, 10, "1"), {{kNro, "1", "2"}, {kSueBasi, 0.0, 9.0}})};
   EXPECT_EQ(Apply().ErrorCount(), 0);
-  EXPECT_EQ(Scalar("SELECT NRO_CONT || ':' || SUE_BASI FROM NM_CONTR"), rt::Variant("2:9.0"));
+  EXPECT_EQ(Scalar("SELECT NRO_CONT FROM NM_CONTR"), rt::Variant("2"));
+  EXPECT_EQ(Scalar("SELECT SUE_BASI FROM NM_CONTR"), rt::Variant(9.0));
 }
 
-TEST_F(ApplyTest, EachFailedRecordIsReportedAndTheOthersLand) {
+TEST_P(ApplyTest, EachFailedRecordIsReportedAndTheOthersLand) {
   InsertContract(*server_, 1, 10, "1");
   delta_.Records = {Insert(10, "1", 7),                               // key taken
                     Modify(Key(1, 99, "1"), {{kSueBasi, 0.0, 1.0}}),  // no such row
@@ -121,7 +125,7 @@ TEST_F(ApplyTest, EachFailedRecordIsReportedAndTheOthersLand) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NM_CONTR"), rt::Variant(2));
 }
 
-TEST_F(ApplyTest, NothingIsWrittenWhenTheApplyFailsAsAWhole) {
+TEST_P(ApplyTest, NothingIsWrittenWhenTheApplyFailsAsAWhole) {
   InsertContract(*server_, 1, 10, "1");
   // More failures than allowed: the good records are undone too.
   delta_.Records = {Insert(11, "1", 8), Modify(Key(1, 10, "1"), {{kSueBasi, 0.0, 1.0}}),
@@ -129,8 +133,8 @@ TEST_F(ApplyTest, NothingIsWrittenWhenTheApplyFailsAsAWhole) {
   const data::TApplyResult result = Apply(0);
   ASSERT_EQ(result.ErrorCount(), 1);
   EXPECT_EQ(result.Errors[0].Record, 2u);
-  EXPECT_EQ(Scalar("SELECT COUNT(*) || '/' || SUM(SUE_BASI IS NULL) FROM NM_CONTR"),
-            rt::Variant("1/1"));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NM_CONTR WHERE SUE_BASI IS NULL"), rt::Variant(1));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NM_CONTR"), rt::Variant(1));
 
   // A column the table lacks fails the apply before anything is written.
   delta_.Columns.push_back(fixtures::DeltaColumn("NO_COLUMN"));
@@ -143,7 +147,7 @@ TEST_F(ApplyTest, NothingIsWrittenWhenTheApplyFailsAsAWhole) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NM_CONTR"), rt::Variant(1));
 }
 
-TEST_F(ApplyTest, ServerAssignsTheIdentityWhenTheClientSendsZeroOrNull) {
+TEST_P(ApplyTest, ServerAssignsTheIdentityWhenTheClientSendsZeroOrNull) {
   InsertContract(*server_, 1, 10, "1", {{"CAS_CONT", 41}});
   delta_.Records = {Insert(11, "1", 0), Insert(12, "1", rt::Variant::Null()), Insert(13, "1", 100)};
   const data::TApplyResult result = Apply();
@@ -154,17 +158,21 @@ TEST_F(ApplyTest, ServerAssignsTheIdentityWhenTheClientSendsZeroOrNull) {
   EXPECT_EQ(result.AssignedValues[0].Value, rt::Variant(42));
   EXPECT_EQ(result.AssignedValues[1].Record, 1u);
   EXPECT_EQ(result.AssignedValues[1].Value, rt::Variant(43));
-  EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(CAS_CONT, ',') FROM (SELECT CAS_CONT FROM NM_CONTR "
-                   "ORDER BY COD_EMPL)"),
-            rt::Variant("41,42,43,100"));
+  const data::TDataPacket rows = server_->GetRecords(
+      "DtsPTemporal", "SELECT CAS_CONT FROM NM_CONTR ORDER BY COD_EMPL", data::TParams());
+  std::string numbers;
+  for (size_t r = 0; r < rows.RowCount(); ++r) numbers += (r ? "," : "") + rows.At(r, 0).AsString();
+  EXPECT_EQ(numbers, "41,42,43,100");
 }
 
-TEST_F(ApplyTest, KeyFieldsOfTheProviderServeWhenTheDeltaNamesNone) {
+TEST_P(ApplyTest, KeyFieldsOfTheProviderServeWhenTheDeltaNamesNone) {
   InsertContract(*server_, 1, 10, "1");
   delta_.KeyColumns.clear();
   delta_.Records = {Delete(Key(1, 10, "1  "))};
   EXPECT_EQ(Apply().ErrorCount(), 0);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NM_CONTR"), rt::Variant(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ApplyTest, fixtures::AllBackends(), fixtures::BackendName);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "appserver/Dialect.h"
 #include "appserver/SqlFunctions.h"
 #include "data/Params.h"
+#include "fixtures/Backends.h"
 #include "fixtures/ServerFixture.h"
 #include "rt/DateTime.h"
 #include "rt/Exception.h"
@@ -13,10 +14,12 @@ namespace {
 using fixtures::InsertContract;
 using fixtures::InsertRow;
 
-class DialectTest : public ::testing::Test {
+class DialectTest : public fixtures::BackendTest {
  protected:
   void SetUp() override {
-    server_ = fixtures::MemoryServer();
+    BackendTest::SetUp();
+    if (IsSkipped()) return;
+    server_ = Server();
     InsertRow(*server_, "BI_EMPLE", {{"COD_EMPR", 1}, {"COD_EMPL", 10.0}, {"NOM_EMPL", "Ana"}});
     InsertRow(*server_, "BI_EMPLE", {{"COD_EMPR", 1}, {"COD_EMPL", 20.0}, {"NOM_EMPL", "Beto"}});
     InsertRow(*server_, "BI_EMPLE", {{"COD_EMPR", 1}, {"COD_EMPL", 30.0}, {"NOM_EMPL", "Ñandú"}});
@@ -39,7 +42,7 @@ struct ScalarCase {
   rt::Variant Expected;
 };
 
-TEST_F(DialectTest, RewrittenStatementsRunAndAnswerAsTheSuitesDatabase) {
+TEST_P(DialectTest, RewrittenStatementsRunAndAnswerAsTheSuitesDatabase) {
   const ScalarCase cases[] = {
       {"SELECT TOP 1 NOM_EMPL FROM BI_EMPLE ORDER BY COD_EMPL DESC", "Ñandú"},
       {"SELECT TOP 1 NOM_EMPL FROM BI_EMPLE ORDER BY COD_EMPL -- the first", "Ana"},
@@ -65,7 +68,7 @@ TEST_F(DialectTest, RewrittenStatementsRunAndAnswerAsTheSuitesDatabase) {
   for (const ScalarCase& c : cases) EXPECT_EQ(Scalar(c.Sql), c.Expected) << c.Sql;
 }
 
-TEST_F(DialectTest, DeleteWithoutFromRemovesTheRows) {
+TEST_P(DialectTest, DeleteWithoutFromRemovesTheRows) {
   for (const auto& [entry, contract] : {std::pair{1, "0012"}, std::pair{2, "7"}})
     InsertRow(*server_, "BP_VENRE",
               {{"COD_EMPR", 1}, {"RMT_ENTR", entry}, {"COD_EMPL", 10.0}, {"NRO_CONT", contract}});
@@ -77,7 +80,7 @@ TEST_F(DialectTest, DeleteWithoutFromRemovesTheRows) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM BP_VENRE"), rt::Variant(1));
 }
 
-TEST_F(DialectTest, TextColumnsCompareWithoutCaseAndTrailingBlanks) {
+TEST_P(DialectTest, TextColumnsCompareWithoutCaseAndTrailingBlanks) {
   const ScalarCase cases[] = {
       {"SELECT COUNT(*) FROM BI_EMPLE WHERE NOM_EMPL = 'ANA'", 1},
       {"SELECT COUNT(*) FROM BI_EMPLE WHERE NOM_EMPL = 'ana   '", 1},
@@ -90,7 +93,7 @@ TEST_F(DialectTest, TextColumnsCompareWithoutCaseAndTrailingBlanks) {
   for (const ScalarCase& c : cases) EXPECT_EQ(Scalar(c.Sql), c.Expected) << c.Sql;
 }
 
-TEST_F(DialectTest, CastOfTextThatIsNoNumberRaisesAnSqlError) {
+TEST_P(DialectTest, CastOfTextThatIsNoNumberRaisesAnSqlError) {
   InsertContract(*server_, 1, 30, "A-1");
   const char* statements[] = {
       "SELECT MAX(CAST(CAST (NRO_CONT AS NUMERIC(12,0)) AS INT)) FROM NM_CONTR",
@@ -109,10 +112,10 @@ TEST_F(DialectTest, CastOfTextThatIsNoNumberRaisesAnSqlError) {
   EXPECT_THROW(Scalar("SELECT CAST(40000 AS SMALLINT)"), rt::Exception);
 }
 
-TEST_F(DialectTest, AttachedDatabaseIsReachedThroughItsDboPrefix) {
+TEST_P(DialectTest, AttachedDatabaseIsReachedThroughItsDboPrefix) {
   appserver::ServerOptions options = fixtures::MemoryOptions();
   options.Attached.push_back({"ZUMBRAQDV", ":memory:", fixtures::SourceFile("db/schema.sql")});
-  auto server = fixtures::MemoryServer(options);
+  auto server = Server(options);
   server->Execute(
       "INSERT INTO ZUMBRAQDV.NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, FEC_CONT, FEC_INGR, FEC_DEJA, "
       "COD_TNOM, ACT_USUA, ACT_HORA, ACT_ESTA, CAS_CONT, IND_ACTI, TIP_CONT) VALUES (1, 5, '1', "
@@ -129,7 +132,7 @@ TEST_F(DialectTest, AttachedDatabaseIsReachedThroughItsDboPrefix) {
             rt::Variant(0));
 }
 
-TEST_F(DialectTest, DatesWithATimeComeBackAsTheyWereBound) {
+TEST_P(DialectTest, DatesWithATimeComeBackAsTheyWereBound) {
   const rt::TDateTime dates[] = {
       rt::TDateTime(rt::EncodeDate(1899, 12, 29).Value + rt::EncodeTime(6, 0, 0, 0).Value),
       rt::TDateTime(rt::EncodeDate(1850, 3, 1).Value + rt::EncodeTime(18, 30, 15, 500).Value),
@@ -196,5 +199,7 @@ TEST(TranslateSql, MarkersInsideLiteralsAndCommentsAreText) {
   for (const auto& [sql, expected] : cases)
     EXPECT_EQ(appserver::TranslateSql(sql, {}).Text, expected) << sql;
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DialectTest, fixtures::AllBackends(), fixtures::BackendName);
 
 }  // namespace

@@ -2,14 +2,17 @@
 // done by default, or what a ZN_HANDANSWER row says for the method.
 #include <gtest/gtest.h>
 
+#include "fixtures/Backends.h"
 #include "fixtures/ServerFixture.h"
 
 namespace {
 
 using Array = rt::Variant::Array;
 
-TEST(HandoverAnswers, TheAcademicSystemAndTheCustomerAnswerAsTheirRowSays) {
-  auto server = fixtures::MemoryServer();
+class HandoverAnswers : public fixtures::BackendTest {};
+
+TEST_P(HandoverAnswers, TheAcademicSystemAndTheCustomerAnswerAsTheirRowSays) {
+  auto server = Server();
   std::vector<rt::Variant> quorlan = {Array{"{}"}, rt::Variant(), ""};
   EXPECT_EQ(server->CallMethod("IntegQuorlan", quorlan), rt::Variant(0));
   EXPECT_EQ(quorlan[1], rt::Variant(Array{""}));
@@ -39,5 +42,7 @@ TEST(HandoverAnswers, TheAcademicSystemAndTheCustomerAnswerAsTheirRowSays) {
       server->GetRecords("DtsPTemporal", "SELECT COUNT(*) FROM ZN_HANDOVER", data::TParams());
   EXPECT_EQ(rows.At(0, 0).AsInteger(), 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, HandoverAnswers, fixtures::AllBackends(), fixtures::BackendName);
 
 }  // namespace

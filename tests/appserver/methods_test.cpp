@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "data/Params.h"
+#include "fixtures/Backends.h"
 #include "fixtures/ServerFixture.h"
 #include "rt/Exception.h"
 
@@ -9,9 +10,13 @@ namespace {
 
 using Array = rt::Variant::Array;
 
-class MethodsTest : public ::testing::Test {
+class MethodsTest : public fixtures::BackendTest {
  protected:
-  void SetUp() override { server_ = fixtures::MemoryServer(); }
+  void SetUp() override {
+    BackendTest::SetUp();
+    if (IsSkipped()) return;
+    server_ = Server();
+  }
 
   rt::Variant Call(const std::string& method, std::vector<rt::Variant>& args) {
     return server_->CallMethod(method, args);
@@ -27,12 +32,12 @@ class MethodsTest : public ::testing::Test {
   std::unique_ptr<appserver::SqliteAppServer> server_;
 };
 
-TEST_F(MethodsTest, BuscarFechaServidorAnswersTheServerClock) {
+TEST_P(MethodsTest, BuscarFechaServidorAnswersTheServerClock) {
   std::vector<rt::Variant> none;
   EXPECT_EQ(Call("buscarfechaservidor", none), rt::Variant(fixtures::FixtureNow()));
 }
 
-TEST_F(MethodsTest, GenerarRMTHandsOutTheNextIdentifierEachTime) {
+TEST_P(MethodsTest, GenerarRMTHandsOutTheNextIdentifierEachTime) {
   EXPECT_EQ(NextRmt("NM_CONTR", "RMT_IMAG"), 1);
   EXPECT_EQ(NextRmt("nm_contr", "rmt_imag"), 2);
   EXPECT_EQ(NextRmt("NM_CONTR", "RMT_PLAN"), 1);
@@ -42,7 +47,7 @@ TEST_F(MethodsTest, GenerarRMTHandsOutTheNextIdentifierEachTime) {
   EXPECT_EQ(NextRmt("NM_CONTR", "RMT_IMAG"), 12);
 }
 
-TEST_F(MethodsTest, GenerarRMTRefusesNamesThatAreNoTableOrColumn) {
+TEST_P(MethodsTest, GenerarRMTRefusesNamesThatAreNoTableOrColumn) {
   const std::pair<const char*, const char*> cases[] = {
       {"NM_CONTR; DELETE FROM NM_CONTR", "RMT_IMAG"},
       {"NO_TABLE", "RMT_X"},
@@ -53,7 +58,7 @@ TEST_F(MethodsTest, GenerarRMTRefusesNamesThatAreNoTableOrColumn) {
   EXPECT_THROW(Call("GenerarRMT", shortArgs), rt::Exception);
 }
 
-TEST_F(MethodsTest, EjecutarSQLBindsEachDistinctNameOnceInOrderOfAppearance) {
+TEST_P(MethodsTest, EjecutarSQLBindsEachDistinctNameOnceInOrderOfAppearance) {
   std::vector<rt::Variant> args = {
       Array{"INSERT INTO BP_VENRE (COD_EMPR, NRO_CONT, RMT_ENTR, ACT_USUA, COD_EMPL) "
             "VALUES (:P_EMP, :P_USU, :P_RMT, :P_USU, :P_EMPL)",
@@ -61,17 +66,21 @@ TEST_F(MethodsTest, EjecutarSQLBindsEachDistinctNameOnceInOrderOfAppearance) {
       Array{}, "old message"};
   ASSERT_EQ(Call("EjecutarSQL", args), rt::Variant(0));
   EXPECT_EQ(args[2], rt::Variant(""));
-  EXPECT_EQ(Query("SELECT NRO_CONT || RMT_ENTR || ACT_USUA || COD_EMPL FROM BP_VENRE").At(0, 0),
-            rt::Variant("ANA5ANA10.0"));
+  const data::TDataPacket row =
+      Query("SELECT COD_EMPR, NRO_CONT, RMT_ENTR, ACT_USUA, COD_EMPL FROM BP_VENRE");
+  ASSERT_EQ(row.RowCount(), 1u);
+  const rt::Variant expected[] = {1, "ANA", 5, "ANA", 10.0};
+  for (size_t c = 0; c < 5; ++c) EXPECT_EQ(row.At(0, c), expected[c]) << row.Columns[c].Name;
 }
 
-TEST_F(MethodsTest, EjecutarSQLReportsFailuresInItsErrorArgument) {
+TEST_P(MethodsTest, EjecutarSQLReportsFailuresInItsErrorArgument) {
   struct Case {
     Array Input;
     const char* Message;
   };
   const Case cases[] = {
-      {Array{"UPDATE NO_TABLE SET A = 1"}, "no such table: NO_TABLE"},
+      {Array{"UPDATE NO_TABLE SET A = 1"},
+       OnPostgres() ? "relation \"no_table\" does not exist" : "no such table: NO_TABLE"},
       {Array{"DELETE BP_VENRE WHERE NRO_CONT = :P_A", "x", "y"},
        "The statement names 1 parameters and 2 values were sent"},
       {Array{"DELETE FROM BP_VENRE; DELETE FROM NM_CONTR"},
@@ -88,7 +97,7 @@ TEST_F(MethodsTest, EjecutarSQLReportsFailuresInItsErrorArgument) {
   EXPECT_EQ(Query("SELECT COUNT(*) FROM BP_VENRE").At(0, 0), rt::Variant(0));
 }
 
-TEST_F(MethodsTest, HandOversAreRecordedAndAnswerSuccess) {
+TEST_P(MethodsTest, HandOversAreRecordedAndAnswerSuccess) {
   struct Case {
     const char* Method;
     Array Input;
@@ -118,14 +127,14 @@ TEST_F(MethodsTest, HandOversAreRecordedAndAnswerSuccess) {
   }
 }
 
-TEST_F(MethodsTest, IntegQuorlanAnswersAnArrayWhoseFirstElementIsText) {
+TEST_P(MethodsTest, IntegQuorlanAnswersAnArrayWhoseFirstElementIsText) {
   std::vector<rt::Variant> args = {Array{"{}"}, rt::Variant(), ""};
   EXPECT_EQ(Call("IntegQuorlan", args).AsInteger(), 0);
   ASSERT_TRUE(args[1].IsArray());
   EXPECT_EQ(args[1].AsArray().at(0).kind(), rt::Variant::Kind::String);
 }
 
-TEST_F(MethodsTest, GenericRunsNamedFunctions) {
+TEST_P(MethodsTest, GenericRunsNamedFunctions) {
   std::vector<rt::Variant> args = {Array{"CamposTabla", "NM_PARSS"}, rt::Variant()};
   EXPECT_EQ(Call("Generic", args), rt::Variant(0));
   EXPECT_EQ(args[1], rt::Variant(Array{"", Array{"COD_EMPR", "TIP_ENTI"}}));
@@ -141,7 +150,7 @@ TEST_F(MethodsTest, GenericRunsNamedFunctions) {
       rt::Variant(Array{"Remote function 'NoSuchFunction' not found on the application server"}));
 }
 
-TEST_F(MethodsTest, BuscarPathProgramaArregloAnswersOneCommandLinePerProgram) {
+TEST_P(MethodsTest, BuscarPathProgramaArregloAnswersOneCommandLinePerProgram) {
   fixtures::InsertRow(*server_, "ZN_PROGRAMA",
                       {{"COD_PROG", "ZNmTurno"}, {"LIN_PROG", "/opt/zumbra/zNmTurno"}});
   fixtures::InsertRow(*server_, "ZN_PROGRAMA",
@@ -156,7 +165,7 @@ TEST_F(MethodsTest, BuscarPathProgramaArregloAnswersOneCommandLinePerProgram) {
                                        R"("/opt/zumbra/zNmLiqui -t ""a,b""")"}));
 }
 
-TEST_F(MethodsTest, UnknownMethodIsNamed) {
+TEST_P(MethodsTest, UnknownMethodIsNamed) {
   std::vector<rt::Variant> none;
   try {
     Call("BorrarTodo", none);
@@ -165,5 +174,7 @@ TEST_F(MethodsTest, UnknownMethodIsNamed) {
     EXPECT_EQ(e.Message(), "Method 'BorrarTodo' not found on the application server");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, MethodsTest, fixtures::AllBackends(), fixtures::BackendName);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "appserver/ProviderCatalogue.h"
 #include "data/Params.h"
+#include "fixtures/Backends.h"
 #include "fixtures/ServerFixture.h"
 #include "rt/Exception.h"
 
@@ -12,9 +13,13 @@ namespace {
 using data::TFieldType;
 using fixtures::InsertContract;
 
-class ProvidersTest : public ::testing::Test {
+class ProvidersTest : public fixtures::BackendTest {
  protected:
-  void SetUp() override { server_ = fixtures::MemoryServer(); }
+  void SetUp() override {
+    BackendTest::SetUp();
+    if (IsSkipped()) return;
+    server_ = Server();
+  }
 
   data::TDataPacket Temporal(const std::string& sql, const data::TParams& params = {}) {
     return server_->GetRecords("DtsPTemporal", sql, params);
@@ -23,7 +28,7 @@ class ProvidersTest : public ::testing::Test {
   std::unique_ptr<appserver::SqliteAppServer> server_;
 };
 
-TEST_F(ProvidersTest, ContractProviderAnswersWithItsOwnStatementAndColumns) {
+TEST_P(ProvidersTest, ContractProviderAnswersWithItsOwnStatementAndColumns) {
   InsertContract(*server_, 1, 1234, "1", {{"SUE_BASI", 1500000.5}, {"COD_CARG", "CAR01"}});
   const data::TDataPacket packet = server_->GetRecords("dtspnmcontr", "", data::TParams());
   ASSERT_EQ(packet.ColumnCount(), 115u);
@@ -64,7 +69,7 @@ TEST_F(ProvidersTest, ContractProviderAnswersWithItsOwnStatementAndColumns) {
   EXPECT_TRUE(packet.At(0, packet.IndexOf("FEC_VENC")).IsNull());
 }
 
-TEST_F(ProvidersTest, ClientStatementTakesTypedParametersByName) {
+TEST_P(ProvidersTest, ClientStatementTakesTypedParametersByName) {
   InsertContract(*server_, 1, 10, "1", {{"FEC_INGR", rt::EncodeDate(2023, 5, 1)}});
   InsertContract(*server_, 1, 10, "2", {{"FEC_INGR", rt::EncodeDate(2024, 5, 1)}});
   InsertContract(*server_, 2, 10, "1");
@@ -73,7 +78,8 @@ TEST_F(ProvidersTest, ClientStatementTakesTypedParametersByName) {
   params.CreateParam(TFieldType::Float, "PFLCOD_EMPL").Value = 10;
   params.CreateParam(TFieldType::DateTime, "PDTFECHA").Value = rt::EncodeDate(2024, 1, 1);
   const data::TDataPacket packet = Temporal(
-      "SELECT NRO_CONT, MAX(FEC_INGR) ULTIMA, COUNT(1) CONTEO FROM NM_CONTR WHERE COD_EMPR = "
+      "SELECT MAX(NRO_CONT) NRO_CONT, MAX(FEC_INGR) ULTIMA, COUNT(1) CONTEO FROM NM_CONTR WHERE "
+      "COD_EMPR = "
       ":psmcod_empr AND COD_EMPL = :PFLCOD_EMPL AND FEC_INGR > :PDTFECHA OR (COD_EMPR = "
       ":PSMCOD_EMPR AND 1 = 0)",
       params);
@@ -85,7 +91,7 @@ TEST_F(ProvidersTest, ClientStatementTakesTypedParametersByName) {
   EXPECT_EQ(packet.At(0, 2), rt::Variant(1));
 }
 
-TEST_F(ProvidersTest, ParameterValueWithQuotesAndSqlStaysAValue) {
+TEST_P(ProvidersTest, ParameterValueWithQuotesAndSqlStaysAValue) {
   const std::string hostile = "x'); DELETE FROM NM_CONTR; --";
   InsertContract(*server_, 1, 1, "1");
   fixtures::InsertRow(*server_, "BP_VENRE",
@@ -105,7 +111,7 @@ TEST_F(ProvidersTest, ParameterValueWithQuotesAndSqlStaysAValue) {
   EXPECT_EQ(rows.At(0, 0), rt::Variant(hostile));
 }
 
-TEST_F(ProvidersTest, BadRequestsAreRefusedWithAClearError) {
+TEST_P(ProvidersTest, BadRequestsAreRefusedWithAClearError) {
   struct Case {
     const char* Provider;
     const char* Sql;
@@ -118,7 +124,8 @@ TEST_F(ProvidersTest, BadRequestsAreRefusedWithAClearError) {
       {"DtsPTemporal", "",
        "Provider 'DtsPTemporal' has no statement of its own and the client sent none"},
       {"DtsPTemporal", "SELECT :PFALTA", "Parameter 'PFALTA' has no value"},
-      {"DtsPTemporal", "SELECT * FROM NO_TABLE", "no such table: NO_TABLE"},
+      {"DtsPTemporal", "SELECT * FROM NO_TABLE",
+       OnPostgres() ? "relation \"no_table\" does not exist" : "no such table: NO_TABLE"},
   };
   InsertContract(*server_, 1, 1, "1");
   for (const Case& c : cases) {
@@ -172,5 +179,7 @@ TEST(ProviderCatalogue, MalformedLinesAreNamed) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ProvidersTest, fixtures::AllBackends(), fixtures::BackendName);
 
 }  // namespace

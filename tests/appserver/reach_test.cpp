@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "data/Params.h"
+#include "fixtures/Backends.h"
 #include "fixtures/ServerFixture.h"
 #include "rt/Exception.h"
 
@@ -16,12 +17,14 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Variant;
 
-class ReachTest : public ::testing::Test {
+class ReachTest : public fixtures::BackendTest {
  protected:
   void SetUp() override {
+    BackendTest::SetUp();
+    if (IsSkipped()) return;
     std::string pattern = (fs::temp_directory_path() / "reach_test_XXXXXX").string();
     folder_ = mkdtemp(pattern.data());
-    server_ = fixtures::MemoryServer();
+    server_ = Server();
     fixtures::InsertContract(*server_, 1, 10, "1");
     fixtures::InsertRow(*server_, "GN_USUAR", {{"COD_USUA", "ANA"}, {"TIP_USUA", "D"}});
     fixtures::InsertRow(*server_, "BP_VENRE",
@@ -57,9 +60,25 @@ class ReachTest : public ::testing::Test {
   std::unique_ptr<appserver::SqliteAppServer> server_;
 };
 
-TEST_F(ReachTest, NoCallAttachesVacuumsLoadsOrSetsAPragma) {
-  const std::string copy = folder_ + "/copia.db";
-  const std::string statements[] = {
+// What reaches beyond the rows of the module's tables, on each database.
+std::vector<std::string> BeyondRows(bool postgres, const std::string& copy) {
+  if (postgres)
+    return {
+        "SELECT set_config('role', 'none', false)",
+        "SELECT pg_read_file('/etc/hostname')",
+        "SELECT lo_import('/etc/hostname')",
+        "COPY BP_VENRE TO '" + copy + "'",
+        "SET ROLE NONE",
+        "CREATE TABLE ZZ_OTRA (A INT)",
+        "DROP TABLE BP_VENRE",
+        "CREATE INDEX ZZ_IX ON BP_VENRE (COD_JEFE)",
+        "ALTER TABLE BP_VENRE ADD COLUMN ZZ INT",
+        "VACUUM",
+        "ANALYZE",
+        "DO 'BEGIN DELETE FROM BP_VENRE; END'",
+        "WITH d AS (DELETE FROM BP_VENRE RETURNING 1) SELECT COUNT(*) FROM d",
+    };
+  return {
       "ATTACH DATABASE '" + copy + "' AS copia",
       "VACUUM INTO '" + copy + "'",
       "VACUUM",
@@ -74,7 +93,11 @@ TEST_F(ReachTest, NoCallAttachesVacuumsLoadsOrSetsAPragma) {
       "REINDEX",
       "ANALYZE",
   };
-  for (const std::string& sql : statements) {
+}
+
+TEST_P(ReachTest, NoCallAttachesVacuumsLoadsOrSetsAPragma) {
+  const std::string copy = folder_ + "/copia.db";
+  for (const std::string& sql : BeyondRows(OnPostgres(), copy)) {
     EXPECT_NE(ReadError(sql).find("refused the statement of provider DtsPTemporal"),
               std::string::npos)
         << sql << ": " << ReadError(sql);
@@ -84,10 +107,26 @@ TEST_F(ReachTest, NoCallAttachesVacuumsLoadsOrSetsAPragma) {
   }
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_EQ(Count("BP_VENRE"), "1");
-  EXPECT_EQ(ReadError("SELECT name FROM pragma_table_info('BP_VENRE')"), "");
+  EXPECT_EQ(ReadError(OnPostgres() ? "SELECT column_name FROM information_schema.columns WHERE "
+                                     "table_name = 'bp_venre'"
+                                   : "SELECT name FROM pragma_table_info('BP_VENRE')"),
+            "");
 }
 
-TEST_F(ReachTest, AReadChangesNothingEvenWithAStatementPreparedForAChange) {
+TEST_P(ReachTest, OnPostgresTheStatementsRunWithTheRightsOfTheirCallOnly) {
+  if (!OnPostgres()) GTEST_SKIP() << "the rights are PostgreSQL's roles";
+  // A query that passes the statement's checks still runs without the
+  // rights to change anything: the identity of the hand-overs stays.
+  const std::string next = "SELECT nextval('zn_handover_rmt_hand_seq')";
+  EXPECT_NE(ReadError(next).find("permission denied"), std::string::npos) << ReadError(next);
+  EXPECT_NE(MethodError(next).find("permission denied"), std::string::npos) << MethodError(next);
+  EXPECT_NE(ReadError("SELECT COUNT(*) FROM BP_VENRE FOR UPDATE"), "");
+  std::vector<Variant> mail = {Variant::Array{"ANA", "Asunto", "Cuerpo", "a@b.c"}, Variant(), ""};
+  server_->CallMethod("NotificarMail", mail);
+  EXPECT_EQ(Count("ZN_HANDOVER"), "1");
+}
+
+TEST_P(ReachTest, AReadChangesNothingEvenWithAStatementPreparedForAChange) {
   for (const char* sql : {"DELETE FROM NM_CONTR", "UPDATE GN_USUAR SET TIP_USUA = 'A'",
                           "INSERT INTO BP_VENRE (COD_EMPR, RMT_ENTR, COD_EMPL, NRO_CONT) "
                           "VALUES (1, 2, 10, '2')"})
@@ -100,7 +139,7 @@ TEST_F(ReachTest, AReadChangesNothingEvenWithAStatementPreparedForAChange) {
   EXPECT_EQ(Count("BP_VENRE"), "1");
 }
 
-TEST_F(ReachTest, EjecutarSQLChangesRowsOfTheModulesTablesOnly) {
+TEST_P(ReachTest, EjecutarSQLChangesRowsOfTheModulesTablesOnly) {
   EXPECT_EQ(MethodError("UPDATE GN_USUAR SET TIP_USUA = 'A'"),
             "The application server refused the statement of method EjecutarSQL: rows of "
             "GN_USUAR may not be changed");
@@ -132,7 +171,7 @@ data::TDelta OneChange(const std::string& table, std::vector<std::string> keys,
   return delta;
 }
 
-TEST_F(ReachTest, ADeltaWritesItsProvidersTableAndTheColumnsItServes) {
+TEST_P(ReachTest, ADeltaWritesItsProvidersTableAndTheColumnsItServes) {
   struct Case {
     const char* Provider;
     data::TDelta Delta;
@@ -162,5 +201,7 @@ TEST_F(ReachTest, ADeltaWritesItsProvidersTableAndTheColumnsItServes) {
       OneChange("", {"COD_EMPR", "COD_EMPL", "NRO_CONT"}, {1, 10.0, "1"}, "SUE_BASI", 1234.0), 0);
   EXPECT_EQ(served.ErrorCount(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReachTest, fixtures::AllBackends(), fixtures::BackendName);
 
 }  // namespace

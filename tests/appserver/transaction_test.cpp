@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "data/Params.h"
+#include "fixtures/Backends.h"
 #include "fixtures/ServerFixture.h"
 #include "rt/Exception.h"
 
@@ -12,9 +13,11 @@ namespace {
 
 using data::TUpdateKind;
 
-class TransactionTest : public ::testing::Test {
+class TransactionTest : public fixtures::BackendTest {
  protected:
   void SetUp() override {
+    BackendTest::SetUp();
+    if (IsSkipped()) return;
     dir_ = std::filesystem::temp_directory_path() /
            ("zn_appserver_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -32,7 +35,7 @@ class TransactionTest : public ::testing::Test {
   std::unique_ptr<appserver::SqliteAppServer> Open() {
     appserver::ServerOptions options = fixtures::MemoryOptions();
     options.DatabasePath = (dir_ / "suite.db").string();
-    return fixtures::MemoryServer(options);
+    return Server(options);
   }
 
   // Two applies (a company and an employee) and an EjecutarSQL (a leaders'
@@ -63,8 +66,9 @@ class TransactionTest : public ::testing::Test {
   static std::string Counts(appserver::SqliteAppServer& server) {
     return server
         .GetRecords("DtsPTemporal",
-                    "SELECT (SELECT COUNT(*) FROM GN_EMPRE) || (SELECT COUNT(*) FROM BI_EMPLE) || "
-                    "(SELECT COUNT(*) FROM GN_WUGRU)",
+                    "SELECT CAST((SELECT COUNT(*) FROM GN_EMPRE) AS VARCHAR(9)) || "
+                    "CAST((SELECT COUNT(*) FROM BI_EMPLE) AS VARCHAR(9)) || "
+                    "CAST((SELECT COUNT(*) FROM GN_WUGRU) AS VARCHAR(9))",
                     data::TParams())
         .At(0, 0)
         .AsString();
@@ -74,7 +78,7 @@ class TransactionTest : public ::testing::Test {
   std::unique_ptr<appserver::SqliteAppServer> writer_, reader_;
 };
 
-TEST_F(TransactionTest, RollbackUndoesEveryWriteSinceBegin) {
+TEST_P(TransactionTest, RollbackUndoesEveryWriteSinceBegin) {
   writer_->BeginTransaction();
   EXPECT_TRUE(writer_->InTransaction());
   WriteThree();
@@ -85,7 +89,7 @@ TEST_F(TransactionTest, RollbackUndoesEveryWriteSinceBegin) {
   EXPECT_EQ(Counts(*reader_), "000");
 }
 
-TEST_F(TransactionTest, CommitLandsEveryWriteAndOthersSeeThemOnlyThen) {
+TEST_P(TransactionTest, CommitLandsEveryWriteAndOthersSeeThemOnlyThen) {
   writer_->BeginTransaction();
   WriteThree();
   EXPECT_EQ(Counts(*reader_), "000");
@@ -94,7 +98,7 @@ TEST_F(TransactionTest, CommitLandsEveryWriteAndOthersSeeThemOnlyThen) {
   EXPECT_EQ(Counts(*Open()), "111");
 }
 
-TEST_F(TransactionTest, FailedApplyInsideATransactionUndoesOnlyItself) {
+TEST_P(TransactionTest, FailedApplyInsideATransactionUndoesOnlyItself) {
   writer_->BeginTransaction();
   WriteThree();
   data::TDelta duplicate;
@@ -109,13 +113,14 @@ TEST_F(TransactionTest, FailedApplyInsideATransactionUndoesOnlyItself) {
   EXPECT_EQ(Counts(*reader_), "111");
 }
 
-TEST_F(TransactionTest, WritesAfterTheDatabaseUndidTheTransactionAreRefused) {
+TEST_P(TransactionTest, WritesAfterTheDatabaseUndidTheTransactionAreRefused) {
   writer_->BeginTransaction();
   WriteThree();
-  // A conflict resolved by rollback undoes the whole transaction.
-  EXPECT_THROW(
-      writer_->Execute("INSERT OR ROLLBACK INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (7, 'x')"),
-      rt::Exception);
+  // A conflict resolved by rollback undoes the whole transaction (on
+  // PostgreSQL any failed statement spoils it).
+  EXPECT_THROW(writer_->Execute(std::string(OnPostgres() ? "INSERT" : "INSERT OR ROLLBACK") +
+                                " INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (7, 'x')"),
+               rt::Exception);
   data::TDelta company;
   company.MainTable = "GN_EMPRE";
   company.Columns = {fixtures::DeltaColumn("COD_EMPR")};
@@ -133,12 +138,14 @@ TEST_F(TransactionTest, WritesAfterTheDatabaseUndidTheTransactionAreRefused) {
   EXPECT_EQ(Counts(*reader_), "000");
 }
 
-TEST_F(TransactionTest, MisusedTransactionCallsAreErrors) {
+TEST_P(TransactionTest, MisusedTransactionCallsAreErrors) {
   EXPECT_THROW(writer_->Commit(), rt::Exception);
   EXPECT_THROW(writer_->Rollback(), rt::Exception);
   writer_->BeginTransaction();
   EXPECT_THROW(writer_->BeginTransaction(), rt::Exception);
   writer_->Rollback();
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, TransactionTest, fixtures::AllBackends(), fixtures::BackendName);
 
 }  // namespace
