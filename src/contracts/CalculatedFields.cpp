@@ -1,11 +1,17 @@
 // The names the contracts window shows beside the codes of a contract: each
-// calculated field of QryNmContr reads its name from a small lookup data set,
-// which stays open on the last code it was asked for and is only reopened when
-// the contract's code differs. The classification of a lecturer's contract
-// (CLA_CATE) is checked here too.
+// calculated field of QryNmContr reads its name from a small lookup data set
+// on the server. The fields are computed for every row shown and after every
+// change of a field being edited, so each name read is kept by its company
+// and code, and read once until the contract list is read again (a query, a
+// company change), when names changed on the server meanwhile are read anew.
+// The module writes none of the names it shows. The classification of a
+// lecturer's contract (CLA_CATE) is checked here too.
 #include <array>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "contracts/AdHocQuery.h"
 #include "contracts/DtmNmContr.h"
@@ -25,9 +31,6 @@ constexpr const char* kInvalidClassification =
     "El campo de clasificación catedra solo puede contener los valores de P,R,I,C,N";
 constexpr std::string_view kClassifications = "PRICN";
 
-// How a lookup compares its key column with the contract's code.
-enum class TKeyKind : uint8_t { Text, Integer };
-
 struct TCachedLookupEntry {
   const char* CalcField;
   const char* DataSet;
@@ -35,35 +38,31 @@ struct TCachedLookupEntry {
   const char* CodeParam;
   TFieldType CodeType;
   const char* ContractField;
-  const char* KeyColumn;
-  TKeyKind Key;
   const char* ShownColumn;
-  // The open data set is reused only when it also holds a row.
-  bool ReuseNeedsRow;
 };
 
 // The cached name lookups, in the order the calculation runs them.
 constexpr TCachedLookupEntry kCachedLookups[] = {
     {"DtfMotDeja", "QryNmMdeja", "PSM_COD_EMPR", "PST_COD_MDEJ", TFieldType::String, "cod_mdej",
-     "COD_MDEJ", TKeyKind::Text, "NOM_MDEJ", false},
+     "NOM_MDEJ"},
     {"DTfNmbTurno", "QryNmTurno", "PCODEMPR", "PSM_COD_TURN", TFieldType::SmallInt, "cod_turn",
-     "cod_turn", TKeyKind::Integer, "nom_turn", false},
+     "nom_turn"},
     {"DtfNmbGrtur", "QryNmGrtur", "PSM_COD_EMPR", "PSM_COD_GTUR", TFieldType::SmallInt, "cod_gtur",
-     "COD_GTUR", TKeyKind::Integer, "nom_gtur", false},
+     "nom_gtur"},
     {"DtfNmbCarg", "QryBusCarg", "PSM_COD_EMPR", "PST_COD_CARG", TFieldType::String, "cod_carg",
-     "COD_CARG", TKeyKind::Text, "NOM_CARG", false},
+     "NOM_CARG"},
     {"DtfEstCarg", "QryEStCarg", "PSM_COD_EMPR", "PST_COD_ESCA", TFieldType::String, "cod_esca",
-     "COD_ESCA", TKeyKind::Text, "NOM_ESCA", false},
+     "NOM_ESCA"},
     {"DtfNmbCenp", "QryNmCentp", "PSM_COD_EMPR", "PSM_COD_CENP", TFieldType::SmallInt, "cod_cenp",
-     "COD_CENP", TKeyKind::Integer, "NOM_CENP", false},
+     "NOM_CENP"},
     {"DtfNmbCosto", "QryCenCost", "PSM_COD_EMPR", "PSM_COD_CCOS", TFieldType::SmallInt, "cod_ccos",
-     "COD_CCOS", TKeyKind::Integer, "NOM_CCOS", false},
+     "NOM_CCOS"},
     {"DtfTipNomi", "QryBusNomi", "PSM_COD_EMPR", "PSM_COD_TNOM", TFieldType::SmallInt, "cod_tnom",
-     "COD_TNOM", TKeyKind::Integer, "NOM_TNOM", false},
+     "NOM_TNOM"},
     {"DtfNmbArea", "QrySoAreas", "PSM_COD_EMPR", "PIN_COD_AREA", TFieldType::Integer, "cod_area",
-     "COD_AREA", TKeyKind::Integer, "NOM_AREA", true},
+     "NOM_AREA"},
     {"DtfNomGrupo", "QryBusGrup", "PSM_COD_EMPR", "PSM_COD_GPRO", TFieldType::SmallInt, "cod_gpro",
-     "COD_GPRO", TKeyKind::Integer, "NOM_GPRO", false},
+     "NOM_GPRO"},
 };
 
 // The cost-distribution names: tree type, then the contract's tree and node
@@ -90,20 +89,34 @@ struct TPersonFields {
   data::TField* InternalCode;
 };
 
+// A person's names as read from the server.
+struct TPersonName {
+  std::string Names;
+  std::string Surnames;
+  std::string InternalCode;
+};
+
+// A name is kept by its company and its code (as text).
+using TNameKey = std::pair<int64_t, std::string>;
+// A person is kept by company and code; no row is kept as nullopt.
+using TPersonKey = std::pair<int64_t, double>;
+using TPersonNames = std::map<TPersonKey, std::optional<TPersonName>>;
+
 }  // namespace
 
 // The fields of every lookup, resolved once when the data module binds the
-// calculation. The cached lookup sets declare their columns as persistent
-// fields, so their key and shown fields survive every reopen.
+// calculation, and the names read so far. The cached lookup sets declare
+// their columns as persistent fields, so their shown fields survive every
+// reopen.
 struct TDtmNmContr::TNameLookups {
   struct TCached {
     const TCachedLookupEntry* Entry;
     data::TClientDataSet* Set;
-    data::TField* CompanyKey;
-    data::TField* Key;
     data::TField* Shown;
     data::TField* Code;
     data::TField* Target;
+    // The shown text by company and code (empty when no row came back).
+    std::map<TNameKey, std::string> Names;
   };
   struct TDistribution {
     int64_t TreeType;
@@ -133,6 +146,18 @@ struct TDtmNmContr::TNameLookups {
   std::array<data::TField*, kLevelWidths.size()> Levels{};
   TPersonFields EmployeeName{};
   TPersonFields BossName{};
+  // The people of the company (employees and bosses alike), the bosses found
+  // in any company, and the related positions read so far.
+  TPersonNames KnownPeople;
+  std::map<double, std::optional<TPersonName>> KnownAnywhere;
+  std::map<TNameKey, std::string> KnownRelatedPositions;
+
+  void Forget() {
+    for (TCached& lookup : Cached) lookup.Names.clear();
+    KnownPeople.clear();
+    KnownAnywhere.clear();
+    KnownRelatedPositions.clear();
+  }
 };
 
 void TDtmNmContr::ResolveNameLookups() {
@@ -140,10 +165,12 @@ void TDtmNmContr::ResolveNameLookups() {
   auto lookups = std::make_shared<TNameLookups>();
   for (const TCachedLookupEntry& entry : kCachedLookups) {
     data::TClientDataSet& set = DataSet(entry.DataSet);
-    lookups->Cached.push_back(
-        {&entry, &set, &set.FieldByName("COD_EMPR"), &set.FieldByName(entry.KeyColumn),
-         &set.FieldByName(entry.ShownColumn), &contract.FieldByName(entry.ContractField),
-         &contract.FieldByName(entry.CalcField)});
+    lookups->Cached.push_back({&entry,
+                               &set,
+                               &set.FieldByName(entry.ShownColumn),
+                               &contract.FieldByName(entry.ContractField),
+                               &contract.FieldByName(entry.CalcField),
+                               {}});
   }
   for (const TDistributionEntry& entry : kDistribution)
     lookups->Distribution.push_back({entry.TreeType, &contract.FieldByName(entry.TreeField),
@@ -177,29 +204,29 @@ void TDtmNmContr::ResolveNameLookups() {
 
 namespace {
 
-// The name of the person found in `people` (QryBiEmple or QryBiEmpleAux),
-// or false when it holds no row.
-bool TakePersonName(data::TClientDataSet& people, const TPersonFields& fields) {
-  if (people.IsEmpty()) return false;
-  fields.Names->SetAsString(people.FieldByName("NOM_EMPL").AsString());
-  fields.Surnames->SetAsString(people.FieldByName("APE_EMPL").AsString());
-  fields.InternalCode->SetAsString(people.FieldByName("COD_INTE").AsString());
-  return true;
+// The names of the person found in `people` (QryBiEmple or QryBiEmpleAux),
+// nullopt when it holds no row.
+std::optional<TPersonName> PersonFound(const data::TClientDataSet& people) {
+  if (people.IsEmpty()) return std::nullopt;
+  return TPersonName{people.FieldByName("NOM_EMPL").AsString(),
+                     people.FieldByName("APE_EMPL").AsString(),
+                     people.FieldByName("COD_INTE").AsString()};
 }
 
-void MarkPersonMissing(const TPersonFields& fields) {
-  fields.Names->SetAsString(kNotInDatabase);
-  fields.Surnames->SetAsString(kNotInDatabase);
-  fields.InternalCode->SetAsString("");
+// A person found shows his names; one that exists nowhere says so.
+void ShowPerson(const std::optional<TPersonName>& person, const TPersonFields& fields) {
+  fields.Names->SetAsString(person ? person->Names : kNotInDatabase);
+  fields.Surnames->SetAsString(person ? person->Surnames : kNotInDatabase);
+  fields.InternalCode->SetAsString(person ? person->InternalCode : std::string());
 }
 
-bool SameKey(const data::TField& key, const data::TField& code, TKeyKind kind) {
-  if (kind == TKeyKind::Text) return key.AsString() == code.AsString();
-  return key.AsInteger() == code.AsInteger();
+// The code a name is kept by: the text of a text code, the integer of any
+// other.
+std::string CodeKey(const data::TField& code, TFieldType type) {
+  return type == TFieldType::String ? code.AsString() : std::to_string(code.AsInteger());
 }
 
 rt::Variant CodeParameter(const data::TField& code, TFieldType type) {
-  if (code.IsNull()) return rt::Variant::Null();
   switch (type) {
     case TFieldType::String:
       return rt::Variant(code.AsString());
@@ -210,6 +237,14 @@ rt::Variant CodeParameter(const data::TField& code, TFieldType type) {
   }
 }
 
+// The value kept under `key`, read with `read` the first time it is asked for.
+template <class TKey, class TValue, class TRead>
+const TValue& Known(std::map<TKey, TValue>& known, const TKey& key, TRead read) {
+  auto found = known.find(key);
+  if (found == known.end()) found = known.emplace(key, read()).first;
+  return found->second;
+}
+
 const suite::TDtmGnLibre& GeneralUtilities() {
   static const suite::TDtmGnLibre utilities;
   return suite::DtmGnLibre != nullptr ? *suite::DtmGnLibre : utilities;
@@ -217,54 +252,69 @@ const suite::TDtmGnLibre& GeneralUtilities() {
 
 }  // namespace
 
+void TDtmNmContr::ForgetShownNames() {
+  name_lookups_->Forget();
+}
+
+void TDtmNmContr::QryNmContrBeforeRefresh(data::TDataSet&) {
+  ForgetShownNames();
+}
+
 void TDtmNmContr::QryNmContrCalcFields(data::TDataSet& dataSet) {
   (void)dataSet;
-  const TNameLookups& lookups = *name_lookups_;
-  const rt::Variant company(lookups.Company->AsInteger());
+  TNameLookups& lookups = *name_lookups_;
+  const int64_t companyCode = lookups.Company->AsInteger();
+  const rt::Variant company(companyCode);
 
-  // 1. Names kept open on the last code asked for.
-  for (const TNameLookups::TCached& lookup : lookups.Cached) {
+  // 1. The coded names: a null code names nothing.
+  for (TNameLookups::TCached& lookup : lookups.Cached) {
     const TCachedLookupEntry& entry = *lookup.Entry;
-    data::TClientDataSet& set = *lookup.Set;
-    // The set holds the row of the contract's company and code, or it is
-    // read again: two companies may give one code different names.
-    const bool reusable = set.Active() && (!entry.ReuseNeedsRow || !set.IsEmpty()) &&
-                          lookup.CompanyKey->AsInteger() == company.AsInteger() &&
-                          SameKey(*lookup.Key, *lookup.Code, entry.Key);
-    if (!reusable)
-      OpenWithParams(
-          set, {{entry.CompanyParam, TFieldType::SmallInt, company},
-                {entry.CodeParam, entry.CodeType, CodeParameter(*lookup.Code, entry.CodeType)}});
-    const bool named = !set.IsEmpty() && !lookup.Code->IsNull();
-    lookup.Target->SetAsString(named ? lookup.Shown->AsString() : std::string());
+    const data::TField& code = *lookup.Code;
+    if (code.IsNull()) {
+      lookup.Target->SetAsString(std::string());
+      continue;
+    }
+    lookup.Target->SetAsString(
+        Known(lookup.Names, TNameKey{companyCode, CodeKey(code, entry.CodeType)}, [&] {
+          data::TClientDataSet& set = *lookup.Set;
+          OpenWithParams(set,
+                         {{entry.CompanyParam, TFieldType::SmallInt, company},
+                          {entry.CodeParam, entry.CodeType, CodeParameter(code, entry.CodeType)}});
+          return set.IsEmpty() ? std::string() : lookup.Shown->AsString();
+        }));
   }
 
   // 2. and 3. The employee and the boss (who may belong to another company).
-  data::TClientDataSet& people = *lookups.People;
-  auto openPerson = [&](const data::TField& code) {
-    OpenWithParams(people, {{"PSM_COD_EMPR", TFieldType::SmallInt, company},
-                            {"PFL_COD_EMPL", TFieldType::Float, rt::Variant(code.AsFloat())}});
+  auto personOfCompany = [&](double code) {
+    return Known(lookups.KnownPeople, TPersonKey{companyCode, code}, [&] {
+      OpenWithParams(*lookups.People, {{"PSM_COD_EMPR", TFieldType::SmallInt, company},
+                                       {"PFL_COD_EMPL", TFieldType::Float, rt::Variant(code)}});
+      return PersonFound(*lookups.People);
+    });
   };
-  if (!lookups.Employee->IsNull()) {
-    openPerson(*lookups.Employee);
-    if (!TakePersonName(people, lookups.EmployeeName)) MarkPersonMissing(lookups.EmployeeName);
-  }
+  if (!lookups.Employee->IsNull())
+    ShowPerson(personOfCompany(lookups.Employee->AsFloat()), lookups.EmployeeName);
   if (!lookups.Boss->IsNull()) {
-    openPerson(*lookups.Boss);
-    if (!TakePersonName(people, lookups.BossName)) {
-      data::TClientDataSet& anyCompany = *lookups.PeopleOfAnyCompany;
-      OpenWithParams(anyCompany,
-                     {{"P_COD_EMPL", TFieldType::Float, rt::Variant(lookups.Boss->AsFloat())}});
-      if (!TakePersonName(anyCompany, lookups.BossName)) MarkPersonMissing(lookups.BossName);
-    }
+    const double boss = lookups.Boss->AsFloat();
+    std::optional<TPersonName> found = personOfCompany(boss);
+    if (!found)
+      found = Known(lookups.KnownAnywhere, boss, [&] {
+        OpenWithParams(*lookups.PeopleOfAnyCompany,
+                       {{"P_COD_EMPL", TFieldType::Float, rt::Variant(boss)}});
+        return PersonFound(*lookups.PeopleOfAnyCompany);
+      });
+    ShowPerson(found, lookups.BossName);
   }
 
   // 4. The related position.
   if (!lookups.RelatedPosition->IsNull()) {
-    data::TClientDataSet& related = *lookups.RelatedPositions;
-    GeneralUtilities().ReConsultar(related, {company, lookups.RelatedPosition->Value()});
+    const data::TField& related = *lookups.RelatedPosition;
     lookups.RelatedPositionName->SetAsString(
-        related.IsEmpty() ? std::string() : related.FieldByName("NOM_CARE").AsString());
+        Known(lookups.KnownRelatedPositions, TNameKey{companyCode, related.AsString()}, [&] {
+          data::TClientDataSet& positions = *lookups.RelatedPositions;
+          GeneralUtilities().ReConsultar(positions, {company, related.Value()});
+          return positions.IsEmpty() ? std::string() : positions.FieldByName("NOM_CARE").AsString();
+        }));
   }
 
   // 5. The cost distribution, when its module is installed.

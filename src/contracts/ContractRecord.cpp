@@ -330,6 +330,7 @@ void TDtmNmContr::BindContractEvents() {
       {&data::TDataSet::BeforeEdit, &TDtmNmContr::QryNmContrBeforeEdit},
       {&data::TDataSet::AfterEdit, &TDtmNmContr::QryNmContrAfterEdit},
       {&data::TDataSet::OnCalcFields, &TDtmNmContr::QryNmContrCalcFields},
+      {&data::TDataSet::BeforeRefresh, &TDtmNmContr::QryNmContrBeforeRefresh},
       {&data::TDataSet::BeforeCancel, &TDtmNmContr::QryNmContrBeforeCancel},
       {&data::TDataSet::AfterCancel, &TDtmNmContr::QryNmContrAfterCancel},
       {&data::TDataSet::AfterScroll, &TDtmNmContr::QryNmContrAfterScroll},

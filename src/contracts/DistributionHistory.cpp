@@ -34,7 +34,9 @@ void TDtmNmContr::InsertaHistoricoDistribucion(data::TDataSet& dataSet) {
     const rt::Variant company(CurrentCompanyCode());
     if (!history.Active())
       OpenWithParams(history, {{"PCODEMPR", data::TFieldType::SmallInt, company}});
-    if (gBoInsercion || gBoHisdistr) {
+    // A new contract is the one the save recorded as new: the boss moves of
+    // the same save raise gBoInsercion for the subordinates' career rows.
+    if (gBoContratoNuevo || gBoHisdistr) {
       history.Append();
       suite::StampAudit(history, Window().CodUsua(), BuscarFechaServidor(Window().DCOMCnction()),
                         "A");

@@ -216,6 +216,9 @@ class TDtmNmContr {
   void QryNmContrBeforeDelete(data::TDataSet& dataSet);
   void QryNmContrAfterScroll(data::TDataSet& dataSet);
   void QryNmContrCalcFields(data::TDataSet& dataSet);
+  // Reading the contract list again reads the names shown beside its codes
+  // again.
+  void QryNmContrBeforeRefresh(data::TDataSet& dataSet);
   void QryNmContrNewRecord(data::TDataSet& dataSet);
   void QryNmContrReconcileError(data::TDataSet& dataSet, const data::EReconcileError& error,
                                 data::TUpdateKind updateKind, data::TReconcileAction& action);
@@ -996,6 +999,10 @@ class TDtmNmContr {
   // Calculated display fields and histories (private)
   // Resolves once the fields the calculation reads and writes.
   void ResolveNameLookups();
+  // Shown names: forgets every name the calculation has read, so that the
+  // next computation reads them from the server again (the contract list is
+  // being read again).
+  void ForgetShownNames();
   // The rows of the salary history (ActualizaSueldos without its flags).
   void WriteSalaryHistory();
   // The name lookups of the calculated fields, resolved by ResolveNameLookups.

@@ -68,6 +68,9 @@ void TDtmNmContr::HandOverToAcademicSystem() {
 
 std::string TDtmNmContr::JsonEmpleadoTessivar(int16_t pSmTipNove) {
   const suite::SClientDataSet& contract = QryNmContr();
+  // The employee of the contract, never the boss whose names were shown last.
+  ReopenEmployee(contract.FieldByName("cod_empr").AsInteger(),
+                 contract.FieldByName("cod_empl").AsFloat());
   const data::TClientDataSet& employee = DataSet("QryBiEmple");
   data::IAppServer& server = Window().DCOMCnction();
   const std::string costCentre = contract.FieldByName("cod_ccos").AsString();

@@ -72,12 +72,14 @@ ui::TCustomListControl* RadioGroup(IContractWindow& window, const char* name) {
 }  // namespace
 
 // Opening the contract list shows this module's contract variables in the
-// variables grid again and forgets an earlier change of the novelty date.
+// variables grid again and forgets an earlier change of the novelty date and
+// the names shown beside the codes, which are read again.
 // The contract list belongs to this module, and so do the variables it
 // re-attaches.
 void TDtmNmContr::QryNmContrBeforeOpen(data::TDataSet&) {
   dts_nm_decon_.SetDataSet(qry_nm_decon1_);
   gBoCamFecNov = false;
+  ForgetShownNames();
 }
 
 // A new contract has no earlier values: the save rules and the propagation

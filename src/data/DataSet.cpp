@@ -37,6 +37,7 @@ TField& TDataSet::AddFieldOfKind(const std::string& name, TFieldType type, int s
   if (FindField(name)) RaiseError("Duplicate field name '" + name + "'");
   fields_.push_back(std::make_unique<TField>(*this, name, type, size, kind));
   fields_.back()->index_ = static_cast<int>(fields_.size()) - 1;
+  fields_by_name_valid_ = false;
   return *fields_.back();
 }
 
@@ -64,12 +65,17 @@ void TDataSet::ClearFields() {
   if (Active()) RaiseError("Cannot perform this operation on an open dataset");
   filter_.reset();
   fields_.clear();
+  fields_by_name_valid_ = false;
 }
 
 TField* TDataSet::FindField(const std::string& name) const {
-  for (const auto& field : fields_)
-    if (rt::SameText(field->FieldName(), name)) return field.get();
-  return nullptr;
+  if (!fields_by_name_valid_) {
+    fields_by_name_.clear();
+    for (const auto& field : fields_) fields_by_name_.emplace(field->FieldName(), field.get());
+    fields_by_name_valid_ = true;
+  }
+  const auto found = fields_by_name_.find(name);
+  return found == fields_by_name_.end() ? nullptr : found->second;
 }
 
 TField& TDataSet::FieldByName(const std::string& name) const {
@@ -119,6 +125,7 @@ void TDataSet::BindFields() {
     }
     for (auto& f : fields_) made.push_back(std::move(f));
     fields_ = std::move(made);
+    fields_by_name_valid_ = false;
     dynamic_fields_ = true;
   }
   std::unordered_map<std::string, int, rt::CaseInsensitiveHash, rt::CaseInsensitiveEqual> byName;
@@ -156,6 +163,7 @@ void TDataSet::DropDynamicFields() {
   // The compiled filter points at the fields about to go.
   filter_.reset();
   std::erase_if(fields_, [](const auto& f) { return f->FieldKind() == TFieldKind::Data; });
+  fields_by_name_valid_ = false;
   for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->index_ = static_cast<int>(i);
   dynamic_fields_ = false;
 }

@@ -42,6 +42,7 @@
 #include "data/CellStore.h"
 #include "data/Field.h"
 #include "data/Packet.h"
+#include "rt/Text.h"
 #include "rt/Variant.h"
 
 namespace data {
@@ -407,6 +408,12 @@ class TDataSet {
 
   std::string name_;
   std::vector<std::unique_ptr<TField>> fields_;
+  // The fields by name, built on the first search after the fields changed:
+  // rules find fields by name on every event, so a search is no walk.
+  mutable std::unordered_map<std::string, TField*, rt::CaseInsensitiveHash,
+                             rt::CaseInsensitiveEqual>
+      fields_by_name_;
+  mutable bool fields_by_name_valid_ = false;
   std::vector<TDataSource*> sources_;
   TDataSetState state_ = TDataSetState::Inactive;
   // Counts opens, so that lookup fields of other sets know when to resolve

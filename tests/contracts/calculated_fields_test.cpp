@@ -1,12 +1,14 @@
-// The names the contract list shows beside the codes of each contract, the
-// lookups kept open on the last code, the level code and the classification
-// check of a lecturer's contract.
+// The names the contract list shows beside the codes of each contract, each
+// read once until the list is read again, the level code and the
+// classification check of a lecturer's contract.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "contracts/ContractRuleWorld.h"
+#include "contracts/CountingServer.h"
 #include "rt/Exception.h"
 #include "suite/DtmGnArbol.h"
 
@@ -131,18 +133,58 @@ TEST_F(CalculatedFieldsTest, ABossOfAnotherCompanyIsFoundThere) {
   EXPECT_EQ(Shown("DtfCodFrep"), "X300");
 }
 
-TEST_F(CalculatedFieldsTest, ALookupOnTheSameCodeIsNotReadAgainButAnEmptyOneIs) {
-  Contract(100, "1", {{"COD_TURN", 5}, {"COD_AREA", 4}});
-  Contract(100, "2", {{"COD_TURN", 5}, {"COD_AREA", 4}});
+// Names are computed for every row shown and after each change of a field
+// being edited: each is read once, and read again when the list is.
+TEST_F(CalculatedFieldsTest, ANameIsReadOnceUntilTheListIsReadAgain) {
+  const Row codes = {{"COD_TURN", 5}, {"COD_AREA", 4}, {"COD_CARE", "R1"}, {"COD_FREP", 300}};
+  Contract(100, "1", codes);
+  Contract(100, "2", codes);
+  contractstest::CountingServer counting(*world.server);
+  world.module->SetRemoteServer(&counting);
   Show("1");
   ASSERT_EQ(Shown("DTfNmbTurno"), "Turno noche");
   ASSERT_EQ(Shown("DtfNmbArea"), "");
-  // Rows changed behind the open lookups: only the empty area lookup reads again.
-  world.server->Execute("UPDATE NM_TURNO SET NOM_TURN = 'Renombrado'");
-  world.Insert("SO_AREAS", {{"COD_EMPR", kCompany}, {"COD_AREA", 4}, {"NOM_AREA", "Nueva"}});
+  ASSERT_EQ(Shown("DtfNmbFrep"), "NO EXISTE EN BASE DE DATOS");
+  counting.Reset();
   Show("2");
-  EXPECT_EQ(Shown("DTfNmbTurno"), "Turno noche");
-  EXPECT_EQ(Shown("DtfNmbArea"), "Nueva");
+  data::TDataSet& contract = world.module->QryNmContr();
+  contract.Edit();
+  contract.FieldByName("obs_erva").SetAsString("otra");
+  contract.Cancel();
+  for (const char* lookup : {"DtsPNmTurno", "DtsPSoAreas", "DtsPNmCarel", "DtsPBiEmple",
+                             "DtsPBiEmpleAux", "DtsPNmMdeja", "DtsPBusCarg"})
+    EXPECT_EQ(counting.Reads(lookup), 0) << lookup;
+
+  const struct {
+    const char* How;
+    std::function<void(data::TDataSet&)> ReadAgain;
+  } cases[] = {
+      {"refreshed",
+       [](data::TDataSet& list) { static_cast<data::TClientDataSet&>(list).Refresh(); }},
+      {"queried again",
+       [](data::TDataSet& list) {
+         list.Close();
+         list.Open();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.How);
+    const std::string renamed = std::string("Turno ") + c.How;
+    world.server->Execute("UPDATE NM_TURNO SET NOM_TURN = '" + renamed + "'");
+    world.server->Execute("UPDATE NM_CAREL SET NOM_CARE = '" + renamed + "'");
+    world.server->Execute("DELETE FROM SO_AREAS WHERE COD_AREA = 4");
+    world.Insert("SO_AREAS", {{"COD_EMPR", kCompany}, {"COD_AREA", 4}, {"NOM_AREA", c.How}});
+    world.server->Execute("DELETE FROM BI_EMPLE WHERE COD_EMPL IN (100, 300)");
+    Employee(kCompany, 100, c.How, "Pérez", "I100");
+    Employee(kOtherCompany, 300, c.How, "Ruiz", "X300");
+    c.ReadAgain(contract);
+    Show("1");
+    EXPECT_EQ(Shown("DTfNmbTurno"), renamed);
+    EXPECT_EQ(Shown("DtfNmbCare"), renamed);
+    EXPECT_EQ(Shown("DtfNmbArea"), c.How);
+    EXPECT_EQ(Shown("DtfNomEmpl"), c.How);
+    EXPECT_EQ(Shown("DtfNmbFrep"), c.How);
+  }
 }
 
 TEST_F(CalculatedFieldsTest, AnotherCompanysContractShowsThatCompanysNamesForTheSameCodes) {
@@ -287,7 +329,7 @@ TEST_F(CalculatedFieldsTest, TheLecturerClassificationTakesOnlyItsFiveLetters) {
 }
 
 TEST_F(CalculatedFieldsTest, AServerFailureInALookupStopsTheComputation) {
-  Contract(100, "1", {{"COD_TURN", 5}});
+  Contract(100, "1", {{"COD_MDEJ", "RET"}});
   contractstest::FailingServer failing("sin conexión");
   world.module->DataSet("QryNmMdeja").SetRemoteServer(&failing);
   EXPECT_THROW(world.module->QryNmContr().Open(), rt::Exception);

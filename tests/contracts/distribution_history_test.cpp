@@ -82,18 +82,25 @@ TEST_F(DistributionHistoryTest, TheRowCopiesTheContractAndBlankCodesBecomeOne) {
   }
 }
 
+// A contract is new when the save recorded it so; the career record's own
+// flag, which boss moves raise for their subordinates, makes no row.
 TEST_F(DistributionHistoryTest, OnlyANewContractOrTheConfirmedFlagWritesARow) {
   struct Case {
+    bool ContratoNuevo;
     bool Insercion;
     bool Hisdistr;
     size_t Rows;
-  } cases[] = {{false, false, 0}, {true, false, 1}, {false, true, 1}};
+  } cases[] = {{false, false, false, 0},
+               {true, true, false, 1},
+               {false, true, false, 0},
+               {false, false, true, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Insercion << c.Hisdistr);
+    SCOPED_TRACE(testing::Message() << c.ContratoNuevo << c.Insercion << c.Hisdistr);
     ContractRuleWorld fresh;
     contracts::TDtmNmContr& m = *fresh.module;
     fixtures::InsertContract(*fresh.server, kCompany, kEmployee, "7", {{"FEC_NOVE", kNovelty}});
     m.QryNmContr().Open();
+    m.gBoContratoNuevo = c.ContratoNuevo;
     m.gBoInsercion = c.Insercion;
     m.gBoHisdistr = c.Hisdistr;
     m.InsertaHistoricoDistribucion(m.QryNmContr());

@@ -8,6 +8,7 @@
 // last, "ratio: X".
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "appserver/SqlFunctions.h"
+#include "contracts/CountingServer.h"
 #include "contracts/DtmNmContr.h"
 #include "contracts/SaveWorld.h"
 #include "fixtures/ServerFixture.h"
@@ -32,41 +34,22 @@ double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Forwards to the server and counts the round trips.
-class CountingServer : public data::IAppServer {
- public:
-  explicit CountingServer(data::IAppServer& server) : server_(server) {}
-  data::TDataPacket GetRecords(const std::string& provider, const std::string& text,
-                               const data::TParams& params) override {
-    ++calls;
-    return server_.GetRecords(provider, text, params);
-  }
-  data::TApplyResult ApplyUpdates(const std::string& provider, const data::TDelta& delta,
-                                  int maxErrors) override {
-    ++calls;
-    return server_.ApplyUpdates(provider, delta, maxErrors);
-  }
-  rt::Variant CallMethod(const std::string& method, std::vector<rt::Variant>& args) override {
-    ++calls;
-    return server_.CallMethod(method, args);
-  }
-  std::string DriverName() const override { return server_.DriverName(); }
-  void BeginTransaction() override { server_.BeginTransaction(); }
-  void Commit() override { server_.Commit(); }
-  void Rollback() override { server_.Rollback(); }
-  bool InTransaction() const override { return server_.InTransaction(); }
-
-  long calls = 0;
-
- private:
-  data::IAppServer& server_;
-};
+// The requests the server spends most of its time on, per save.
+void PrintWhereTheRoundTripsGo(const contractstest::CountingServer& counting) {
+  constexpr size_t kShown = 12;
+  const auto tally = counting.Tally();
+  for (size_t i = 0; i < tally.size() && i < kShown; ++i)
+    std::printf("  %5.2f per save %7.1f us each  %s\n",
+                static_cast<double>(tally[i].second.Count) / kContracts,
+                tally[i].second.Seconds * 1e6 / std::max(1L, tally[i].second.Count),
+                tally[i].first.c_str());
+}
 
 // The module: every contract saved once with a raised salary.
 double SaveThroughTheModule(long& roundTrips) {
   fixtures::SuiteModules suiteModules;
   auto server = fixtures::MemoryServer();
-  CountingServer counting(*server);
+  contractstest::CountingServer counting(*server);
   ui::ScriptedDialogs dialogs;
   dialogs.OnFailure = [](const std::string& message) {
     std::fprintf(stderr, "unexpected dialog: %s\n", message.c_str());
@@ -90,7 +73,7 @@ double SaveThroughTheModule(long& roundTrips) {
   module.QryGnEmpre().Open();
   suite::SClientDataSet& contract = module.QryNmContr();
   contract.Open();
-  const long before = counting.calls;
+  counting.Reset();
   const auto start = std::chrono::steady_clock::now();
   for (contract.First(); !contract.Eof(); contract.Next()) {
     contract.Edit();
@@ -103,7 +86,8 @@ double SaveThroughTheModule(long& roundTrips) {
     contract.Post();
   }
   const double seconds = Since(start);
-  roundTrips = counting.calls - before;
+  roundTrips = counting.Calls();
+  PrintWhereTheRoundTripsGo(counting);
   const data::TDataPacket written =
       server->GetRecords("DtsPTemporal", "SELECT COUNT(*) FROM NM_HSUEL", data::TParams());
   if (written.At(0, 0).AsInteger() != kContracts) {
