@@ -44,6 +44,7 @@ void PrintWhereTheRoundTripsGo(const contractstest::CountingServer& counting) {
                 static_cast<double>(tally[i].second.Count) / kContracts,
                 tally[i].second.Seconds * 1e6 / std::max(1L, tally[i].second.Count),
                 tally[i].first.c_str());
+  std::printf("  the server's share: %.1f us per save\n", counting.Seconds() * 1e6 / kContracts);
 }
 
 // The module: every contract saved once with a raised salary.
