@@ -41,6 +41,12 @@ class CountingServer : public data::IAppServer {
   bool InTransaction() const override { return server_.InTransaction(); }
 
   long Calls() const { return calls_; }
+  // The seconds the server took for all of them.
+  double Seconds() const {
+    double seconds = 0;
+    for (const auto& [what, requests] : byWhat_) seconds += requests.Seconds;
+    return seconds;
+  }
   void Reset() {
     calls_ = 0;
     byWhat_.clear();

@@ -3,9 +3,10 @@
 // the contracts data module (every save rule and the whole propagation, on
 // the embedded application server in memory; no question is asked), against
 // the same rows (the contract's update, its salary-history row and its
-// fixed-conceptRow row) written as raw prepared SQL on SQLite, one transaction
-// per contract. Prints the time of each, the server round trips per save and,
-// last, "ratio: X".
+// fixed-concept row) written as raw prepared SQL on SQLite, one transaction
+// per contract. Prints the requests the server spent most of its time on
+// (how many per save and how long each took), the time of each way, the
+// server round trips per save and, last, "ratio: X".
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -43,6 +44,7 @@ void PrintWhereTheRoundTripsGo(const contractstest::CountingServer& counting) {
                 static_cast<double>(tally[i].second.Count) / kContracts,
                 tally[i].second.Seconds * 1e6 / std::max(1L, tally[i].second.Count),
                 tally[i].first.c_str());
+  std::printf("  the server's share: %.1f us per save\n", counting.Seconds() * 1e6 / kContracts);
 }
 
 // The module: every contract saved once with a raised salary.
