@@ -20,10 +20,11 @@ constexpr const char* kSessionHeader = "zn-session";
 // How long a call waits for the server before it is reported as lost.
 constexpr auto kCallDeadline = std::chrono::minutes(5);
 constexpr auto kConnectDeadline = std::chrono::seconds(10);
-// How soon a channel whose server went tries again: a clerk who repeats the
-// operation a few seconds after the server is back reaches it.
+// How soon a channel whose server went tries again, and how long a call
+// waits for it to reconnect.
 constexpr int kReconnectBackoffMs = 250;
 constexpr int kMaxReconnectBackoffMs = 2000;
+constexpr auto kReconnectWait = std::chrono::seconds(3);
 
 void Cleanse(std::string& secret) {
   if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
@@ -60,8 +61,18 @@ struct RemoteAppServer::Connection {
   }
 
   void Prepare(grpc::ClientContext& context) const {
+    Reconnect();
     context.AddMetadata(kSessionHeader, session);
     context.set_deadline(std::chrono::system_clock::now() + kCallDeadline);
+  }
+
+  // A channel whose server went stays failed until it reconnects: a call
+  // made then waits a moment for the server, so that the clerk who repeats
+  // an operation once the server is back reaches it.
+  void Reconnect() const {
+    const grpc_connectivity_state state = channel->GetState(true);
+    if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_IDLE)
+      channel->WaitForConnected(std::chrono::system_clock::now() + kReconnectWait);
   }
 
   // Signs the user in on a session of its own and attends it; the driver's
@@ -74,6 +85,7 @@ struct RemoteAppServer::Connection {
     request.set_password(password);
     zn::remote::SignInReply reply;
     grpc::ClientContext context;
+    Reconnect();
     context.set_deadline(std::chrono::system_clock::now() + kConnectDeadline);
     const grpc::Status status = stub->SignIn(&context, request, &reply);
     Cleanse(*request.mutable_password());
@@ -124,7 +136,6 @@ RemoteAppServer::RemoteAppServer(const TRemoteServer& server, const std::string&
   if (!server.HostName.empty()) arguments.SetSslTargetNameOverride(server.HostName);
   arguments.SetMaxReceiveMessageSize(-1);
   arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, kReconnectBackoffMs);
-  arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, kReconnectBackoffMs);
   arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, kMaxReconnectBackoffMs);
   c.channel = grpc::CreateCustomChannel(server.Address, grpc::SslCredentials(tls), arguments);
   if (!c.channel->WaitForConnected(std::chrono::system_clock::now() + kConnectDeadline))
@@ -141,7 +152,8 @@ RemoteAppServer::RemoteAppServer(const TRemoteServer& server, const std::string&
 
 RemoteAppServer::~RemoteAppServer() {
   Connection& c = *connection_;
-  if (c.session.empty()) return;
+  // A server out of reach ends the session itself when the attendance drops.
+  if (c.session.empty() || c.channel->GetState(false) != GRPC_CHANNEL_READY) return;
   grpc::ClientContext context;
   c.Prepare(context);
   context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
