@@ -201,9 +201,9 @@ grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context,
                                             zn::remote::ApplyReply* reply) {
   return OnSession(*context, [&](data::IAppServer& backend) {
     RunWhileAttended(*context, backend, [&] {
-      ToWire(backend.ApplyUpdates(request->provider(), DeltaFromWire(*request),
-                                  request->max_errors()),
-             *reply);
+      ToWire(
+          backend.ApplyUpdates(request->provider(), DeltaFromWire(*request), request->max_errors()),
+          *reply);
     });
   });
 }

@@ -101,12 +101,11 @@ TBackend SqliteBackend() {
     auto server = suite::OpenEmbeddedServer(location, "demo", suite::TMissingDatabase::Create);
     dynamic_cast<appserver::SqliteAppServer&>(*server).Execute(
         rt::ReadFileContents(fixtures::SourceFile("db/demo.sql")) + "\n" + extraSql);
-    return std::vector<std::string>{"--datos", folder, "--db", location.SchemaFolder, "--alias",
-                                    "demo"};
+    return std::vector<std::string>{"--datos", folder, "--db", location.SchemaFolder,
+                                    "--alias", "demo"};
   };
   backend.HoldWrites = [](const std::string& folder) {
-    const std::string file =
-        suite::DatabaseFileOf({folder, fixtures::SourceFile("db")}, "demo");
+    const std::string file = suite::DatabaseFileOf({folder, fixtures::SourceFile("db")}, "demo");
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -134,10 +133,9 @@ ServerProcess::ServerProcess(const std::vector<std::string>& backendOptions,
                              const TCertificate& certificate, const std::string& log, int port) {
   std::vector<std::string> arguments{std::string(ZN_LIB_DIR) + "/zappserver"};
   arguments.insert(arguments.end(), backendOptions.begin(), backendOptions.end());
-  for (const std::string& option :
-       {std::string("--escuchar"), "127.0.0.1:" + std::to_string(port),
-        std::string("--certificado"), certificate.Certificate, std::string("--clave-privada"),
-        certificate.Key})
+  for (const std::string& option : {std::string("--escuchar"), "127.0.0.1:" + std::to_string(port),
+                                    std::string("--certificado"), certificate.Certificate,
+                                    std::string("--clave-privada"), certificate.Key})
     arguments.push_back(option);
   // Where the log starts this time: a restart writes to the same log.
   std::ofstream(log, std::ios::app).close();
@@ -174,11 +172,11 @@ WorkstationProcess::WorkstationProcess(const std::string& server, const std::str
                                            ZN_LIB_DIR};
   fcntl(toChild[1], F_SETFD, FD_CLOEXEC);
   fcntl(fromChild[0], F_SETFD, FD_CLOEXEC);
-  // Its own folder as working folder, home and data folder: any file it
+  // Its own folder as working, home, temporary and data folder: any file it
   // writes stays where the test reads it.
   pid_ = Spawn(arguments, folder,
-               {"HOME=" + folder, "ZN_DATA_DIR=" + folder, "ZN_CERTIFICADO_SERVIDOR=" + certificate,
-                "GRPC_VERBOSITY=DEBUG"},
+               {"HOME=" + folder, "TMPDIR=" + folder, "ZN_DATA_DIR=" + folder,
+                "ZN_CERTIFICADO_SERVIDOR=" + certificate, "GRPC_VERBOSITY=DEBUG"},
                toChild[0], fromChild[1], log);
   close(toChild[0]);
   close(fromChild[1]);

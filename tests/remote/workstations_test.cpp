@@ -219,9 +219,10 @@ TEST_P(Workstations, AServerRestartIsReportedAndTheWorkstationGoesOnAfterSigning
   OpenContract(ana, 1001);
   const int port = server_->Port();
   server_->Kill(SIGKILL);
-  EXPECT_NE(ana.Run("consultar").find("mensaje: Se perdió la conexión con el servidor de "
-                                      "aplicaciones localhost:" +
-                                      std::to_string(port)),
+  EXPECT_NE(ana.Run("consultar")
+                .find("mensaje: Se perdió la conexión con el servidor de "
+                      "aplicaciones localhost:" +
+                      std::to_string(port)),
             std::string::npos);
   server_ = std::make_unique<ServerProcess>(backendOptions_, certificate_, ServerLog(), port);
 

@@ -177,9 +177,8 @@ bool Step(const std::string& line) {
       Window().DBQbe1Click(&Window().DBQbe1);
       std::cout << "filas: " << Contracts().RecordCount() << std::endl;
     } else if (verb == "ir" && words.size() == 3) {
-      const bool found =
-          Contracts().Locate("cod_empl;nro_cont", rt::Variant::Array{std::stod(words[1]), words[2]},
-                             {});
+      const bool found = Contracts().Locate("cod_empl;nro_cont",
+                                            rt::Variant::Array{std::stod(words[1]), words[2]}, {});
       std::cout << (found ? "en el contrato" : "no está") << std::endl;
     } else if (verb == "escribir" && words.size() >= 2) {
       ui::TDBEdit& editor = EditorOf(words[1]);
@@ -190,8 +189,7 @@ bool Step(const std::string& line) {
     } else if (verb == "refrescar") {
       Navigator().BtnClick(ui::TNavigateBtn::Refresh);
     } else if (verb == "valor" && words.size() == 2) {
-      std::cout << "valor: " << rt::Trim(Contracts().FieldByName(words[1]).AsString())
-                << std::endl;
+      std::cout << "valor: " << rt::Trim(Contracts().FieldByName(words[1]).AsString()) << std::endl;
     } else if (verb == "pendientes") {
       std::cout << "pendientes: " << Contracts().ChangeCount() << std::endl;
     } else {
