@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -61,6 +62,7 @@ class Workstations : public testing::TestWithParam<TBackend> {
     workstations_.clear();
     server_.reset();
     ExpectNoSecretInAnyLog();
+    if (HasFailure()) ShowTranscripts();
     std::filesystem::remove_all(folder_);
   }
 
@@ -123,6 +125,14 @@ class Workstations : public testing::TestWithParam<TBackend> {
       EXPECT_EQ(written.find("zn-session"), std::string::npos);
       EXPECT_FALSE(std::regex_search(written, token));
     }
+  }
+
+  // What each workstation printed, for the failure's report.
+  void ShowTranscripts() const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_))
+      if (entry.path().extension() == ".salida")
+        std::cout << entry.path().filename().string() << ":\n"
+                  << rt::ReadFileContents(entry.path().string());
   }
 
   std::string folder_;
