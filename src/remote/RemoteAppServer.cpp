@@ -10,7 +10,6 @@
 #include "remote/appserver.grpc.pb.h"
 #include "rt/Exception.h"
 #include "rt/FileContents.h"
-#include "rt/Text.h"
 
 namespace remote {
 
