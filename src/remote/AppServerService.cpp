@@ -35,6 +35,27 @@ grpc::Status Refused() {
   return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "Sesión no válida");
 }
 
+// Runs a write in a transaction of its own, committed only while the call's
+// workstation still waits for the answer: a write whose connection dropped
+// meanwhile is undone, so that the workstation, told the connection was
+// lost, keeps its changes pending and they are not stored behind its back.
+// Inside the client transaction the write is the transaction's, and the
+// session's end undoes it with the transaction.
+void RunWhileAttended(const grpc::ServerContext& context, data::IAppServer& backend,
+                      const std::function<void()>& write) {
+  if (backend.InTransaction()) return write();
+  backend.BeginTransaction();
+  try {
+    write();
+    if (context.IsCancelled())
+      throw rt::Exception("La estación de trabajo se desconectó antes de recibir la respuesta");
+    backend.Commit();
+  } catch (...) {
+    if (backend.InTransaction()) backend.Rollback();
+    throw;
+  }
+}
+
 }  // namespace
 
 struct AppServerService::Session {
@@ -179,9 +200,11 @@ grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context,
                                             const zn::remote::ApplyRequest* request,
                                             zn::remote::ApplyReply* reply) {
   return OnSession(*context, [&](data::IAppServer& backend) {
-    ToWire(
-        backend.ApplyUpdates(request->provider(), DeltaFromWire(*request), request->max_errors()),
-        *reply);
+    RunWhileAttended(*context, backend, [&] {
+      ToWire(
+          backend.ApplyUpdates(request->provider(), DeltaFromWire(*request), request->max_errors()),
+          *reply);
+    });
   });
 }
 

@@ -5,7 +5,10 @@
 // a call without a valid token is refused. A session's calls run one at a
 // time on its own backend connection, so that its client transaction is its
 // own; when the session's attendance stream drops, its open transaction is
-// rolled back and the session ends.
+// rolled back and the session ends. An apply outside the client transaction
+// is committed only while its workstation still waits for the answer: one
+// whose connection dropped meanwhile is rolled back, so that nothing is
+// stored of a change the workstation was told it lost.
 //
 // Thread-safe: gRPC calls it from its threads.
 #pragma once

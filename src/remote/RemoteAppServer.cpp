@@ -1,6 +1,7 @@
 #include "remote/RemoteAppServer.h"
 
 #include <grpcpp/grpcpp.h>
+#include <openssl/crypto.h>
 
 #include <cstdlib>
 #include <thread>
@@ -9,7 +10,6 @@
 #include "remote/appserver.grpc.pb.h"
 #include "rt/Exception.h"
 #include "rt/FileContents.h"
-#include "rt/Text.h"
 
 namespace remote {
 
@@ -19,6 +19,16 @@ constexpr const char* kSessionHeader = "zn-session";
 // How long a call waits for the server before it is reported as lost.
 constexpr auto kCallDeadline = std::chrono::minutes(5);
 constexpr auto kConnectDeadline = std::chrono::seconds(10);
+// How soon a channel whose server went tries again, and how long a call
+// waits for it to reconnect.
+constexpr int kReconnectBackoffMs = 250;
+constexpr int kMaxReconnectBackoffMs = 2000;
+constexpr auto kReconnectWait = std::chrono::seconds(3);
+
+void Cleanse(std::string& secret) {
+  if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
+  secret.clear();
+}
 
 }  // namespace
 
@@ -32,33 +42,83 @@ std::string TrustedServerCertificate() {
 
 struct RemoteAppServer::Connection {
   std::string address;
+  std::string user;
+  std::string password;
   std::shared_ptr<grpc::Channel> channel;
   std::unique_ptr<zn::remote::AppServer::Stub> stub;
   std::string session;
   // The session's attendance: a stream kept open while the workstation is
   // connected, so that the server sees it go.
-  grpc::ClientContext attendance;
+  std::unique_ptr<grpc::ClientContext> attendance;
   std::unique_ptr<grpc::ClientReader<zn::remote::Empty>> attending;
   std::thread listener;
 
+  ~Connection() {
+    StopAttending();
+    Cleanse(password);
+    Cleanse(session);
+  }
+
   void Prepare(grpc::ClientContext& context) const {
+    Reconnect();
     context.AddMetadata(kSessionHeader, session);
     context.set_deadline(std::chrono::system_clock::now() + kCallDeadline);
   }
 
-  // The server's refusal as the workstation shows it.
-  [[noreturn]] void Fail(const grpc::Status& status) const {
-    switch (status.error_code()) {
-      case grpc::StatusCode::UNAVAILABLE:
-      case grpc::StatusCode::DEADLINE_EXCEEDED:
-        throw rt::Exception("Se perdió la conexión con el servidor de aplicaciones " + address +
-                            ": " + status.error_message());
-      case grpc::StatusCode::UNAUTHENTICATED:
-        throw rt::Exception("La sesión con el servidor de aplicaciones " + address +
-                            " no es válida; ingrese de nuevo al sistema");
-      default:
-        throw rt::Exception(status.error_message());
-    }
+  // A channel whose server went stays failed until it reconnects: a call
+  // made then waits a moment for the server, so that the clerk who repeats
+  // an operation once the server is back reaches it.
+  void Reconnect() const {
+    const grpc_connectivity_state state = channel->GetState(true);
+    if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_IDLE)
+      channel->WaitForConnected(std::chrono::system_clock::now() + kReconnectWait);
+  }
+
+  // Signs the user in on a session of its own and attends it; the driver's
+  // name comes back in `driver`.
+  grpc::Status SignIn(std::string& driver) {
+    StopAttending();
+    Cleanse(session);
+    zn::remote::SignInRequest request;
+    request.set_user(user);
+    request.set_password(password);
+    zn::remote::SignInReply reply;
+    grpc::ClientContext context;
+    Reconnect();
+    context.set_deadline(std::chrono::system_clock::now() + kConnectDeadline);
+    const grpc::Status status = stub->SignIn(&context, request, &reply);
+    Cleanse(*request.mutable_password());
+    if (!status.ok()) return status;
+    session = reply.session();
+    Cleanse(*reply.mutable_session());
+    driver = reply.driver();
+    Attend();
+    return status;
+  }
+
+  void Attend() {
+    attendance = std::make_unique<grpc::ClientContext>();
+    attendance->AddMetadata(kSessionHeader, session);
+    attending = stub->Attend(attendance.get(), zn::remote::Empty());
+    listener = std::thread([reader = attending.get()] {
+      zn::remote::Empty beat;
+      while (reader->Read(&beat)) {
+      }
+    });
+  }
+
+  void StopAttending() {
+    if (!attending) return;
+    attendance->TryCancel();
+    if (listener.joinable()) listener.join();
+    attending->Finish();
+    attending.reset();
+    attendance.reset();
+  }
+
+  std::string LostConnection() const {
+    return "Se perdió la conexión con el servidor de aplicaciones " + address +
+           "; vuelva a intentarlo en un momento";
   }
 };
 
@@ -67,49 +127,57 @@ RemoteAppServer::RemoteAppServer(const TRemoteServer& server, const std::string&
     : connection_(std::make_unique<Connection>()) {
   Connection& c = *connection_;
   c.address = server.Address;
+  c.user = user;
+  c.password = password;
   grpc::SslCredentialsOptions tls;
   tls.pem_root_certs = rt::ReadFileContents(server.TrustedCertificate);
   grpc::ChannelArguments arguments;
   if (!server.HostName.empty()) arguments.SetSslTargetNameOverride(server.HostName);
   arguments.SetMaxReceiveMessageSize(-1);
+  arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, kReconnectBackoffMs);
+  arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, kMaxReconnectBackoffMs);
   c.channel = grpc::CreateCustomChannel(server.Address, grpc::SslCredentials(tls), arguments);
   if (!c.channel->WaitForConnected(std::chrono::system_clock::now() + kConnectDeadline))
     throw rt::Exception("No se pudo conectar con el servidor de aplicaciones " + server.Address);
   c.stub = zn::remote::AppServer::NewStub(c.channel);
-
-  zn::remote::SignInRequest request;
-  request.set_user(user);
-  request.set_password(password);
-  zn::remote::SignInReply reply;
-  grpc::ClientContext context;
-  context.set_deadline(std::chrono::system_clock::now() + kConnectDeadline);
-  const grpc::Status status = c.stub->SignIn(&context, request, &reply);
-  request.mutable_password()->assign(request.password().size(), '\0');
+  const grpc::Status status = c.SignIn(driver_);
   if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED)
     throw rt::Exception("Usuario o clave no válidos");
-  if (!status.ok()) c.Fail(status);
-  c.session = reply.session();
-  driver_ = reply.driver();
-
-  c.attendance.AddMetadata(kSessionHeader, c.session);
-  c.attending = c.stub->Attend(&c.attendance, zn::remote::Empty());
-  c.listener = std::thread([&c] {
-    zn::remote::Empty beat;
-    while (c.attending->Read(&beat)) {
-    }
-  });
+  if (status.error_code() == grpc::StatusCode::UNAVAILABLE ||
+      status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED)
+    throw rt::Exception(c.LostConnection());
+  if (!status.ok()) throw rt::Exception(status.error_message());
 }
 
 RemoteAppServer::~RemoteAppServer() {
   Connection& c = *connection_;
+  // A server out of reach ends the session itself when the attendance drops.
+  if (c.session.empty() || c.channel->GetState(false) != GRPC_CHANNEL_READY) return;
   grpc::ClientContext context;
   c.Prepare(context);
   context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
   zn::remote::Empty none;
   c.stub->SignOut(&context, none, &none);
-  c.attendance.TryCancel();
-  if (c.listener.joinable()) c.listener.join();
-  c.attending->Finish();
+}
+
+void RemoteAppServer::Fail(const grpc::Status& status) {
+  Connection& c = *connection_;
+  switch (status.error_code()) {
+    case grpc::StatusCode::UNAVAILABLE:
+    case grpc::StatusCode::DEADLINE_EXCEEDED:
+      throw rt::Exception(c.LostConnection());
+    case grpc::StatusCode::UNAUTHENTICATED: {
+      // The server ended the session, and rolled back its transaction.
+      inTransaction_ = false;
+      const std::string ended = "El servidor de aplicaciones " + c.address +
+                                " cerró la sesión (se reinició o se cortó la conexión)";
+      if (c.SignIn(driver_).ok())
+        throw rt::Exception(ended + ". Se ingresó de nuevo al sistema: repita la operación");
+      throw rt::Exception(ended + "; ingrese de nuevo al sistema");
+    }
+    default:
+      throw rt::Exception(status.error_message());
+  }
 }
 
 data::TDataPacket RemoteAppServer::GetRecords(const std::string& provider,
@@ -131,7 +199,7 @@ data::TDataPacket RemoteAppServer::GetRecords(const std::string& provider,
     for (const zn::remote::Value& cell : batch.cells()) packet.Pooled.Append(FromWire(cell));
   }
   const grpc::Status status = reader->Finish();
-  if (!status.ok()) connection_->Fail(status);
+  if (!status.ok()) Fail(status);
   return packet;
 }
 
@@ -145,7 +213,7 @@ data::TApplyResult RemoteAppServer::ApplyUpdates(const std::string& provider,
   grpc::ClientContext context;
   connection_->Prepare(context);
   const grpc::Status status = connection_->stub->ApplyUpdates(&context, request, &reply);
-  if (!status.ok()) connection_->Fail(status);
+  if (!status.ok()) Fail(status);
   return FromWire(reply);
 }
 
@@ -157,7 +225,7 @@ rt::Variant RemoteAppServer::CallMethod(const std::string& method, std::vector<r
   grpc::ClientContext context;
   connection_->Prepare(context);
   const grpc::Status status = connection_->stub->CallMethod(&context, request, &reply);
-  if (!status.ok()) connection_->Fail(status);
+  if (!status.ok()) Fail(status);
   for (size_t i = 0; i < args.size() && i < static_cast<size_t>(reply.args_size()); ++i)
     args[i] = FromWire(reply.args(static_cast<int>(i)));
   return FromWire(reply.result());
@@ -174,7 +242,7 @@ void RemoteAppServer::Step(int step) {
   grpc::ClientContext context;
   connection_->Prepare(context);
   const grpc::Status status = connection_->stub->Transaction(&context, request, &reply);
-  if (!status.ok()) connection_->Fail(status);
+  if (!status.ok()) Fail(status);
   inTransaction_ = reply.in_transaction();
 }
 

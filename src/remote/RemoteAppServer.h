@@ -4,6 +4,14 @@
 // the session's client transaction, and rolls it back when the session's
 // connection drops.
 //
+// A call that cannot reach the server raises "Se perdió la conexión con el
+// servidor de aplicaciones …" and changes nothing on the workstation: a client
+// data set keeps its change log for the next try. A call whose session the
+// server no longer knows (it restarted, or ended the session when the
+// connection dropped) signs the user in again with the login's user and
+// password and raises the report of it; the call is not repeated, because
+// the transaction it may have belonged to is gone, so the user repeats it.
+//
 // Not thread-safe: one workstation's user-interface thread uses it.
 #pragma once
 
@@ -12,6 +20,10 @@
 
 #include "data/AppServer.h"
 #include "remote/ServerAddress.h"
+
+namespace grpc {
+class Status;
+}
 
 namespace remote {
 
@@ -32,9 +44,10 @@ std::string TrustedServerCertificate();
 class RemoteAppServer : public data::IAppServer {
  public:
   // Connects and signs in `user` with `password` (the password travels only
-  // inside the TLS connection). Raises rt::Exception "Usuario o clave no
-  // válidos" when the server refuses them, or the connection's error in
-  // Spanish naming the server.
+  // inside the TLS connection, and is kept in memory only, to sign in again
+  // after a lost session). Raises rt::Exception "Usuario o clave no válidos"
+  // when the server refuses them, or the connection's error in Spanish
+  // naming the server.
   RemoteAppServer(const TRemoteServer& server, const std::string& user,
                   const std::string& password);
   // Ends the session (its open transaction is rolled back on the server).
@@ -56,6 +69,9 @@ class RemoteAppServer : public data::IAppServer {
  private:
   struct Connection;
   void Step(int step);
+  // The failure of a call as the workstation reports it; a lost session is
+  // signed in again first.
+  [[noreturn]] void Fail(const grpc::Status& status);
 
   std::unique_ptr<Connection> connection_;
   std::string driver_;

@@ -315,7 +315,7 @@ TEST_F(RemoteServerWorld, AnApplyWhoseServerWentKeepsTheChangePending) {
   EXPECT_EQ(StampOf(*other, 1001), "");
 }
 
-TEST_F(RemoteServerWorld, AServerThatWentIsReportedAndASignInAfterItsReturnWorks) {
+TEST_F(RemoteServerWorld, AServerThatWentIsReportedAndTheWorkstationSignsInAgainOnItsReturn) {
   auto workstation = Workstation();
   Stop();
   const std::string message = fixtures::Raised([&] { StampOf(*workstation, 1001); });
@@ -323,16 +323,34 @@ TEST_F(RemoteServerWorld, AServerThatWentIsReportedAndASignInAfterItsReturnWorks
             std::string::npos)
       << message;
   Start();
-  // Once the connection is back, the old session is told to sign in again.
-  std::string stale;
+  // Once the connection is back, the old session is reported gone and the
+  // workstation signs in again.
+  std::string ended;
   for (int i = 0; i < 50; ++i) {
-    stale = fixtures::Raised([&] { StampOf(*workstation, 1001); });
-    if (stale.find("Se perdió") == std::string::npos) break;
+    ended = fixtures::Raised([&] { StampOf(*workstation, 1001); });
+    if (ended.find("Se perdió") == std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_NE(stale.find("ingrese de nuevo al sistema"), std::string::npos) << stale;
-  auto again = Workstation();
-  EXPECT_EQ(StampOf(*again, 1001), "");
+  EXPECT_NE(ended.find("cerró la sesión"), std::string::npos) << ended;
+  EXPECT_NE(ended.find("Se ingresó de nuevo al sistema: repita la operación"), std::string::npos)
+      << ended;
+  EXPECT_EQ(service_->SessionCount(), 1u);
+  EXPECT_EQ(StampOf(*workstation, 1001), "");
+  Stamp(*workstation, 1001, "ANA");
+  EXPECT_EQ(StampOf(*Workstation(), 1001), "ANA");
+}
+
+// The server ended the session while the workstation was inside a
+// transaction: the transaction went with it, and the workstation knows.
+TEST_F(RemoteServerWorld, ASessionEndedByTheServerLeavesNoTransactionBehind) {
+  auto workstation = Workstation();
+  workstation->BeginTransaction();
+  Stamp(*workstation, 1001, "SINCONF");
+  service_->EndSessions();
+  EXPECT_NE(fixtures::Raised([&] { workstation->Commit(); }).find("cerró la sesión"),
+            std::string::npos);
+  EXPECT_FALSE(workstation->InTransaction());
+  EXPECT_EQ(StampOf(*workstation, 1001), "");
 }
 
 // The server program as an administrator starts it: what it writes while
