@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "appserver/SqliteAppServer.h"
+#include "fixtures/Backends.h"
 #include "fixtures/ServerFixture.h"
 #include "rt/FileContents.h"
 #include "suite/EmbeddedServer.h"
@@ -114,6 +116,50 @@ TBackend SqliteBackend() {
       auto* writer = static_cast<sqlite3*>(held);
       sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
       sqlite3_close(writer);
+    });
+  };
+  return backend;
+}
+
+// The file of a test's folder that names its PostgreSQL database.
+std::string PostgresDatabaseFile(const std::string& folder) {
+  return folder + "/base-postgres";
+}
+
+TBackend PostgresBackend() {
+  TBackend backend;
+  backend.Name = "PostgreSQL";
+  backend.Create = [](const std::string& folder, const std::string& extraSql) {
+    const std::string connection = fixtures::NewPostgresDatabase();
+    appserver::ServerOptions options = fixtures::MemoryOptions();
+    options.PostgresConnection = connection;
+    appserver::SqliteAppServer server(std::move(options));
+    server.RunScript(rt::ReadFileContents(fixtures::SourceFile("db/demo.sql")));
+    server.Execute(extraSql);
+    std::ofstream(PostgresDatabaseFile(folder)) << connection;
+    return std::vector<std::string>{"--base-postgres", connection, "--db",
+                                    fixtures::SourceFile("db")};
+  };
+  // A connection of its own locks the contracts against every other writer;
+  // readers still read.
+  backend.HoldWrites = [](const std::string& folder) {
+    const std::string connection = rt::ReadFileContents(PostgresDatabaseFile(folder));
+    PGconn* db = PQconnectdb(connection.c_str());
+    const auto run = [db](const char* sql) {
+      PGresult* result = PQexec(db, sql);
+      const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
+      PQclear(result);
+      return done;
+    };
+    if (PQstatus(db) != CONNECTION_OK || !run("BEGIN") ||
+        !run("LOCK TABLE nm_contr IN SHARE ROW EXCLUSIVE MODE")) {
+      const std::string reason = PQerrorMessage(db);
+      PQfinish(db);
+      throw std::runtime_error("cannot hold the writes of " + connection + ": " + reason);
+    }
+    return std::shared_ptr<void>(db, [run](void* held) {
+      run("ROLLBACK");
+      PQfinish(static_cast<PGconn*>(held));
     });
   };
   return backend;

@@ -32,6 +32,8 @@ struct TBackend {
 
 // The embedded server's database: a SQLite file in the folder.
 TBackend SqliteBackend();
+// A database of its own on the tests' PostgreSQL cluster (fixtures/Backends.h).
+TBackend PostgresBackend();
 
 // A certificate for "localhost" and its key, made with openssl in `folder`.
 struct TCertificate {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "Processes.h"
+#include "fixtures/Backends.h"
 #include "rt/FileContents.h"
 #include "rt/Text.h"
 
@@ -51,14 +52,18 @@ namespace {
 
 class Workstations : public testing::TestWithParam<TBackend> {
  protected:
-  Workstations() {
+  void SetUp() override {
+    if (GetParam().Name == "PostgreSQL" && !fixtures::PostgresInstalled())
+      GTEST_SKIP()
+          << "PostgreSQL is not installed: the PostgreSQL run needs the postgresql package";
     std::string pattern = (std::filesystem::temp_directory_path() / "workstations_XXXXXX").string();
     folder_ = mkdtemp(pattern.data());
     certificate_ = remotetest::MakeCertificate(folder_);
     backendOptions_ = GetParam().Create(folder_, kCompanyRows);
     server_ = std::make_unique<ServerProcess>(backendOptions_, certificate_, ServerLog());
   }
-  ~Workstations() override {
+  void TearDown() override {
+    if (folder_.empty()) return;
     workstations_.clear();
     server_.reset();
     ExpectNoSecretInAnyLog();
@@ -252,7 +257,9 @@ TEST_P(Workstations, AServerRestartIsReportedAndTheWorkstationGoesOnAfterSigning
   EXPECT_EQ(DetailSeenAfresh(1001), "valor: Tras el reinicio\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Workstations, testing::Values(remotetest::SqliteBackend()),
+INSTANTIATE_TEST_SUITE_P(Backends, Workstations,
+                         testing::Values(remotetest::SqliteBackend(),
+                                         remotetest::PostgresBackend()),
                          [](const testing::TestParamInfo<TBackend>& backend) {
                            return backend.param.Name;
                          });
