@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "remote/KeepAlive.h"
 #include "remote/Wire.h"
 #include "remote/appserver.grpc.pb.h"
 #include "rt/Exception.h"
@@ -136,6 +137,7 @@ RemoteAppServer::RemoteAppServer(const TRemoteServer& server, const std::string&
   arguments.SetMaxReceiveMessageSize(-1);
   arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, kReconnectBackoffMs);
   arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, kMaxReconnectBackoffMs);
+  KeepAlive(arguments);
   c.channel = grpc::CreateCustomChannel(server.Address, grpc::SslCredentials(tls), arguments);
   if (!c.channel->WaitForConnected(std::chrono::system_clock::now() + kConnectDeadline))
     throw rt::Exception("No se pudo conectar con el servidor de aplicaciones " + server.Address);

@@ -27,6 +27,7 @@
 #include "appserver/SqliteAppServer.h"
 #include "host/SignIn.h"
 #include "remote/AppServerService.h"
+#include "remote/KeepAlive.h"
 #include "rt/Exception.h"
 #include "rt/FileContents.h"
 #include "suite/EmbeddedServer.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     builder.AddListeningPort(options.Listen, grpc::SslServerCredentials(tls), &port);
     builder.RegisterService(&service);
     builder.SetMaxReceiveMessageSize(-1);
+    remote::KeepAlive(builder);
     std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
     if (!server || port == 0) throw rt::Exception("No se pudo escuchar en " + options.Listen);
     std::cout << "zappserver: escuchando en el puerto " << port << std::endl;

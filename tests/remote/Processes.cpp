@@ -300,6 +300,10 @@ void Network::Cut() {
   ++cuts_;
 }
 
+void Network::FallSilent() {
+  silent_ = true;
+}
+
 void Network::Pass(int client) {
   const int server = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -313,6 +317,10 @@ void Network::Pass(int client) {
   const int cut = cuts_;
   pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
   while (!peer_.Stopping() && cuts_ == cut) {
+    if (silent_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
     if (poll(ends, 2, 20) <= 0) continue;
     bool closed = false;
     for (int i = 0; i < 2; ++i) {

@@ -106,12 +106,16 @@ class Network {
   void WaitUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
   // Closes the connection in progress on both sides.
   void Cut();
+  // Passes no more bytes but keeps the connections open, as a pulled cable
+  // does: neither end is told.
+  void FallSilent();
 
  private:
   void Pass(int client);
 
   int serverPort_;
   std::atomic<int> cuts_{0};
+  std::atomic<bool> silent_{false};
   std::atomic<int64_t> lastByte_{0};
   fixtures::LoopbackServer peer_;
 };

@@ -20,12 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Processes.h"
 #include "appserver/SqliteAppServer.h"
 #include "data/ClientDataSet.h"
 #include "fixtures/Raised.h"
 #include "fixtures/ServerFixture.h"
 #include "host/SignIn.h"
 #include "remote/AppServerService.h"
+#include "remote/KeepAlive.h"
 #include "remote/RemoteAppServer.h"
 #include "remote/Wire.h"
 #include "rt/FileContents.h"
@@ -88,6 +90,7 @@ class RemoteServerWorld : public testing::Test {
     builder.AddListeningPort("127.0.0.1:" + std::to_string(port_), grpc::SslServerCredentials(tls),
                              &port_);
     builder.RegisterService(service_.get());
+    remote::KeepAlive(builder);
     server_ = builder.BuildAndStart();
     ASSERT_NE(port_, 0);
   }
@@ -290,6 +293,29 @@ TEST_F(RemoteServerWorld, ADroppedConnectionRollsBackWhatItLeftOpen) {
   const data::TDataPacket rows = other->GetRecords(
       "DtsPTemporal", "SELECT COUNT(*) FROM GN_WUGRU WHERE ACT_USUA = 'A MEDIAS'", {});
   EXPECT_EQ(rows.At(0, 0).AsInteger(), 0);
+}
+
+// A network that falls silent, with no end told, is noticed by the server
+// through its pings: the session ends and its open transaction is rolled
+// back, so other workstations are not held by its locks.
+TEST_F(RemoteServerWorld, ASilentNetworkEndsTheSessionAndRollsBackItsTransaction) {
+  remotetest::Network network(port_);
+  remote::RemoteAppServer silent({"localhost:" + std::to_string(network.Port()), certificate_, {}},
+                                 "DEMO", kDemoPassword);
+  silent.BeginTransaction();
+  Stamp(silent, 1001, "A MEDIAS");
+  ASSERT_EQ(service_->SessionCount(), 1u);
+  network.FallSilent();
+  const auto limit =
+      std::chrono::steady_clock::now() +
+      std::chrono::milliseconds(3 * (remote::kKeepAlivePingMs + remote::kKeepAliveAnswerMs));
+  while (service_->SessionCount() > 0 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(service_->SessionCount(), 0u);
+  auto other = Workstation();
+  EXPECT_NE(StampOf(*other, 1001), "A MEDIAS");
+  Stamp(*other, 1001, "OTRA");
+  EXPECT_EQ(StampOf(*other, 1001), "OTRA");
 }
 
 // The network goes between an edit and its apply: nothing is applied, and the
