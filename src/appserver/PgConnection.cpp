@@ -592,8 +592,8 @@ bool CarriesPassword(const std::string& connection) {
   PQconninfoOption* options = PQconninfoParse(connection.c_str(), nullptr);
   bool carries = false;
   for (PQconninfoOption* option = options; option && option->keyword; ++option)
-    carries = carries || (std::strcmp(option->keyword, "password") == 0 && option->val &&
-                          *option->val);
+    carries =
+        carries || (std::strcmp(option->keyword, "password") == 0 && option->val && *option->val);
   PQconninfoFree(options);
   return carries;
 }
