@@ -17,6 +17,7 @@ constexpr const char* kChangeRole = "zn_cambio";
 // The type OIDs of PostgreSQL's catalogue that the server reads.
 enum : Oid {
   kBool = 16,
+  kBytea = 17,
   kInt8 = 20,
   kInt2 = 21,
   kInt4 = 23,
@@ -222,7 +223,12 @@ class PgStatement final : public Statement {
         description_(description),
         role_(role),
         values_(static_cast<size_t>(PQnparams(description))),
-        present_(values_.size(), false) {}
+        present_(values_.size(), false),
+        formats_(values_.size(), 0) {
+    // Binary values travel as they are; everything else as text.
+    for (size_t k = 0; k < values_.size(); ++k)
+      formats_[k] = PQparamtype(description, static_cast<int>(k)) == kBytea ? 1 : 0;
+  }
   ~PgStatement() override {
     PQclear(result_);
     PQclear(description_);
@@ -292,6 +298,15 @@ class PgStatement final : public Statement {
       case kFloat4:
       case kFloat8:
         return rt::Variant(std::strtod(text, nullptr));
+      case kBytea: {
+        size_t length = 0;
+        unsigned char* bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        const rt::Variant cell =
+            TextCell({reinterpret_cast<const char*>(bytes), bytes ? length : 0}, reading);
+        PQfreemem(bytes);
+        return cell;
+      }
       default:
         return TextCell(view, reading);
     }
@@ -318,7 +333,7 @@ class PgStatement final : public Statement {
       }
     connection_.UseRole(role_);
     result_ = PQexecPrepared(connection_.Handle(), name_.c_str(), static_cast<int>(values_.size()),
-                             pointers.data(), lengths.data(), nullptr, 0);
+                             pointers.data(), lengths.data(), formats_.data(), 0);
     if (!Succeeded(result_)) {
       PGresult* failed = result_;
       result_ = nullptr;
@@ -336,6 +351,7 @@ class PgStatement final : public Statement {
   PgConnection::Role role_;
   std::vector<std::optional<std::string>> values_;
   std::vector<bool> present_;
+  std::vector<int> formats_;
   PGresult* result_ = nullptr;
   int row_ = -1;
   int64_t changes_ = 0;
@@ -428,6 +444,7 @@ bool PgConnection::HasTables() {
 
 void PgConnection::RunSchemaScript(const std::string& script) {
   const PostgresSchema schema = TranslateSchema(script);
+  if (schema.Columns.empty()) return Exec(schema.Ddl);
   ResultHolder known{Run("SELECT to_regclass('public.zn_column_types') IS NOT NULL")};
   if (std::strcmp(PQgetvalue(known.Result, 0, 0), "t") != 0) PrepareDatabase();
   Exec(schema.Ddl);
