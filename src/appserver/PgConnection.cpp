@@ -74,8 +74,10 @@ bool IsWordChar(unsigned char c) {
 }
 
 // The words of a statement outside its literals, quoted names and comments,
-// upper-cased; a quoted name is one word without its quotes.
-std::vector<std::string> StatementWords(std::string_view sql) {
+// upper-cased; a quoted name is one word without its quotes. `calls` gets
+// the words that a "(" follows: the functions the statement calls.
+std::vector<std::string> StatementWords(std::string_view sql,
+                                        std::vector<std::string>* calls = nullptr) {
   std::vector<std::string> words;
   size_t i = 0;
   while (i < sql.size()) {
@@ -98,6 +100,9 @@ std::vector<std::string> StatementWords(std::string_view sql) {
       const size_t from = i;
       while (i < sql.size() && IsWordChar(static_cast<unsigned char>(sql[i]))) ++i;
       words.push_back(rt::UpperCase(sql.substr(from, i - from)));
+      size_t next = i;
+      while (next < sql.size() && static_cast<unsigned char>(sql[next]) <= ' ') ++next;
+      if (calls && next < sql.size() && sql[next] == '(') calls->push_back(words.back());
     } else if (c == '.' && !words.empty()) {
       // A qualified name counts as its last part.
       words.back() = ".";
@@ -134,8 +139,9 @@ std::string ChangedTable(const std::vector<std::string>& words) {
 // What a client statement does, checked before it is prepared. Returns
 // whether it changes rows.
 bool CheckClientStatement(const std::string& sql, const ClientReach& reach) {
-  const std::vector<std::string> words = StatementWords(sql);
-  for (const std::string& word : words)
+  std::vector<std::string> calls;
+  const std::vector<std::string> words = StatementWords(sql, &calls);
+  for (const std::string& word : calls)
     if (IsOwnFunction(word))
       throw EStatementRefused(Refusal(
           reach, "the function " + rt::LowerCase(word) + " of the database is not allowed"));
