@@ -604,6 +604,11 @@ std::string PgConnection::StillHolds(const std::string& quoted, StorageKind,
          "CAST(" + quoted + " AS text) = '')))";
 }
 
+void PgConnection::LockForIdentity(const std::string& table) {
+  // Writers of the table wait; readers do not.
+  Exec("LOCK TABLE " + QuoteName(table) + " IN SHARE ROW EXCLUSIVE MODE");
+}
+
 std::string PgConnection::NextIdentityText(const std::string& table,
                                            const std::string& column) const {
   return "SELECT COALESCE(nextval(pg_get_serial_sequence(" + Literal(QuoteName(table)) + ", " +
