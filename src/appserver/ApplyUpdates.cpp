@@ -243,6 +243,8 @@ class DeltaApplier {
   }
 
   rt::Variant NextIdentity() {
+    if (!identityLocked_) db_.Driver().LockForIdentity(table_);
+    identityLocked_ = true;
     StatementUse use(Prepared(next_identity_, nextIdentity_));
     db_.StepRow(*use);
     return rt::Variant(static_cast<long long>(use->Integer(0)));
@@ -299,6 +301,7 @@ class DeltaApplier {
   std::vector<TargetColumn> columns_;
   std::vector<int> keys_;
   int identity_ = -1;
+  bool identityLocked_ = false;
   std::vector<const data::TDeltaChange*> order_;
   std::vector<int> shape_;
   std::map<std::vector<int>, StatementPtr> inserts_, updates_;

@@ -152,6 +152,10 @@ class Connection {
   // written, or no value (null or empty text, which clients read as null).
   virtual std::string StillHolds(const std::string& quoted, StorageKind kind,
                                  int placeholder) const = 0;
+  // Keeps other sessions from assigning identities of `table` until the
+  // transaction ends (a database that lets one session write at a time
+  // need do nothing).
+  virtual void LockForIdentity(const std::string& table) = 0;
   // A query answering the next value of a table's identity column.
   virtual std::string NextIdentityText(const std::string& table,
                                        const std::string& column) const = 0;

@@ -17,6 +17,7 @@ constexpr const char* kChangeRole = "zn_cambio";
 // The type OIDs of PostgreSQL's catalogue that the server reads.
 enum : Oid {
   kBool = 16,
+  kBytea = 17,
   kInt8 = 20,
   kInt2 = 21,
   kInt4 = 23,
@@ -73,8 +74,10 @@ bool IsWordChar(unsigned char c) {
 }
 
 // The words of a statement outside its literals, quoted names and comments,
-// upper-cased; a quoted name is one word without its quotes.
-std::vector<std::string> StatementWords(std::string_view sql) {
+// upper-cased; a quoted name is one word without its quotes. `calls` gets
+// the words that a "(" follows: the functions the statement calls.
+std::vector<std::string> StatementWords(std::string_view sql,
+                                        std::vector<std::string>* calls = nullptr) {
   std::vector<std::string> words;
   size_t i = 0;
   while (i < sql.size()) {
@@ -97,6 +100,9 @@ std::vector<std::string> StatementWords(std::string_view sql) {
       const size_t from = i;
       while (i < sql.size() && IsWordChar(static_cast<unsigned char>(sql[i]))) ++i;
       words.push_back(rt::UpperCase(sql.substr(from, i - from)));
+      size_t next = i;
+      while (next < sql.size() && static_cast<unsigned char>(sql[next]) <= ' ') ++next;
+      if (calls && next < sql.size() && sql[next] == '(') calls->push_back(words.back());
     } else if (c == '.' && !words.empty()) {
       // A qualified name counts as its last part.
       words.back() = ".";
@@ -133,8 +139,9 @@ std::string ChangedTable(const std::vector<std::string>& words) {
 // What a client statement does, checked before it is prepared. Returns
 // whether it changes rows.
 bool CheckClientStatement(const std::string& sql, const ClientReach& reach) {
-  const std::vector<std::string> words = StatementWords(sql);
-  for (const std::string& word : words)
+  std::vector<std::string> calls;
+  const std::vector<std::string> words = StatementWords(sql, &calls);
+  for (const std::string& word : calls)
     if (IsOwnFunction(word))
       throw EStatementRefused(Refusal(
           reach, "the function " + rt::LowerCase(word) + " of the database is not allowed"));
@@ -222,7 +229,12 @@ class PgStatement final : public Statement {
         description_(description),
         role_(role),
         values_(static_cast<size_t>(PQnparams(description))),
-        present_(values_.size(), false) {}
+        present_(values_.size(), false),
+        formats_(values_.size(), 0) {
+    // Binary values travel as they are; everything else as text.
+    for (size_t k = 0; k < values_.size(); ++k)
+      formats_[k] = PQparamtype(description, static_cast<int>(k)) == kBytea ? 1 : 0;
+  }
   ~PgStatement() override {
     PQclear(result_);
     PQclear(description_);
@@ -292,6 +304,15 @@ class PgStatement final : public Statement {
       case kFloat4:
       case kFloat8:
         return rt::Variant(std::strtod(text, nullptr));
+      case kBytea: {
+        size_t length = 0;
+        unsigned char* bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        const rt::Variant cell =
+            TextCell({reinterpret_cast<const char*>(bytes), bytes ? length : 0}, reading);
+        PQfreemem(bytes);
+        return cell;
+      }
       default:
         return TextCell(view, reading);
     }
@@ -318,7 +339,7 @@ class PgStatement final : public Statement {
       }
     connection_.UseRole(role_);
     result_ = PQexecPrepared(connection_.Handle(), name_.c_str(), static_cast<int>(values_.size()),
-                             pointers.data(), lengths.data(), nullptr, 0);
+                             pointers.data(), lengths.data(), formats_.data(), 0);
     if (!Succeeded(result_)) {
       PGresult* failed = result_;
       result_ = nullptr;
@@ -336,6 +357,7 @@ class PgStatement final : public Statement {
   PgConnection::Role role_;
   std::vector<std::optional<std::string>> values_;
   std::vector<bool> present_;
+  std::vector<int> formats_;
   PGresult* result_ = nullptr;
   int row_ = -1;
   int64_t changes_ = 0;
@@ -428,6 +450,7 @@ bool PgConnection::HasTables() {
 
 void PgConnection::RunSchemaScript(const std::string& script) {
   const PostgresSchema schema = TranslateSchema(script);
+  if (schema.Columns.empty()) return Exec(schema.Ddl);
   ResultHolder known{Run("SELECT to_regclass('public.zn_column_types') IS NOT NULL")};
   if (std::strcmp(PQgetvalue(known.Result, 0, 0), "t") != 0) PrepareDatabase();
   Exec(schema.Ddl);
@@ -579,6 +602,11 @@ std::string PgConnection::StillHolds(const std::string& quoted, StorageKind,
   const std::string old = "?" + std::to_string(placeholder);
   return "(" + quoted + " = " + old + " OR (" + old + " IS NULL AND (" + quoted + " IS NULL OR " +
          "CAST(" + quoted + " AS text) = '')))";
+}
+
+void PgConnection::LockForIdentity(const std::string& table) {
+  // Writers of the table wait; readers do not.
+  Exec("LOCK TABLE " + QuoteName(table) + " IN SHARE ROW EXCLUSIVE MODE");
 }
 
 std::string PgConnection::NextIdentityText(const std::string& table,

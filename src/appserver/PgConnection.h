@@ -65,6 +65,7 @@ class PgConnection final : public Connection {
   std::string QuoteName(const std::string& name) const override;
   std::string StillHolds(const std::string& quoted, StorageKind kind,
                          int placeholder) const override;
+  void LockForIdentity(const std::string& table) override;
   std::string NextIdentityText(const std::string& table, const std::string& column) const override;
 
   // The rights a statement runs with.

@@ -128,6 +128,16 @@ int64_t SqliteAppServer::NextRowId(const std::string& table, const std::string& 
   if (!db_->ColumnType(table, column))
     throw rt::Exception("GenerarRMT: column '" + column + "' not found in table '" + table + "'");
   WriteScope scope(*db_);
+  // The counter's row is taken first, so that another session asking for
+  // the same counter waits until this one has its number.
+  {
+    StatementUse use(
+        db_->Prepare("INSERT INTO ZN_RMT (TAB_NAME, COL_NAME, LAST_RMT) VALUES (?1, ?2, 0) "
+                     "ON CONFLICT (TAB_NAME, COL_NAME) DO UPDATE SET LAST_RMT = ZN_RMT.LAST_RMT"));
+    BindVariant(*use, 1, table);
+    BindVariant(*use, 2, column);
+    db_->Run(*use);
+  }
   int64_t last = 0;
   {
     StatementUse use(

@@ -200,7 +200,7 @@ bool SqliteAppServer::InTransaction() const {
 }
 
 void SqliteAppServer::Execute(const std::string& sql) {
-  db_->Exec(sql);
+  db_->Driver().RunSchemaScript(sql);
 }
 
 void SqliteAppServer::RunScript(const std::string& script) {

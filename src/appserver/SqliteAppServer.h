@@ -113,8 +113,10 @@ class SqliteAppServer final : public data::IAppServer {
   void Rollback() override;
   bool InTransaction() const override;
 
-  // Raw SQL for fixtures and tools: several statements allowed, no dialect
-  // translation, no parameters.
+  // Raw SQL for fixtures and tools: several statements allowed, no
+  // parameters; a table created or given a column as the schema file writes
+  // it is created as this database creates it (RunScript), and nothing else
+  // is translated.
   void Execute(const std::string& sql);
   // A script written as the schema file is (db/demo.sql), in one
   // transaction: its tables created as this database creates them.

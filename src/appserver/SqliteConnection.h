@@ -53,6 +53,7 @@ class SqliteConnection final : public Connection {
   std::string QuoteName(const std::string& name) const override;
   std::string StillHolds(const std::string& quoted, StorageKind kind,
                          int placeholder) const override;
+  void LockForIdentity(const std::string&) override {}
   std::string NextIdentityText(const std::string& table, const std::string& column) const override;
 
  private:

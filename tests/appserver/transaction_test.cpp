@@ -2,6 +2,10 @@
 // commit, vanish on rollback, and stay unseen by other connections meanwhile.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 
 #include "data/Params.h"
@@ -136,6 +140,23 @@ TEST_P(TransactionTest, WritesAfterTheDatabaseUndidTheTransactionAreRefused) {
   writer_->Rollback();
   EXPECT_FALSE(writer_->InTransaction());
   EXPECT_EQ(Counts(*reader_), "000");
+}
+
+TEST_P(TransactionTest, TwoSessionsNeverGetTheSameRowIdentifier) {
+  // The first session holds its number in an open transaction; the second
+  // asks for the next one meanwhile and gets it once the first commits.
+  writer_->BeginTransaction();
+  std::vector<rt::Variant> first = {rt::Variant::Array{1, "NM_CONTR", "RMT_IMAG"}};
+  const long long mine = writer_->CallMethod("GenerarRMT", first).AsInteger();
+  std::atomic<long long> theirs{0};
+  std::thread other([&] {
+    std::vector<rt::Variant> args = {rt::Variant::Array{1, "NM_CONTR", "RMT_IMAG"}};
+    theirs = reader_->CallMethod("GenerarRMT", args).AsInteger();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  writer_->Commit();
+  other.join();
+  EXPECT_EQ(theirs, mine + 1);
 }
 
 TEST_P(TransactionTest, MisusedTransactionCallsAreErrors) {
