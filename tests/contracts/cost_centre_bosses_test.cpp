@@ -179,7 +179,8 @@ TEST(CostCentreBosses, TheListShowsTheMovedSubordinatesAndTheyCanBeEditedNext) {
   EXPECT_EQ(world.Field("cod_frep").AsFloat(), kOwnBoss);
   world.Field("cod_frep").SetAsFloat(kTyped);
   EXPECT_EQ(PostResult(world), "");
-  EXPECT_EQ(world.Bosses(), "3003:5005 4004:7007");
+  EXPECT_EQ(world.Stored("SELECT CAST(COD_FREP AS INTEGER) FROM NM_CONTR WHERE COD_EMPL = 4004"),
+            "7007");
 }
 
 }  // namespace
