@@ -89,6 +89,18 @@ class Statement {
   // True when the statement changes nothing.
   virtual bool ReadOnly() = 0;
 
+  // Every result column described, once per statement: a prepared statement
+  // keeps its result columns while the schema stays as it is, and the
+  // statements are dropped whenever a script may change it
+  // (Database::ForgetSchema).
+  const std::vector<ResultColumn>& Described() {
+    if (!described_) {
+      described_.emplace();
+      for (int c = 0, n = ColumnCount(); c < n; ++c) described_->push_back(Describe(c));
+    }
+    return *described_;
+  }
+
   // For a module statement, the parameter names its placeholders stand for.
   std::vector<std::string> ParamNames;
   // For a client statement: whether it changes rows (what the checks saw).
@@ -96,6 +108,9 @@ class Statement {
   // The placeholder the connection binds to the server's clock itself
   // (TranslatedSql::ClockParam); 0 for none.
   int ClockParam = 0;
+
+ private:
+  std::optional<std::vector<ResultColumn>> described_;
 };
 
 class Connection {
@@ -106,6 +121,9 @@ class Connection {
 
   // Runs raw SQL, several statements allowed, nothing bound. Raises ESqlError.
   virtual void Exec(const std::string& sql) = 0;
+  // Runs one statement of transaction control (BEGIN, COMMIT, SAVEPOINT,
+  // RELEASE, ROLLBACK [TO]). Raises ESqlError.
+  virtual void Control(const std::string& sql) { Exec(sql); }
   // Prepares one statement. SQL the server writes uses "?N" placeholders;
   // `reach` is set for a client statement (already translated for the
   // dialect), which is checked as StatementGuard.h says once checks are on.

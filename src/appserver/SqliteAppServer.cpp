@@ -50,12 +50,13 @@ bool ListHas(const std::vector<std::string>& names, const std::string& name) {
 // joined and expression columns have InUpdate and InWhere off.
 void DescribeColumns(Statement& statement, const Provider& provider, data::TDataPacket& packet,
                      std::vector<CellReading>& readings) {
-  const int count = statement.ColumnCount();
+  const std::vector<ResultColumn>& origins = statement.Described();
+  const size_t count = origins.size();
   packet.Columns.resize(count);
   readings.resize(count);
-  for (int c = 0; c < count; ++c) {
+  for (size_t c = 0; c < count; ++c) {
     data::TColumnDesc& column = packet.Columns[c];
-    const ResultColumn origin = statement.Describe(c);
+    const ResultColumn& origin = origins[c];
     column.Name = origin.Name;
     const bool fromTable = !origin.Table.empty() && !origin.Column.empty();
     // Without a main table of its own the provider updates the client's.
@@ -200,20 +201,28 @@ bool SqliteAppServer::InTransaction() const {
 }
 
 void SqliteAppServer::Execute(const std::string& sql) {
+  ForgetSchema();
   db_->Exec(sql);
 }
 
 void SqliteAppServer::RunScript(const std::string& script) {
+  ForgetSchema();
   WriteScope scope(*db_);
   db_->Driver().RunSchemaScript(script);
   scope.Commit();
 }
 
 void SqliteAppServer::Execute(const std::string& sql, const std::vector<rt::Variant>& values) {
+  ForgetSchema();
   const StatementPtr prepared = db_->Prepare(sql);
   StatementUse use(prepared);
   for (size_t k = 0; k < values.size(); ++k) BindVariant(*use, static_cast<int>(k + 1), values[k]);
   db_->Run(*use);
+}
+
+void SqliteAppServer::ForgetSchema() {
+  db_->ForgetSchema();
+  targets_.clear();
 }
 
 rt::TDateTime SqliteAppServer::Now() const {
