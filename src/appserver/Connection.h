@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "appserver/ClientReach.h"
@@ -57,6 +58,13 @@ struct ResultColumn {
 struct CellReading {
   StorageKind Kind = StorageKind::Other;
   bool FixedChar = false;
+};
+
+// A read's result columns as a provider answers them: the packet's column
+// descriptions and how each column's cells are read.
+struct ResultShape {
+  std::vector<data::TColumnDesc> Columns;
+  std::vector<CellReading> Readings;
 };
 
 // One prepared statement. Placeholders count from 1. Binding, then Step until
@@ -108,6 +116,10 @@ class Statement {
   // The placeholder the connection binds to the server's clock itself
   // (TranslatedSql::ClockParam); 0 for none.
   int ClockParam = 0;
+  // The result shape per provider name, made from Described() and the
+  // provider (which the server reads once at start), kept as long as the
+  // statement is.
+  std::unordered_map<std::string, ResultShape> Shapes;
 
  private:
   std::optional<std::vector<ResultColumn>> described_;
