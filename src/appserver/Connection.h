@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "appserver/ClientReach.h"
@@ -59,6 +60,13 @@ struct CellReading {
   bool FixedChar = false;
 };
 
+// A read's result columns as a provider answers them: the packet's column
+// descriptions and how each column's cells are read.
+struct ResultShape {
+  std::vector<data::TColumnDesc> Columns;
+  std::vector<CellReading> Readings;
+};
+
 // One prepared statement. Placeholders count from 1. Binding, then Step until
 // it answers false, then Reset before the next use (StatementUse does it).
 class Statement {
@@ -89,6 +97,18 @@ class Statement {
   // True when the statement changes nothing.
   virtual bool ReadOnly() = 0;
 
+  // Every result column described, once per statement: a prepared statement
+  // keeps its result columns while the schema stays as it is, and the
+  // statements are dropped whenever a script may change it
+  // (Database::ForgetSchema).
+  const std::vector<ResultColumn>& Described() {
+    if (!described_) {
+      described_.emplace();
+      for (int c = 0, n = ColumnCount(); c < n; ++c) described_->push_back(Describe(c));
+    }
+    return *described_;
+  }
+
   // For a module statement, the parameter names its placeholders stand for.
   std::vector<std::string> ParamNames;
   // For a client statement: whether it changes rows (what the checks saw).
@@ -96,6 +116,13 @@ class Statement {
   // The placeholder the connection binds to the server's clock itself
   // (TranslatedSql::ClockParam); 0 for none.
   int ClockParam = 0;
+  // The result shape per provider name, made from Described() and the
+  // provider (which the server reads once at start), kept as long as the
+  // statement is.
+  std::unordered_map<std::string, ResultShape> Shapes;
+
+ private:
+  std::optional<std::vector<ResultColumn>> described_;
 };
 
 class Connection {
@@ -106,6 +133,9 @@ class Connection {
 
   // Runs raw SQL, several statements allowed, nothing bound. Raises ESqlError.
   virtual void Exec(const std::string& sql) = 0;
+  // Runs one statement of transaction control (BEGIN, COMMIT, SAVEPOINT,
+  // RELEASE, ROLLBACK [TO]). Raises ESqlError.
+  virtual void Control(const std::string& sql) { Exec(sql); }
   // Prepares one statement. SQL the server writes uses "?N" placeholders;
   // `reach` is set for a client statement (already translated for the
   // dialect), which is checked as StatementGuard.h says once checks are on.

@@ -43,6 +43,11 @@ void Database::Exec(const std::string& sql) {
   connection_->Exec(sql);
 }
 
+void Database::ForgetSchema() {
+  cache_.clear();
+  lru_.clear();
+}
+
 StatementPtr Database::PrepareModule(const std::string& text, const ClientReach& reach) {
   return Cached(text, &reach);
 }
@@ -99,6 +104,7 @@ int64_t Database::Run(Statement& statement) {
 
 void Database::Attach(const std::string& name, const std::string& path,
                       const std::string& schemaSql) {
+  ForgetSchema();
   connection_->Attach(name, path, schemaSql);
   attached_.push_back(name);
 }
@@ -110,9 +116,9 @@ void Database::BeginWrite() {
       (!connection_->InTransaction() || connection_->TransactionFailed()))
     throw rt::Exception("The transaction was undone by the database");
   if (writeDepth_ == 0 && !clientTransaction_)
-    Exec(connection_->BeginText());
+    connection_->Control(connection_->BeginText());
   else
-    Exec("SAVEPOINT zn_write" + std::to_string(writeDepth_));
+    connection_->Control("SAVEPOINT zn_write" + std::to_string(writeDepth_));
   ++writeDepth_;
 }
 
@@ -120,13 +126,13 @@ void Database::CommitWrite() {
   --writeDepth_;
   if (writeDepth_ == 0 && !clientTransaction_) {
     try {
-      Exec("COMMIT");
+      connection_->Control("COMMIT");
     } catch (...) {
-      if (connection_->InTransaction()) Exec("ROLLBACK");
+      if (connection_->InTransaction()) connection_->Control("ROLLBACK");
       throw;
     }
   } else {
-    Exec("RELEASE zn_write" + std::to_string(writeDepth_));
+    connection_->Control("RELEASE zn_write" + std::to_string(writeDepth_));
   }
 }
 
@@ -134,16 +140,17 @@ void Database::RollbackWrite() {
   --writeDepth_;
   if (!connection_->InTransaction()) return;  // the database already undid it
   if (writeDepth_ == 0 && !clientTransaction_) {
-    Exec("ROLLBACK");
+    connection_->Control("ROLLBACK");
   } else {
     const std::string name = "zn_write" + std::to_string(writeDepth_);
-    Exec("ROLLBACK TO " + name + "; RELEASE " + name);
+    connection_->Control("ROLLBACK TO " + name);
+    connection_->Control("RELEASE " + name);
   }
 }
 
 void Database::BeginClient() {
   if (clientTransaction_) throw rt::Exception("A transaction is already active");
-  Exec(connection_->BeginText());
+  connection_->Control(connection_->BeginText());
   clientTransaction_ = true;
 }
 
@@ -151,17 +158,17 @@ void Database::CommitClient() {
   if (!clientTransaction_) throw rt::Exception("No transaction is active");
   if (!connection_->InTransaction() || connection_->TransactionFailed()) {
     clientTransaction_ = false;
-    if (connection_->InTransaction()) Exec("ROLLBACK");
+    if (connection_->InTransaction()) connection_->Control("ROLLBACK");
     throw rt::Exception("The transaction was undone by the database");
   }
-  Exec("COMMIT");
+  connection_->Control("COMMIT");
   clientTransaction_ = false;
 }
 
 void Database::RollbackClient() {
   if (!clientTransaction_) throw rt::Exception("No transaction is active");
   clientTransaction_ = false;
-  if (connection_->InTransaction()) Exec("ROLLBACK");
+  if (connection_->InTransaction()) connection_->Control("ROLLBACK");
 }
 
 void BindVariant(Statement& statement, int index, const rt::Variant& value) {

@@ -50,6 +50,11 @@ class Database {
 
   // Runs raw SQL, several statements allowed, nothing translated or bound.
   void Exec(const std::string& sql);
+  // Drops every kept statement (and so what each keeps of its result
+  // columns): called before SQL that may create or change tables runs. While
+  // the server serves clients the schema does not change (the statement
+  // guard refuses DDL), so kept statements and descriptions stay true.
+  void ForgetSchema();
 
   // The prepared statement of a module statement, translated for the
   // connection's dialect once per distinct text and checked for what `reach`

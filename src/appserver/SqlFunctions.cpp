@@ -315,17 +315,43 @@ void RegisterSqlFunctions(sqlite3* db, const std::function<rt::TDateTime()>* clo
         "LOWER");
 }
 
+namespace {
+
+// `value` (0 or more) as `width` digits, then `separator` unless it is NUL.
+char* PutDigits(char* out, int value, int width, char separator) {
+  for (int k = width - 1; k >= 0; --k, value /= 10) out[k] = static_cast<char>('0' + value % 10);
+  out += width;
+  if (separator) *out++ = separator;
+  return out;
+}
+
+size_t PrintedDateText(const rt::DateParts& d, const rt::TimeParts& t, char* out) {
+  const int n = t.Millisecond != 0
+                    ? std::snprintf(out, kDateTextCapacity, "%04d-%02d-%02d %02d:%02d:%02d.%03d",
+                                    d.Year, d.Month, d.Day, t.Hour, t.Minute, t.Second,
+                                    t.Millisecond)
+                    : std::snprintf(out, kDateTextCapacity, "%04d-%02d-%02d %02d:%02d:%02d",
+                                    d.Year, d.Month, d.Day, t.Hour, t.Minute, t.Second);
+  return static_cast<size_t>(n);
+}
+
+}  // namespace
+
+// Written digit by digit, as the dates of every bound value and read cell
+// pass here; years outside 0..9999 take printf's spelling.
 size_t FormatDateText(rt::TDateTime value, char* out) {
   const rt::DateParts d = rt::DecodeDate(value);
   const rt::TimeParts t = rt::DecodeTime(value);
-  int n;
-  if (t.Millisecond != 0)
-    n = std::snprintf(out, kDateTextCapacity, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.Year, d.Month,
-                      d.Day, t.Hour, t.Minute, t.Second, t.Millisecond);
-  else
-    n = std::snprintf(out, kDateTextCapacity, "%04d-%02d-%02d %02d:%02d:%02d", d.Year, d.Month,
-                      d.Day, t.Hour, t.Minute, t.Second);
-  return static_cast<size_t>(n);
+  if (d.Year < 0 || d.Year > 9999) return PrintedDateText(d, t, out);
+  char* end = PutDigits(out, d.Year, 4, '-');
+  end = PutDigits(end, d.Month, 2, '-');
+  end = PutDigits(end, d.Day, 2, ' ');
+  end = PutDigits(end, t.Hour, 2, ':');
+  end = PutDigits(end, t.Minute, 2, ':');
+  end = PutDigits(end, t.Second, 2, t.Millisecond != 0 ? '.' : '\0');
+  if (t.Millisecond != 0) end = PutDigits(end, t.Millisecond, 3, '\0');
+  *end = '\0';
+  return static_cast<size_t>(end - out);
 }
 
 std::string DateText(rt::TDateTime value) {

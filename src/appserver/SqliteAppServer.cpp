@@ -48,14 +48,16 @@ bool ListHas(const std::vector<std::string>& names, const std::string& name) {
 // Column descriptions of a prepared statement, and how each column's cells
 // are read. Only columns of the provider's main table are written back:
 // joined and expression columns have InUpdate and InWhere off.
-void DescribeColumns(Statement& statement, const Provider& provider, data::TDataPacket& packet,
-                     std::vector<CellReading>& readings) {
-  const int count = statement.ColumnCount();
-  packet.Columns.resize(count);
+ResultShape DescribeColumns(Statement& statement, const Provider& provider) {
+  const std::vector<ResultColumn>& origins = statement.Described();
+  const size_t count = origins.size();
+  ResultShape shape;
+  shape.Columns.resize(count);
+  std::vector<CellReading>& readings = shape.Readings;
   readings.resize(count);
-  for (int c = 0; c < count; ++c) {
-    data::TColumnDesc& column = packet.Columns[c];
-    const ResultColumn origin = statement.Describe(c);
+  for (size_t c = 0; c < count; ++c) {
+    data::TColumnDesc& column = shape.Columns[c];
+    const ResultColumn& origin = origins[c];
     column.Name = origin.Name;
     const bool fromTable = !origin.Table.empty() && !origin.Column.empty();
     // Without a main table of its own the provider updates the client's.
@@ -76,6 +78,19 @@ void DescribeColumns(Statement& statement, const Provider& provider, data::TData
       if (column.AutoIncrement) column.Required = false;
     }
   }
+  return shape;
+}
+
+// The packet's columns as `provider` answers the statement's results, and
+// how each column's cells are read: described at the statement's first read
+// through the provider (see Statement::Shapes).
+const std::vector<CellReading>& ShapeOf(Statement& statement, const Provider& provider,
+                                        data::TDataPacket& packet) {
+  auto found = statement.Shapes.find(provider.Name);
+  if (found == statement.Shapes.end())
+    found = statement.Shapes.emplace(provider.Name, DescribeColumns(statement, provider)).first;
+  packet.Columns = found->second.Columns;
+  return found->second.Readings;
 }
 
 // An expression column has no declared type: integers read as integers,
@@ -171,8 +186,7 @@ data::TDataPacket SqliteAppServer::GetRecords(const std::string& providerName,
   }
 
   data::TDataPacket packet;
-  std::vector<CellReading> readings;
-  DescribeColumns(statement, provider, packet, readings);
+  const std::vector<CellReading>& readings = ShapeOf(statement, provider, packet);
   const int columns = static_cast<int>(readings.size());
   // Each distinct value is kept once as the rows are read, so that a large
   // result never exists value by value; the data set takes the cells as they
@@ -200,20 +214,28 @@ bool SqliteAppServer::InTransaction() const {
 }
 
 void SqliteAppServer::Execute(const std::string& sql) {
+  ForgetSchema();
   db_->Driver().RunSchemaScript(sql);
 }
 
 void SqliteAppServer::RunScript(const std::string& script) {
+  ForgetSchema();
   WriteScope scope(*db_);
   db_->Driver().RunSchemaScript(script);
   scope.Commit();
 }
 
 void SqliteAppServer::Execute(const std::string& sql, const std::vector<rt::Variant>& values) {
+  ForgetSchema();
   const StatementPtr prepared = db_->Prepare(sql);
   StatementUse use(prepared);
   for (size_t k = 0; k < values.size(); ++k) BindVariant(*use, static_cast<int>(k + 1), values[k]);
   db_->Run(*use);
+}
+
+void SqliteAppServer::ForgetSchema() {
+  db_->ForgetSchema();
+  targets_.clear();
 }
 
 rt::TDateTime SqliteAppServer::Now() const {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "appserver/ProviderCatalogue.h"
@@ -31,6 +32,7 @@
 namespace appserver {
 
 class Database;
+struct ApplyTarget;
 
 // A second database the connection attaches under a name, as the statements
 // reach it ("ZUMBRAQDV.dbo.NM_DIASN").
@@ -137,6 +139,12 @@ class SqliteAppServer final : public data::IAppServer {
   static const MethodEntry kMethods[];
 
   const Provider& FindProvider(const std::string& name) const;
+  // What an apply of `delta` through `provider` needs of its table (kept
+  // per provider, table and column set; see ApplyUpdates.cpp). Raises as
+  // ApplyUpdates does, with nothing kept.
+  std::shared_ptr<ApplyTarget> TargetOf(const Provider& provider, const data::TDelta& delta);
+  // Drops what is kept of the schema, before SQL that may change it runs.
+  void ForgetSchema();
   void RecordHandover(const std::string& method, const rt::Variant& arguments);
   // The answer a hand-over method gives (ZN_HANDANSWER), or done.
   struct HandoverAnswer {
@@ -163,6 +171,7 @@ class SqliteAppServer final : public data::IAppServer {
   std::function<rt::TDateTime()> clock_;
   std::unique_ptr<Database> db_;
   ProviderCatalogue providers_;
+  std::unordered_map<std::string, std::shared_ptr<ApplyTarget>> targets_;
 };
 
 }  // namespace appserver

@@ -188,6 +188,7 @@ SqliteConnection::SqliteConnection(const std::string& path,
 }
 
 SqliteConnection::~SqliteConnection() {
+  for (const auto& control : controls_) sqlite3_finalize(control.second);
   sqlite3_close_v2(db_);
 }
 
@@ -197,6 +198,23 @@ void SqliteConnection::Raise() const {
 
 void SqliteConnection::Exec(const std::string& sql) {
   ExecOn(db_, sql);
+}
+
+void SqliteConnection::Control(const std::string& sql) {
+  sqlite3_stmt*& stmt = controls_[sql];
+  if (!stmt && sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt,
+                                  nullptr) != SQLITE_OK) {
+    controls_.erase(sql);
+    Raise();
+  }
+  if (sqlite3_step(stmt) == SQLITE_DONE) {
+    sqlite3_reset(stmt);
+    return;
+  }
+  const int code = sqlite3_extended_errcode(db_);
+  ESqlError error(sqlite3_errmsg(db_), code, KindOf(code));
+  sqlite3_reset(stmt);
+  throw error;
 }
 
 std::unique_ptr<Statement> SqliteConnection::Prepare(const std::string& sql,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "appserver/Connection.h"
 #include "appserver/StatementGuard.h"
@@ -32,6 +33,9 @@ class SqliteConnection final : public Connection {
 
   SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
   void Exec(const std::string& sql) override;
+  // Each text is prepared once: a transaction statement reads no table, so
+  // a schema change leaves it as it is.
+  void Control(const std::string& sql) override;
   std::unique_ptr<Statement> Prepare(const std::string& sql, const ClientReach* reach) override;
   void GuardClientStatements() override;
 
@@ -64,6 +68,7 @@ class SqliteConnection final : public Connection {
   bool createMissing_;
   StatementGuard guard_;
   bool guarded_ = false;
+  std::unordered_map<std::string, sqlite3_stmt*> controls_;
 };
 
 }  // namespace appserver

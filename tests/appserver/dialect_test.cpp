@@ -154,6 +154,10 @@ TEST(DateText, IsNeverCutWhateverTheYear) {
   EXPECT_EQ(appserver::DateText(rt::TDateTime(last.Value + 1.5)), "10000-01-01 12:00:00");
   EXPECT_EQ(appserver::DateText(rt::TDateTime(last.Value + 1 + 1.0 / 86400000)),
             "10000-01-01 00:00:00.001");
+  const double time = rt::EncodeTime(13, 4, 9, 7).Value;
+  EXPECT_EQ(appserver::DateText(rt::TDateTime(rt::EncodeDate(2024, 3, 5).Value + time)),
+            "2024-03-05 13:04:09.007");
+  EXPECT_EQ(appserver::DateText(rt::EncodeDate(987, 1, 2)), "0987-01-02 00:00:00");
 }
 
 TEST(TranslateSql, ParametersBecomeOnePlaceholderPerDistinctName) {

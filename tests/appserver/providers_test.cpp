@@ -180,6 +180,18 @@ TEST(ProviderCatalogue, MalformedLinesAreNamed) {
   }
 }
 
+// A script run after the server started may change a table: the columns of
+// a statement read before it are described again.
+TEST_P(ProvidersTest, AScriptThatChangesATableRenewsTheColumnsOfItsReads) {
+  const std::string sql = "SELECT * FROM GN_USUAR";
+  const size_t before = Temporal(sql).ColumnCount();
+  server_->Execute("ALTER TABLE GN_USUAR ADD COLUMN ZZ_NUEV VARCHAR(5)");
+  const data::TDataPacket after = Temporal(sql);
+  ASSERT_EQ(after.ColumnCount(), before + 1);
+  EXPECT_EQ(after.Columns.back().Name, "ZZ_NUEV");
+  EXPECT_EQ(after.Columns.back().Size, 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ProvidersTest, fixtures::AllBackends(), fixtures::BackendName);
 
 }  // namespace

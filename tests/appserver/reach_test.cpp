@@ -202,6 +202,34 @@ TEST_P(ReachTest, ADeltaWritesItsProvidersTableAndTheColumnsItServes) {
   EXPECT_EQ(served.ErrorCount(), 0);
 }
 
+// Two providers on one table, one serving every column and one a few, with
+// deltas of the same and of other column sets in turn: each provider writes
+// what it serves, whichever apply came first.
+TEST_P(ReachTest, ProvidersOnOneTableEachWriteWhatTheyServeInAnyOrder) {
+  struct Case {
+    const char* Provider;
+    const char* Column;
+    bool Refused;
+  };
+  const Case cases[] = {{"DtsPBiHvint", "COD_CARG", false}, {"DtsPActHvint", "COD_CARG", true},
+                        {"DtsPActHvint", "IND_ACTI", false}, {"DtsPBiHvint", "COD_CARG", false},
+                        {"DtsPActHvint", "COD_CARG", true}};
+  for (const Case& c : cases) {
+    const data::TDelta delta = OneChange("", {"COD_EMPR", "RMT_HVIN"}, {1, 1}, c.Column, "X");
+    std::string refusal;
+    try {
+      // No such row: an apply that is not refused finds nothing to change.
+      EXPECT_EQ(server_->ApplyUpdates(c.Provider, delta, -1).ErrorCount(), 1);
+    } catch (const rt::Exception& error) {
+      refusal = error.Message();
+    }
+    EXPECT_EQ(refusal, c.Refused ? std::string("Provider '") + c.Provider +
+                                       "' does not serve column " + c.Column + " of BI_HVINT"
+                                 : "")
+        << c.Provider << " " << c.Column;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ReachTest, fixtures::AllBackends(), fixtures::BackendName);
 
 }  // namespace
