@@ -1,20 +1,24 @@
 // The application server in the process, over a SQLite database (a file, or
-// memory for tests). One instance is one connection: a client transaction
-// begun on it spans every apply and method call made through it until commit
-// or rollback; another instance on the same file does not see those writes
-// before the commit (the file runs in WAL mode).
+// memory for tests) or, when ServerOptions::PostgresConnection is set, over a
+// PostgreSQL database: one code path for both behind a Connection
+// (Connection.h); the class keeps its first name. One instance is one
+// connection: a client transaction begun on it spans every apply and method
+// call made through it until commit or rollback; another instance on the same
+// database does not see those writes before the commit (a SQLite file runs
+// in WAL mode).
 //
 // Statements the client sends are written for the suite's database and are
-// translated for SQLite (see Dialect.h) once per distinct text; their :NAME
-// parameters are always bound, never spliced. Providers come from a catalogue
-// file (ProviderCatalogue.h). Text columns compare without regard to case and
-// trailing blanks; dates are stored as 'YYYY-MM-DD HH:MM:SS' text and travel
-// as rt::TDateTime.
+// translated for the database (see Dialect.h) once per distinct text; their
+// :NAME parameters are always bound, never spliced. Providers come from a
+// catalogue file (ProviderCatalogue.h). Text columns compare without regard
+// to case and trailing blanks; dates are stored as 'YYYY-MM-DD HH:MM:SS'
+// (text on SQLite, timestamps on PostgreSQL) and travel as rt::TDateTime.
 //
-// What a client's statement may do is checked by SQLite's authorizer
-// (StatementGuard.h): a read changes nothing, EjecutarSQL changes rows of the
-// module's tables only, and a delta writes its provider's main table and the
-// columns that provider serves.
+// What a client's statement may do (ClientReach.h) is checked by SQLite's
+// authorizer (StatementGuard.h), or on PostgreSQL by statement checks and
+// roles (PgConnection.h): a read changes nothing, EjecutarSQL changes rows of
+// the module's tables only, and a delta writes its provider's main table and
+// the columns that provider serves.
 //
 // Not thread-safe: one caller at a time, as the module's single thread.
 #pragma once
