@@ -114,8 +114,8 @@ class TargetBuilder {
     for (const data::TColumnDesc& column : delta_.Columns) {
       const std::optional<std::string> declared = db_.ColumnType(target_->Table, column.Name);
       if (!declared)
-        throw rt::Exception("Column '" + column.Name + "' not found in table '" +
-                            target_->Table + "'");
+        throw rt::Exception("Column '" + column.Name + "' not found in table '" + target_->Table +
+                            "'");
       target_->Columns.push_back({db_.QuoteName(column.Name), StorageOf(*declared)});
     }
   }
@@ -149,7 +149,8 @@ class TargetBuilder {
         throw rt::Exception("Key column index " + std::to_string(c) + " is out of range");
     std::string where = " WHERE ";
     for (size_t k = 0; k < keys.size(); ++k)
-      where += (k ? " AND " : "") + target_->Columns[keys[k]].Quoted + " = ?" + std::to_string(k + 1);
+      where +=
+          (k ? " AND " : "") + target_->Columns[keys[k]].Quoted + " = ?" + std::to_string(k + 1);
     target_->ExistsText = "SELECT 1 FROM " + target_->QuotedTable + where;
     target_->DeleteText = "DELETE FROM " + target_->QuotedTable + where;
   }
@@ -425,4 +426,3 @@ data::TApplyResult SqliteAppServer::ApplyUpdates(const std::string& providerName
 }
 
 }  // namespace appserver
-

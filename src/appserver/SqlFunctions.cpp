@@ -326,12 +326,12 @@ char* PutDigits(char* out, int value, int width, char separator) {
 }
 
 size_t PrintedDateText(const rt::DateParts& d, const rt::TimeParts& t, char* out) {
-  const int n = t.Millisecond != 0
-                    ? std::snprintf(out, kDateTextCapacity, "%04d-%02d-%02d %02d:%02d:%02d.%03d",
-                                    d.Year, d.Month, d.Day, t.Hour, t.Minute, t.Second,
-                                    t.Millisecond)
-                    : std::snprintf(out, kDateTextCapacity, "%04d-%02d-%02d %02d:%02d:%02d",
-                                    d.Year, d.Month, d.Day, t.Hour, t.Minute, t.Second);
+  const int n =
+      t.Millisecond != 0
+          ? std::snprintf(out, kDateTextCapacity, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.Year,
+                          d.Month, d.Day, t.Hour, t.Minute, t.Second, t.Millisecond)
+          : std::snprintf(out, kDateTextCapacity, "%04d-%02d-%02d %02d:%02d:%02d", d.Year, d.Month,
+                          d.Day, t.Hour, t.Minute, t.Second);
   return static_cast<size_t>(n);
 }
 

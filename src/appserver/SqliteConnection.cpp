@@ -202,8 +202,8 @@ void SqliteConnection::Exec(const std::string& sql) {
 
 void SqliteConnection::Control(const std::string& sql) {
   sqlite3_stmt*& stmt = controls_[sql];
-  if (!stmt && sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt,
-                                  nullptr) != SQLITE_OK) {
+  if (!stmt && sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+                   SQLITE_OK) {
     controls_.erase(sql);
     Raise();
   }

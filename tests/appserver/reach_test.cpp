@@ -211,8 +211,10 @@ TEST_P(ReachTest, ProvidersOnOneTableEachWriteWhatTheyServeInAnyOrder) {
     const char* Column;
     bool Refused;
   };
-  const Case cases[] = {{"DtsPBiHvint", "COD_CARG", false}, {"DtsPActHvint", "COD_CARG", true},
-                        {"DtsPActHvint", "IND_ACTI", false}, {"DtsPBiHvint", "COD_CARG", false},
+  const Case cases[] = {{"DtsPBiHvint", "COD_CARG", false},
+                        {"DtsPActHvint", "COD_CARG", true},
+                        {"DtsPActHvint", "IND_ACTI", false},
+                        {"DtsPBiHvint", "COD_CARG", false},
                         {"DtsPActHvint", "COD_CARG", true}};
   for (const Case& c : cases) {
     const data::TDelta delta = OneChange("", {"COD_EMPR", "RMT_HVIN"}, {1, 1}, c.Column, "X");
