@@ -82,16 +82,15 @@ double DateValue(const data::TField& field) {
 }
 
 // Loads the run-time library `name` from the installation's library folder
-// into `library`, to stay until the process ends (the libraries reach their
-// services through libcurl); when it cannot be loaded, warns that the
-// configured hand-over did not run and returns false.
+// into `library`; when it cannot be loaded, warns that the configured
+// hand-over did not run and returns false.
 bool LoadHandOverLibrary(const std::string& folder, const std::string& name,
                          rt::DynamicLibrary& library) {
   const std::filesystem::path path = std::filesystem::path(folder) / (name + ".so");
   try {
     if (!std::filesystem::is_regular_file(path))
       throw rt::EMissingLibrary("no existe " + path.string());
-    library = rt::DynamicLibrary(path.string(), rt::TUnloading::AtProcessEnd);
+    library = rt::DynamicLibrary(path.string());
     return true;
   } catch (const rt::EMissingLibrary& error) {
     ui::MessageDlg("La Librería " + name + " no ha sido encontrada: " + error.Message() +

@@ -6,9 +6,8 @@
 
 namespace rt {
 
-DynamicLibrary::DynamicLibrary(std::string path, TUnloading unloading) : path_(std::move(path)) {
-  const int stays = unloading == TUnloading::AtProcessEnd ? RTLD_NODELETE : 0;
-  handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL | stays);
+DynamicLibrary::DynamicLibrary(std::string path) : path_(std::move(path)) {
+  handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* reason = dlerror();
     throw EMissingLibrary("missing library '" + path_ + "': " + (reason ? reason : "not found"));

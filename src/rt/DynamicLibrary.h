@@ -1,8 +1,7 @@
 // A shared library loaded by path at run time, and its entry points looked up
 // by name. The library stays loaded while the object lives and is unloaded by
-// its destructor (unless loaded to stay until the process ends); entry points
-// taken from it must not be called afterwards. Movable (the moved-from object
-// holds no library), not copyable.
+// its destructor; entry points taken from it must not be called afterwards.
+// Movable (the moved-from object holds no library), not copyable.
 #pragma once
 
 #include <string>
@@ -23,19 +22,13 @@ class EMissingEntryPoint : public Exception {
   using Exception::Exception;
 };
 
-// Whether the library's code leaves the process with the object. A library
-// that brings libraries of its own with thread-local state, exit handlers or
-// threads (libcurl and its TLS stacks) stays until the process ends: its
-// dependencies' state must never outlive their code.
-enum class TUnloading { WithTheObject, AtProcessEnd };
-
 class DynamicLibrary {
  public:
   DynamicLibrary() = default;
   // Loads the library: a path with a '/' is used as it stands, a bare file
   // name is searched for as the system searches shared libraries. Raises
   // EMissingLibrary when it cannot be loaded.
-  explicit DynamicLibrary(std::string path, TUnloading unloading = TUnloading::WithTheObject);
+  explicit DynamicLibrary(std::string path);
   ~DynamicLibrary();
   DynamicLibrary(DynamicLibrary&& other) noexcept;
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
